@@ -1,0 +1,94 @@
+// The derivation step and the model's domain.
+#include <cmath>
+#include <string>
+
+#include "engine/errors.h"
+#include "engine/model.h"
+
+namespace trevna::engine {
+
+void derive(Params& p) {
+  // Cost of capital (CAPM).
+  if (p.wacc_ccy == "USD") {
+    p.risk_free_rate = p.risk_free_rate_usd;
+  } else if (p.wacc_ccy == "LOCAL") {
+    p.risk_free_rate = p.risk_free_rate_local != 0.0 ? p.risk_free_rate_local : p.risk_free_rate_usd;
+  } else {
+    p.risk_free_rate = p.risk_free_rate_cny;
+  }
+  if (p.rd_method == 1) p.wacc_rd = p.risk_free_rate + p.country_def_spread + p.credit_spread;
+  const double leverage = p.debt_ratio < 1.0 ? p.debt_ratio / (1.0 - p.debt_ratio) : 0.0;
+  p.beta_l = p.beta_u * (1.0 + (1.0 - p.tax_rate) * leverage);
+  p.cost_equity = p.risk_free_rate + p.beta_l * p.erp + p.crp;
+  p.discount_rate = (1.0 - p.debt_ratio) * p.cost_equity + p.debt_ratio * p.wacc_rd * (1.0 - p.tax_rate);
+
+  // Storage: cycling hours, replacement cost and count, initial investment.
+  p.storage_hours = p.storage_days * p.storage_duration;
+  p.stor_replace_unit = (p.cap_ac_mw / 10.0) * p.replace_cost * p.storage_duration * p.storage_ratio * 1000.0;
+  p.stor_replace_count = (p.storage_hours == 0.0 || p.storage_usable_hours == 0.0)
+                             ? 0.0
+                             : p.oper_period / (p.storage_usable_hours / p.storage_hours);
+  p.stor_initial_inv = (p.cap_ac_mw / 10.0) * p.storage_unit_price * p.storage_duration * p.storage_ratio * 1000.0;
+
+  // Investment (万元).
+  p.epce_station = p.cap_dc_mw * p.epc_price_station * 100.0;
+  p.station_mgmt_fee = p.epce_station * p.owner_mgmt_rate_stn;
+  p.station_invest = p.epce_station + p.station_mgmt_fee;
+  p.storage_epc = p.stor_initial_inv;
+  p.storage_mgmt_fee = p.storage_epc * p.owner_mgmt_rate_stor;
+  p.storage_initial_invest = p.storage_epc + p.storage_mgmt_fee;
+  p.owner_mgmt_fee = p.station_mgmt_fee + p.storage_mgmt_fee;
+  p.predev = p.predev_price_per_w * p.cap_dc_mw * 100.0;
+  p.fixed_asset_capex = p.station_invest + p.storage_initial_invest + p.predev;
+  p.capex_per_kw = p.cap_dc_mw == 0.0 ? 0.0 : p.fixed_asset_capex * 10.0 / p.cap_dc_mw;
+  p.working_capital = p.cap_dc_mw * p.wc_per_kw / 10.0;
+  p.idc = p.fixed_asset_capex * p.debt_ratio * p.debt_rate * p.construct_period / 2.0;
+  p.epc_vat_incl = p.epce_station + p.storage_epc;
+  p.input_vat_capex = p.tariff_incl_tax != 0 ? p.epc_vat_incl * p.vat_rate / (1.0 + p.vat_rate) : 0.0;
+  p.fixed_asset_ex_vat = p.fixed_asset_capex - p.input_vat_capex;
+  p.dep_base = p.fixed_asset_ex_vat + p.idc;
+  p.total_investment = p.fixed_asset_capex + p.idc + p.working_capital + p.other_asset_base;
+  p.cf_initial_capex = p.fixed_asset_capex + p.other_asset_base;
+  p.debt_base_amt = p.debt_base_mode == 1 ? p.total_investment : p.dep_base;
+  p.insurance_base = p.dep_base;
+  p.property_tax_base = p.dep_base;
+
+  // Operation.
+  p.op_hours_y1 = p.actual_gen_hours > 0.0 ? p.actual_gen_hours : DEFAULTS.actual_gen_hours;
+  p.staff_count = std::trunc(p.staff_per_50mw * p.cap_dc_mw / 50.0 + 0.5);
+  p.payroll = p.staff_count * p.avg_salary * (1.0 + p.benefits_ratio);
+  p.land_rent = p.land_area * p.land_rent_usd * p.exchange_rate / 10000.0;
+  if (p.land_compensation != 0.0) p.land_comp_annual = p.land_area * p.land_compensation * p.exchange_rate / 10000.0;
+  if (p.land_tax_base != 0.0) p.land_tax = p.land_area * p.land_tax_base * p.land_tax_rate;
+  p.other_y1 = p.other_cost_rate * p.cap_dc_mw / 10.0 * (1.0 + p.cpi);
+}
+
+namespace {
+constexpr int kMaxProjectYears = 200;
+
+[[noreturn]] void out_of_domain(std::string_view key, const std::string& rule, const std::string& got) {
+  throw InputError("ValueError", "参数「" + std::string(key) + "」" + rule + "，收到：" + got);
+}
+}  // namespace
+
+void check_domain(const Params& p) {
+  for (const auto& f : param_fields()) {
+    if (const auto* real = std::get_if<double Params::*>(&f.member)) {
+      if (!std::isfinite(p.**real)) out_of_domain(f.name, "须为有限数值", std::to_string(p.**real));
+    } else if (const auto* list = std::get_if<RealList Params::*>(&f.member)) {
+      if (const auto& values = p.**list) {
+        for (double v : *values)
+          if (!std::isfinite(v)) out_of_domain(f.name, "须为有限数值", std::to_string(v));
+      }
+    }
+  }
+  if (p.construct_period < 1) out_of_domain("construct_period", "须至少为 1 年", std::to_string(p.construct_period));
+  if (p.oper_period < 1) out_of_domain("oper_period", "须至少为 1 年", std::to_string(p.oper_period));
+  if (static_cast<long long>(p.construct_period) + p.oper_period > kMaxProjectYears)
+    out_of_domain("oper_period", "与建设期合计不得超过 200 年",
+                  std::to_string(static_cast<long long>(p.construct_period) + p.oper_period) + " 年");
+  if (p.debt_tenor < 1) out_of_domain("debt_tenor", "须至少为 1 年", std::to_string(p.debt_tenor));
+  if (!(p.cap_dc_mw > 0.0)) out_of_domain("cap_dc_mw", "须大于 0", std::to_string(p.cap_dc_mw));
+}
+
+}  // namespace trevna::engine

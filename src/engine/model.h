@@ -1,0 +1,94 @@
+// The annual model: compute(overrides) -> ModelResult, and the record's
+// name-addressed view.
+#pragma once
+
+#include <limits>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/json.h"
+#include "engine/params.h"
+#include "engine/record_list.h"
+
+namespace trevna::engine {
+
+// One annual array: element i is project year i + 1.
+using Series = std::vector<double>;
+
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// The headline metrics (rates as fractions; NaN where no answer exists).
+struct Metrics {
+#define TREVNA_METRIC_MEMBER(name) double name = kNaN;
+  TREVNA_METRICS(TREVNA_METRIC_MEMBER)
+#undef TREVNA_METRIC_MEMBER
+};
+
+// The model result record.
+struct ModelResult {
+  Params p;  // the parameter set as used, after derivation and the run
+  // timeline
+  std::vector<int> yr, is_constr, is_op, k;
+  int n = 0, t = 0, a = 0, last = 0, ytot = 0;
+#define TREVNA_RECORD_SERIES_MEMBER(name) Series name;
+  TREVNA_RECORD_SERIES(TREVNA_RECORD_SERIES_MEMBER)
+#undef TREVNA_RECORD_SERIES_MEMBER
+#define TREVNA_RECORD_SCALAR_MEMBER(name) double name = 0.0;
+  TREVNA_RECORD_SCALARS(TREVNA_RECORD_SCALAR_MEMBER)
+#undef TREVNA_RECORD_SCALAR_MEMBER
+  Metrics metrics;
+};
+
+// Runs the model: defaults, overlay of `overrides` (a JSON object of key ->
+// value), derivation, the annual model, statements and metrics. Throws
+// InputError for a value of the wrong type or a parameter set outside the
+// model's domain (see check_domain).
+ModelResult compute(const Json& overrides);
+// The same on a typed parameter set (overlay already applied).
+ModelResult compute(Params p);
+
+// The derivation step: recomputes every derived key in its fixed order.
+void derive(Params& p);
+// Throws InputError naming the key when a parameter set lies outside the
+// model's domain: year counts below 1 or above 200 project years in all, a
+// tenor below 1, no DC capacity, a non-finite number.
+void check_domain(const Params& p);
+
+// --- The record by name ------------------------------------------------------
+
+enum class RecordKind { Series, IntSeries, FlagSeries, Scalar, IntScalar };
+
+struct RecordField {
+  std::string_view name;
+  RecordKind kind;
+  Series ModelResult::*series = nullptr;           // Series
+  std::vector<int> ModelResult::*ints = nullptr;   // IntSeries, FlagSeries
+  double ModelResult::*scalar = nullptr;           // Scalar
+  int ModelResult::*int_scalar = nullptr;          // IntScalar
+};
+
+// Every record key except `p` and `metrics`, in record order.
+std::span<const RecordField> record_fields();
+const RecordField* find_record_field(std::string_view name);
+// A real annual array by record key, or nullptr (timeline arrays are not real arrays).
+const Series* find_series(const ModelResult& m, std::string_view name);
+// A scalar by record key (integers included), or nullopt.
+std::optional<double> find_scalar(const ModelResult& m, std::string_view name);
+
+struct MetricField {
+  std::string_view name;
+  double Metrics::*member;
+};
+std::span<const MetricField> metric_fields();
+// A metric by key, or nullopt for an unknown key.
+std::optional<double> find_metric(const Metrics& m, std::string_view name);
+
+// A number as JSON: NaN -> null, +inf -> "inf", -inf -> "-inf".
+Json number_json(double v);
+// The whole record: "p", every array and scalar under its key, "metrics".
+Json record_to_json(const ModelResult& m);
+
+}  // namespace trevna::engine
