@@ -14,6 +14,7 @@ ModelResult compute(const Json& overrides) {
 ModelResult compute(Params p) {
   check_domain(p);
   derive(p);
+  check_derived(p);
 
   ModelResult m;
   m.t = p.construct_period;

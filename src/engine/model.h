@@ -56,6 +56,9 @@ void derive(Params& p);
 // model's domain: year counts below 1 or above 200 project years in all, a
 // tenor below 1, no DC capacity, a non-finite number.
 void check_domain(const Params& p);
+// Throws InputError when the derived values would make the run unbounded (a
+// cell life so short that the replacements cannot be counted).
+void check_derived(const Params& p);
 
 // --- The record by name ------------------------------------------------------
 
