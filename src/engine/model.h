@@ -59,12 +59,12 @@ void check_domain(const Params& p);
 
 // --- The record by name ------------------------------------------------------
 
-enum class RecordKind { Series, IntSeries, FlagSeries, Scalar, IntScalar };
+enum class RecordKind { RealSeries, IntSeries, FlagSeries, Scalar, IntScalar };
 
 struct RecordField {
   std::string_view name;
   RecordKind kind;
-  Series ModelResult::*series = nullptr;           // Series
+  Series ModelResult::*series = nullptr;           // RealSeries
   std::vector<int> ModelResult::*ints = nullptr;   // IntSeries, FlagSeries
   double ModelResult::*scalar = nullptr;           // Scalar
   int ModelResult::*int_scalar = nullptr;          // IntScalar

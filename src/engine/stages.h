@@ -1,0 +1,20 @@
+// The stages of a model run, in order. Each fills its part of the record from
+// the parameter set and the stages before it. Internal to the engine.
+#pragma once
+
+#include "engine/model.h"
+
+namespace trevna::engine::detail {
+
+inline Series zeros(int n) { return Series(static_cast<size_t>(n), 0.0); }
+
+// VAT relief factor of operating year k (shared by output and input VAT).
+double relief_factor(const Params& p, int k);
+
+void run_generation(ModelResult& m);   // hours, energy, prices, revenue, output taxes
+void run_costs(ModelResult& m);        // depreciation, amortisation, operating cost, VAT account
+void run_financing(ModelResult& m);    // senior loan, working-capital loan, reserve account
+void run_profit(ModelResult& m);       // profit, income tax, distribution, replacements, cash flows
+void run_statements(ModelResult& m);   // balance sheet, cash-flow statement, CAPM, metrics
+
+}  // namespace trevna::engine::detail
