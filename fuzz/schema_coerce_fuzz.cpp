@@ -54,12 +54,20 @@ Json records(const std::uint8_t* data, std::size_t size) {
   Json raw = Json::object();
   while (!in.done()) {
     const std::size_t k = in.byte() % (KNOWN_KEYS.size() + 2);
-    const std::string key = k < KNOWN_KEYS.size() ? std::string(KNOWN_KEYS[k]) : k == KNOWN_KEYS.size() ? "tariff" : "dt_pv_module";
+    const std::string key = k < KNOWN_KEYS.size()    ? std::string(KNOWN_KEYS[k])
+                            : k == KNOWN_KEYS.size() ? "tariff"
+                                                     : "dt_pv_module";
     const std::uint8_t mode = in.byte();
     switch (mode >> 6) {
-      case 0: raw[key] = in.text(mode & 0x3F); break;
-      case 1: raw[key] = in.value<double>(); break;
-      case 2: raw[key] = in.value<std::int64_t>(); break;
+      case 0:
+        raw[key] = in.text(mode & 0x3F);
+        break;
+      case 1:
+        raw[key] = in.value<double>();
+        break;
+      case 2:
+        raw[key] = in.value<std::int64_t>();
+        break;
       default: {
         const auto* choice = trevna::schema::find_choice(key);
         if (choice && !choice->options.empty())

@@ -252,9 +252,13 @@ const std::span<const Language> UI_LANG2{kUiLang2};
 const std::span<const Currency> CCY_LIST{kCurrencies};
 const std::span<const std::string_view> CCY_CODES{kCcyCodes};
 
-std::string ChoiceValue::str() const { return is_number ? std::to_string(number) : std::string(text); }
+std::string ChoiceValue::str() const {
+  return is_number ? std::to_string(number) : std::string(text);
+}
 
-Json ChoiceValue::json() const { return is_number ? Json(number) : Json(std::string(text)); }
+Json ChoiceValue::json() const {
+  return is_number ? Json(number) : Json(std::string(text));
+}
 
 const Choice* find_choice(std::string_view key) {
   for (const auto& c : kChoices)

@@ -44,8 +44,8 @@ double read_number(std::string_view key, std::string_view text) {
   if (digits.empty() || !(std::isdigit(static_cast<unsigned char>(digits.front())) || digits.front() == '.'))
     not_a_number(key, text);
   double value = 0.0;
-  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
-                                   std::chars_format::general);
+  auto [end, ec] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::general);
   if (end != digits.data() + digits.size()) not_a_number(key, text);
   if (ec == std::errc::result_out_of_range) {
     // Too small to represent reads as zero; too large is no usable number.

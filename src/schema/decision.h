@@ -19,7 +19,7 @@ struct DecisionItem {
 };
 
 struct DecisionItemList {
-  std::string_view gen_type;  // "pv" or "wind"
+  std::string_view gen_type;            // "pv" or "wind"
   std::span<const DecisionItem> items;  // the last one, 其他, names the balancing row's parameter
 };
 // The EPC items of each generation type.

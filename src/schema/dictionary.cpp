@@ -548,8 +548,12 @@ std::string_view en(std::string_view text) {
 std::vector<std::string> en_list(std::initializer_list<std::string_view> texts) {
   return translate_all(texts);
 }
-std::vector<std::string> en_list(std::span<const std::string_view> texts) { return translate_all(texts); }
-std::vector<std::string> en_list(std::span<const std::string> texts) { return translate_all(texts); }
+std::vector<std::string> en_list(std::span<const std::string_view> texts) {
+  return translate_all(texts);
+}
+std::vector<std::string> en_list(std::span<const std::string> texts) {
+  return translate_all(texts);
+}
 
 std::string bi(std::string_view text, std::string_view sep) {
   std::string_view english = en(text);

@@ -146,7 +146,8 @@ Json rules_json(std::span<const FieldRule> rules) {
   for (const auto& r : rules) {
     Json values = Json::array();
     for (auto v : r.values) values.push_back(std::string(v));
-    out.push_back({{"key", std::string(r.key)}, {"driver", std::string(r.driver)}, {"values", std::move(values)}});
+    out.push_back(
+        {{"key", std::string(r.key)}, {"driver", std::string(r.driver)}, {"values", std::move(values)}});
   }
   return out;
 }
@@ -161,7 +162,11 @@ const FieldHint* find_hint(std::string_view key) {
   return it == index.end() ? nullptr : it->second;
 }
 
-Json field_notes_json() { return notes_map(false); }
-Json notes_en_json() { return notes_map(true); }
+Json field_notes_json() {
+  return notes_map(false);
+}
+Json notes_en_json() {
+  return notes_map(true);
+}
 
 }  // namespace trevna::schema

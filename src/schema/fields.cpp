@@ -223,11 +223,16 @@ const std::span<const std::string_view> KNOWN_KEYS{kKnownKeys};
 
 std::string_view kind_name(FieldKind kind) {
   switch (kind) {
-    case FieldKind::Choice: return "choice";
-    case FieldKind::Text: return "text";
-    case FieldKind::Int: return "int";
-    case FieldKind::Float: return "float";
-    case FieldKind::Pct: return "pct";
+    case FieldKind::Choice:
+      return "choice";
+    case FieldKind::Text:
+      return "text";
+    case FieldKind::Int:
+      return "int";
+    case FieldKind::Float:
+      return "float";
+    case FieldKind::Pct:
+      return "pct";
   }
   return "float";
 }
@@ -238,7 +243,9 @@ const Field* find_field(std::string_view key) {
   return it == m.end() ? nullptr : it->second;
 }
 
-bool is_known_key(std::string_view key) { return find_field(key) != nullptr; }
+bool is_known_key(std::string_view key) {
+  return find_field(key) != nullptr;
+}
 
 bool is_wacc_select_key(std::string_view key) {
   return std::find(WACC_SELECT_KEYS.begin(), WACC_SELECT_KEYS.end(), key) != WACC_SELECT_KEYS.end();

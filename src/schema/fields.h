@@ -22,7 +22,7 @@ struct Field {
   std::string_view key;
   std::string_view label;  // Chinese; the English form is the dictionary's
   FieldKind kind;
-  std::string_view unit;   // Chinese; empty for choice and text fields
+  std::string_view unit;  // Chinese; empty for choice and text fields
 };
 
 struct Group {

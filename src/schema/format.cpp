@@ -28,7 +28,9 @@ std::string group_thousands(std::string_view plain) {
   return out;
 }
 
-bool finite(std::optional<double> x) { return x && std::isfinite(*x); }
+bool finite(std::optional<double> x) {
+  return x && std::isfinite(*x);
+}
 
 }  // namespace
 

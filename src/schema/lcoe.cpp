@@ -38,7 +38,8 @@ Json build_lcoe(const engine::ModelResult& m, double money_scale, const std::str
       _row("LCOE", fmt_num(parts.lcoe, 4), "元/kWh", "分子合计 ÷ 发电量现值 ÷ 1e4", "total"),
   });
   // Full-width bar between ideographic spaces.
-  std::string footer = "折现率 WACC = " + fmt_num(rate * 100.0, 4) + "%\u3000\uFF5C\u3000折现基准 = 运营第一年\u3000\uFF5C\u3000运营期 " +
+  std::string footer = "折现率 WACC = " + fmt_num(rate * 100.0, 4) +
+                       "%\u3000\uFF5C\u3000折现基准 = 运营第一年\u3000\uFF5C\u3000运营期 " +
                        std::to_string(m.a) + " 年";
   return {{"type", "def"},
           {"title", "LCOE 计算表"},

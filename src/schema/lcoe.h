@@ -23,6 +23,7 @@ LcoeParts _lcoe_parts(const engine::ModelResult& m, double rate);
 
 // The seven-row "def" table at the record's discount rate. Money rows are
 // multiplied by `money_scale` and carry `money_unit`; energy and LCOE are never scaled.
-Json build_lcoe(const engine::ModelResult& m, double money_scale = 1.0, const std::string& money_unit = "万元");
+Json build_lcoe(const engine::ModelResult& m, double money_scale = 1.0,
+                const std::string& money_unit = "万元");
 
 }  // namespace trevna::schema

@@ -12,10 +12,14 @@ using engine::Series;
 // Below this a denominator counts as zero: the ratio has no value that year.
 constexpr double kEps = 1e-9;
 
-std::size_t years(const ModelResult& m) { return static_cast<std::size_t>(m.n); }
+std::size_t years(const ModelResult& m) {
+  return static_cast<std::size_t>(m.n);
+}
 
 // Element i of a record array, 0 where the array is shorter than the grid.
-double at(const Series& s, std::size_t i) { return i < s.size() ? s[i] : 0.0; }
+double at(const Series& s, std::size_t i) {
+  return i < s.size() ? s[i] : 0.0;
+}
 
 template <typename F>
 Series each_year(const ModelResult& m, F f) {
@@ -33,11 +37,17 @@ Series cumulative(const ModelResult& m, const Series& s) {
   return each_year(m, [&](std::size_t i) { return sum += at(s, i); });
 }
 
-Series constant(const ModelResult& m, double v) { return Series(years(m), v); }
+Series constant(const ModelResult& m, double v) {
+  return Series(years(m), v);
+}
 
-bool in_construction(const ModelResult& m, std::size_t i) { return i < static_cast<std::size_t>(m.t); }
+bool in_construction(const ModelResult& m, std::size_t i) {
+  return i < static_cast<std::size_t>(m.t);
+}
 
-double per_construction_year(const ModelResult& m, double total) { return m.t > 0 ? total / m.t : 0.0; }
+double per_construction_year(const ModelResult& m, double total) {
+  return m.t > 0 ? total / m.t : 0.0;
+}
 
 }  // namespace
 
@@ -50,11 +60,21 @@ const Series* find_extra(const ExtraSeries& extra, std::string_view name) {
 double _capex_invest(const ModelResult& m, int i) {
   return i < m.t ? -per_construction_year(m, m.p.fixed_asset_capex + m.p.idc) : 0.0;
 }
-double _wc_invest(const ModelResult& m, int i) { return i == m.t - 1 ? -m.p.working_capital : 0.0; }
-double _salvage_rec(const ModelResult& m, int i) { return i == m.last ? m.salvage_value : 0.0; }
-double _wc_recover(const ModelResult& m, int i) { return i == m.last ? m.p.working_capital : 0.0; }
-double _equity_in(const ModelResult& m, int i) { return -at(m.equity_cf, static_cast<std::size_t>(i)); }
-double _idc_cap(const ModelResult& m, int i) { return i < m.t ? per_construction_year(m, m.p.idc) : 0.0; }
+double _wc_invest(const ModelResult& m, int i) {
+  return i == m.t - 1 ? -m.p.working_capital : 0.0;
+}
+double _salvage_rec(const ModelResult& m, int i) {
+  return i == m.last ? m.salvage_value : 0.0;
+}
+double _wc_recover(const ModelResult& m, int i) {
+  return i == m.last ? m.p.working_capital : 0.0;
+}
+double _equity_in(const ModelResult& m, int i) {
+  return -at(m.equity_cf, static_cast<std::size_t>(i));
+}
+double _idc_cap(const ModelResult& m, int i) {
+  return i < m.t ? per_construction_year(m, m.p.idc) : 0.0;
+}
 
 Series dscr_series(const ModelResult& m) {
   return each_year(m, [&](std::size_t i) {
@@ -76,9 +96,8 @@ ExtraSeries build_extra(const ModelResult& m) {
   Series total_cost = each_year(m, [&](std::size_t i) {
     return at(m.opex, i) - at(m.input_vat_op, i) + at(m.dep, i) + at(m.amort, i) + interest_total[i];
   });
-  Series icr = each_year(m, [&](std::size_t i) {
-    return interest_total[i] > kEps ? at(m.ebit, i) / interest_total[i] : kNaN;
-  });
+  Series icr = each_year(
+      m, [&](std::size_t i) { return interest_total[i] > kEps ? at(m.ebit, i) / interest_total[i] : kNaN; });
   Series other_asset = each_year(m, [&](std::size_t i) {
     return in_construction(m, i) ? -per_construction_year(m, m.p.other_asset_base) : 0.0;
   });

@@ -264,10 +264,13 @@ ColumnSource find_source(const engine::ModelResult& m, const ExtraSeries& extra,
   if (const engine::Series* s = find_extra(extra, src)) return {s, nullptr};
   if (const engine::RecordField* f = engine::find_record_field(src)) {
     switch (f->kind) {
-      case engine::RecordKind::RealSeries: return {&(m.*(f->series)), nullptr};
+      case engine::RecordKind::RealSeries:
+        return {&(m.*(f->series)), nullptr};
       case engine::RecordKind::IntSeries:
-      case engine::RecordKind::FlagSeries: return {nullptr, &(m.*(f->ints))};
-      default: break;
+      case engine::RecordKind::FlagSeries:
+        return {nullptr, &(m.*(f->ints))};
+      default:
+        break;
     }
   }
   throw std::out_of_range("no annual series named " + std::string(src));

@@ -13,7 +13,8 @@ Json _c(std::string t, int span, std::string_view align, bool strong, CellExtras
   return cell;
 }
 
-Json _row(std::string_view item, std::string value, std::string unit, std::string_view note, std::string_view cls) {
+Json _row(std::string_view item, std::string value, std::string unit, std::string_view note,
+          std::string_view cls) {
   Json row = {{"cells", Json::array({bi(item), std::move(value), std::move(unit), bi(note)})}};
   if (!cls.empty()) row["cls"] = std::string(cls);
   return row;

@@ -15,7 +15,8 @@ using CellExtras = std::vector<std::pair<std::string, Json>>;
 
 // A cell record: {t, span when not 1, align when not empty, strong when set,
 // then the extras in the order given}.
-Json _c(std::string t, int span = 1, std::string_view align = {}, bool strong = false, CellExtras extras = {});
+Json _c(std::string t, int span = 1, std::string_view align = {}, bool strong = false,
+        CellExtras extras = {});
 
 // A def row: {cells: [bi(item), value, unit, bi(note)], cls when not empty}.
 // The value is already formatted; the unit is never translated here.

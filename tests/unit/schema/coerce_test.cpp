@@ -33,17 +33,20 @@ TEST(ParamKind, UnknownKeysAreFloatsLabelledByTheirKey) {
 
 TEST(CoerceParams, ConvertsEachKindAndKeepsTheOrderOfRaw) {
   const Json raw = {
-      {"debt_rate", "7"},           {"start_year", "2027.0"},       {"construct_period", "-2.9"},
-      {"cap_dc_mw", " 125.5 "},     {"gen_type", "  风电 "},        {"plant_type", "海上"},
-      {"project_name", ""},         {"wacc_country", ""},           {"wacc_ccy", "美元 USD"},
-      {"rd_method", "否（投资人指定）"}, {"scenario", "保守"},          {"oper_period", 25},
-      {"storage_ratio", 0.15},      {"display_ccy", "欧元 EUR"},    {"ui_lang2", "无（单语言）"},
+      {"debt_rate", "7"},           {"start_year", "2027.0"},
+      {"construct_period", "-2.9"}, {"cap_dc_mw", " 125.5 "},
+      {"gen_type", "  风电 "},      {"plant_type", "海上"},
+      {"project_name", ""},         {"wacc_country", ""},
+      {"wacc_ccy", "美元 USD"},     {"rd_method", "否（投资人指定）"},
+      {"scenario", "保守"},         {"oper_period", 25},
+      {"storage_ratio", 0.15},      {"display_ccy", "欧元 EUR"},
+      {"ui_lang2", "无（单语言）"},
   };
   const Json out = coerce_params(raw);
   const Json expected = {
-      {"debt_rate", 0.07},   {"start_year", 2027},   {"construct_period", -2}, {"cap_dc_mw", 125.5},
-      {"gen_type", "wind"},  {"plant_type", 2},      {"project_name", ""},     {"wacc_country", ""},
-      {"wacc_ccy", "USD"},   {"rd_method", 0},       {"scenario", "保守"},      {"oper_period", 25},
+      {"debt_rate", 0.07},       {"start_year", 2027},   {"construct_period", -2}, {"cap_dc_mw", 125.5},
+      {"gen_type", "wind"},      {"plant_type", 2},      {"project_name", ""},     {"wacc_country", ""},
+      {"wacc_ccy", "USD"},       {"rd_method", 0},       {"scenario", "保守"},     {"oper_period", 25},
       {"storage_ratio", 0.0015}, {"display_ccy", "EUR"}, {"ui_lang2", "none"},
   };
   EXPECT_EQ(out, expected);
@@ -75,7 +78,8 @@ TEST(CoerceParams, AcceptsEveryFormOfTheCostOfCapitalCodes) {
       {"rd_method", "是", 1},         {"rd_method", "是（合成评级法）", 1},    {"rd_method", "0", 0},
       {"rd_method", "否", 0},         {"wacc_sector", " Utility ", "Utility"},
   };
-  for (const auto& c : cases) EXPECT_EQ(coerce_params({{c.key, c.text}})[c.key], c.value) << c.key << " " << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(coerce_params({{c.key, c.text}})[c.key], c.value) << c.key << " " << c.text;
 }
 
 TEST(CoerceParams, RejectsInvalidChoicesWithTheFieldLabel) {

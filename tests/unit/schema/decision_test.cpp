@@ -56,8 +56,8 @@ TEST(Decision, PvTemplateHoldsItsSectionsAndOneBalancingRow) {
   EXPECT_EQ(t["total_inv"], pv_run().p.total_investment);
   ASSERT_EQ(t["blocks"].size(), 4u);
   const std::string text = all_texts(t);
-  for (const char* s : {"1 项目测算情况", "2 建设期利息和业主管理费", "3 前期开发阶段", "4 EPC 总包工程部分", "光伏组件",
-                        "结余 balance"})
+  for (const char* s : {"1 项目测算情况", "2 建设期利息和业主管理费", "3 前期开发阶段", "4 EPC 总包工程部分",
+                        "光伏组件", "结余 balance"})
     EXPECT_NE(text.find(s), std::string::npos) << s;
   EXPECT_EQ(count(text, "其他 Others"), 1);
   EXPECT_EQ(text.find("风电机组"), std::string::npos);

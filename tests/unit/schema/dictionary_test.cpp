@@ -24,8 +24,8 @@ TEST(Dictionary, CoversGroupsFieldsUnitsAndChoiceLabels) {
   // Units whose English form comes from elsewhere, and the choice lists whose
   // options are mostly codes or native names.
   const std::set<std::string_view> units_without_entry{"", "倍", "%（按发电收入）"};
-  const std::set<std::string_view> open_lists{"display_ccy", "ui_lang", "ui_lang2", "wacc_country",
-                                              "wacc_sector",  "wacc_ccy", "rd_method"};
+  const std::set<std::string_view> open_lists{"display_ccy", "ui_lang",  "ui_lang2", "wacc_country",
+                                              "wacc_sector", "wacc_ccy", "rd_method"};
   for (const auto& g : GROUPS) {
     EXPECT_FALSE(en(g.title).empty()) << g.title;
     for (const auto& f : g.fields) {
@@ -85,7 +85,8 @@ TEST(Dictionary, BilingualTextShowsEnglishOnlyWhenItAddsSomething) {
 }
 
 TEST(Dictionary, ListKeepsPositionsAligned) {
-  EXPECT_EQ(en_list({"项目", "数值", "单位", "说明"}), (std::vector<std::string>{"Item", "Value", "Unit", "Note"}));
+  EXPECT_EQ(en_list({"项目", "数值", "单位", "说明"}),
+            (std::vector<std::string>{"Item", "Value", "Unit", "Note"}));
   EXPECT_EQ(en_list({"项目年", "EBIT", "DSCR"}), (std::vector<std::string>{"Project Year", "", ""}));
 }
 

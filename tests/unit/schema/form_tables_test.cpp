@@ -15,7 +15,8 @@ namespace {
 TEST(FormTables, GroupsHoldTheFormsFieldsInOrder) {
   const std::vector<std::size_t> sizes{15, 9, 10, 7, 15, 3, 3, 44, 8, 15, 6};
   ASSERT_EQ(GROUPS.size(), sizes.size());
-  for (std::size_t i = 0; i < sizes.size(); ++i) EXPECT_EQ(GROUPS[i].fields.size(), sizes[i]) << GROUPS[i].title;
+  for (std::size_t i = 0; i < sizes.size(); ++i)
+    EXPECT_EQ(GROUPS[i].fields.size(), sizes[i]) << GROUPS[i].title;
   EXPECT_EQ(GROUPS[0].fields[0].key, "scenario");
   EXPECT_EQ(GROUPS[10].fields[5].key, "wacc_dscr");
   EXPECT_EQ(GROUPS[10].title, "折现与风险 (WACC)");
@@ -96,7 +97,8 @@ TEST(FormTables, RulesNameKnownFieldsAndTheirDriversOptions) {
     }
   }
   const Json rules = rules_json(FIELD_RULES);
-  EXPECT_EQ(rules.back(), (Json{{"key", "wacc_rd"}, {"driver", "rd_method"}, {"values", {"0", "否（投资人指定）"}}}));
+  EXPECT_EQ(rules.back(),
+            (Json{{"key", "wacc_rd"}, {"driver", "rd_method"}, {"values", {"0", "否（投资人指定）"}}}));
 }
 
 TEST(FormTables, HintsAndNotesBelongToFormFields) {
@@ -111,7 +113,8 @@ TEST(FormTables, HintsAndNotesBelongToFormFields) {
     const Choice* c = find_choice(n.key);
     ASSERT_NE(c, nullptr) << n.key;
     bool found = false;
-    for (const auto& o : c->options) found |= (n.key == "wacc_ccy" ? o.value.str() : std::string(o.label)) == n.option;
+    for (const auto& o : c->options)
+      found |= (n.key == "wacc_ccy" ? o.value.str() : std::string(o.label)) == n.option;
     EXPECT_TRUE(found) << n.key << " " << n.option;
   }
   const Json zh = field_notes_json();

@@ -17,8 +17,8 @@ TEST(Format, FixedPointIsCorrectlyRoundedAndGrouped) {
     const char* text;
   };
   const Case cases[] = {
-      {-2.25, 1, "-2.2"},              // exact tie: to even
-      {2.675, 2, "2.67"},              // 2.67499999... in binary
+      {-2.25, 1, "-2.2"},  // exact tie: to even
+      {2.675, 2, "2.67"},  // 2.67499999... in binary
       {0.125, 2, "0.12"},
       {1234567.891, 1, "1,234,567.9"},
       {1234567.891, 2, "1,234,567.89"},

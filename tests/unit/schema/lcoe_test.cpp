@@ -19,7 +19,8 @@ TEST(Lcoe, TableLaysOpenTheMetricWithoutTheLocalLevy) {
   const engine::ModelResult none = engine::compute({{"local_levy_rate", 0.0}});
   const LcoeParts parts = _lcoe_parts(none, none.p.discount_rate);
   EXPECT_NEAR(parts.lcoe, none.metrics.lcoe, 1e-12);
-  EXPECT_NEAR(parts.numerator, none.p.total_investment + parts.pv_fixed - parts.pv_shield - parts.pv_salv, 1e-9);
+  EXPECT_NEAR(parts.numerator, none.p.total_investment + parts.pv_fixed - parts.pv_shield - parts.pv_salv,
+              1e-9);
   // The residual value arises in the last operating year.
   EXPECT_NEAR(parts.pv_salv, none.salvage_value / std::pow(1.0 + none.p.discount_rate, none.a - 1), 1e-9);
 }
@@ -41,7 +42,8 @@ TEST(Lcoe, TableRowsFooterAndMoneyScale) {
   EXPECT_FALSE(rows[5].contains("cls"));
   EXPECT_EQ(rows[5]["cells"][1], fmt_num(parts.pv_gen, 4));
   EXPECT_EQ(rows[5]["cells"][2], "亿kWh");
-  EXPECT_EQ(rows[6]["cells"], (Json{"LCOE", fmt_num(parts.lcoe, 4), "元/kWh", "分子合计 ÷ 发电量现值 ÷ 1e4\nNumerator ÷ PV generation ÷ 1e4"}));
+  EXPECT_EQ(rows[6]["cells"], (Json{"LCOE", fmt_num(parts.lcoe, 4), "元/kWh",
+                                    "分子合计 ÷ 发电量现值 ÷ 1e4\nNumerator ÷ PV generation ÷ 1e4"}));
   EXPECT_EQ(t["footer"], "折现率 WACC = " + fmt_fixed(m.p.discount_rate * 100.0, 4) +
                              "%\u3000\uFF5C\u3000折现基准 = 运营第一年\u3000\uFF5C\u3000运营期 25 年");
 

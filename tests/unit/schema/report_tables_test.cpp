@@ -31,9 +31,9 @@ TEST(ReportTables, DefinitionsHaveTheirColumnsInOrder) {
   const std::vector<std::size_t> sizes{16, 16, 16, 12, 19, 9, 17, 17, 10, 7, 7, 9};
   ASSERT_EQ(TABLE_SPECS.size(), sizes.size());
   std::size_t total = 0;
-  const std::set<std::string_view> untranslated{"EBIT",         "增值税净额",   "电芯更换投资",        "CFADS", "DSCR",
-                                                "ICR",          "电站等效小时", "储能等效小时",
-                                                "电站上网电量(万kWh)", "DSRA"};
+  const std::set<std::string_view> untranslated{
+      "EBIT",         "增值税净额",   "电芯更换投资",        "CFADS", "DSCR", "ICR",
+      "电站等效小时", "储能等效小时", "电站上网电量(万kWh)", "DSRA"};
   std::set<std::string_view> seen_untranslated;
   for (std::size_t t = 0; t < sizes.size(); ++t) {
     const auto& spec = TABLE_SPECS[t];
@@ -73,7 +73,8 @@ TEST(ReportTables, AllTableNamesAppendTheStructuredTables) {
   ASSERT_EQ(list.size(), 16u);
   EXPECT_EQ(list[4]["cols_en"][10], "  of which: Subsidy Revenue");
   EXPECT_EQ(list[3]["cols_en"][9], "");
-  EXPECT_EQ(list[13], (Json{{"name", "决策信息模版"}, {"name_en", "Decision Template"}, {"type", "decision"}}));
+  EXPECT_EQ(list[13],
+            (Json{{"name", "决策信息模版"}, {"name_en", "Decision Template"}, {"type", "decision"}}));
 }
 
 TEST(ReportTables, EveryColumnResolvesForEveryYear) {
@@ -157,11 +158,11 @@ TEST(ReportSeries, OneOffItemsSitInTheirYears) {
     }
     EXPECT_NEAR(std::accumulate(capex.begin(), capex.end(), 0.0), -(m.p.fixed_asset_capex + m.p.idc), 1e-6);
     EXPECT_NEAR(std::accumulate(idc.begin(), idc.end(), 0.0), m.p.idc, 1e-9);
-    EXPECT_NEAR(extra_series(extra, "cum_p").back(), std::accumulate(m.cf_project.begin(), m.cf_project.end(), 0.0),
-                1e-6);
+    EXPECT_NEAR(extra_series(extra, "cum_p").back(),
+                std::accumulate(m.cf_project.begin(), m.cf_project.end(), 0.0), 1e-6);
     const auto& funds = extra_series(extra, "fund_total");
-    EXPECT_NEAR(std::accumulate(funds.begin(), funds.begin() + t, 0.0), m.debt + m.wc_loan + m.equity + m.p.idc,
-                1e-6);
+    EXPECT_NEAR(std::accumulate(funds.begin(), funds.begin() + t, 0.0),
+                m.debt + m.wc_loan + m.equity + m.p.idc, 1e-6);
     EXPECT_EQ(extra_series(extra, "_equityin")[0], -m.equity_cf[0]);
   }
 }

@@ -1,4 +1,6 @@
 // Cell and row constructors, headline cards and the glossary.
+#include "schema/structured.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include "schema/cards.h"
 #include "schema/dictionary.h"
 #include "schema/glossary.h"
-#include "schema/structured.h"
 
 namespace trevna::schema {
 namespace {
@@ -24,7 +25,8 @@ TEST(Structured, DefRowTranslatesItemAndNoteButNeverTheUnit) {
   EXPECT_EQ(_row("总投资", "1,234.5", "万元").dump(),
             R"({"cells":["总投资\nTotal Investment","1,234.5","万元",""]})");
   EXPECT_EQ(_row("LCOE", "0.3", "元/kWh", "分子合计 ÷ 发电量现值 ÷ 1e4", "total"),
-            (Json{{"cells", {"LCOE", "0.3", "元/kWh", "分子合计 ÷ 发电量现值 ÷ 1e4\nNumerator ÷ PV generation ÷ 1e4"}},
+            (Json{{"cells",
+                   {"LCOE", "0.3", "元/kWh", "分子合计 ÷ 发电量现值 ÷ 1e4\nNumerator ÷ PV generation ÷ 1e4"}},
                   {"cls", "total"}}));
   EXPECT_EQ(_row("没有英文", "1", "单位")["cells"][0], "没有英文");
 }
@@ -79,7 +81,8 @@ TEST(Glossary, ListsThirtyFourTermsInFourColumns) {
   EXPECT_EQ(g["cols_en"], (Json{"Term", "Full name", "Chinese", "Note"}));
   ASSERT_EQ(g["rows"].size(), 34u);
   for (const auto& row : g["rows"]) EXPECT_EQ(row.size(), 4u);
-  EXPECT_EQ(g["rows"][0], (Json{"IRR", "Internal Rate of Return", "内部收益率", "使项目净现值为零的折现率；全投资 IRR 不考虑融资结构"}));
+  EXPECT_EQ(g["rows"][0], (Json{"IRR", "Internal Rate of Return", "内部收益率",
+                                "使项目净现值为零的折现率；全投资 IRR 不考虑融资结构"}));
   EXPECT_EQ(g["rows"][33][0], "Tax holiday");
   // A fresh map every time: a caller's rewrite cannot leak into the next one.
   Json changed = build_glossary();
