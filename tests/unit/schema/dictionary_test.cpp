@@ -6,6 +6,7 @@
 #include <string>
 
 #include "schema/choices.h"
+#include "schema/decision.h"
 #include "schema/fields.h"
 
 namespace trevna::schema {
@@ -39,6 +40,11 @@ TEST(Dictionary, CoversGroupsFieldsUnitsAndChoiceLabels) {
     if (open_lists.contains(c.key)) continue;
     for (const auto& o : c.options) EXPECT_FALSE(en(o.label).empty()) << c.key << " " << o.label;
   }
+}
+
+TEST(Dictionary, CoversTheDecisionTemplatesItems) {
+  for (const auto& list : DECISION_ITEMS)
+    for (const auto& item : list.items) EXPECT_FALSE(en(item.label).empty()) << item.label;
 }
 
 TEST(Dictionary, ChoiceListsOfCodesHaveOnlyTheirFewEnglishForms) {
