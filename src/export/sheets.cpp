@@ -445,7 +445,8 @@ SheetModel annual_sheet(const engine::ModelResult& m, const schema::ExtraSeries&
     const bool is_money = (col.kind == "f1" || col.kind == "f4") && schema::is_money_column(col.src);
     money.push_back(is_money);
     std::string head = ctx.tr(col.title, true);
-    if (is_money && ctx.converts) head += suffix;
+    // Every line of a stacked head names the unit.
+    if (is_money && ctx.converts) head = replace_all(head, "\n", std::string(suffix) + "\n") + std::string(suffix);
     heads.push_back(std::move(head));
   }
   header_row(s, 0, heads);

@@ -41,6 +41,24 @@ std::string_view lookup(const PackTable& table, std::string_view s) {
   return it == table.end() ? std::string_view{} : std::string_view(it->second);
 }
 
+// Whether `s` continues at `at`, after optional white space, with `word`
+// (ASCII letters compared without case).
+bool followed_by(std::string_view s, std::size_t at, std::string_view word) {
+  while (at < s.size()) {
+    Utf8Char ch = decode_at(s, at);
+    if (!is_space(ch.cp)) break;
+    at += ch.len;
+  }
+  if (s.size() - at < word.size()) return false;
+  for (std::size_t k = 0; k < word.size(); ++k) {
+    char a = s[at + k], b = word[k];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
 // Each maximal run of ideographs replaced by its whole translation when there
 // is one; a run is never split, so a partly known run stays as it is.
 template <typename Translate>
@@ -63,7 +81,15 @@ std::string piecewise(std::string_view s, Translate translate) {
     }
     std::string_view run = s.substr(i, end - i);
     std::string_view done = translate(run);
-    out.append(done.empty() ? run : done);
+    if (done.empty()) {
+      out.append(run);
+    } else if (!followed_by(s, end, done)) {
+      // A run already followed by its own translation ("光伏组件 PV Modules")
+      // is dropped rather than translated twice.
+      out.append(done);
+    } else {
+      while (end < s.size() && is_space(decode_at(s, end).cp)) end += decode_at(s, end).len;
+    }
     i = end;
   }
   return out;
@@ -189,9 +215,11 @@ std::string tr_pair(std::string_view s, std::span<const std::string> codes, cons
     if (!c.empty() && c != "none") filtered.push_back(c);
   wanted = filtered.empty() ? std::span<const std::string>(default_pair_codes()) : filtered;
 
-  // A bilingual text (Chinese lines and English lines) is translated from its
-  // Chinese lines, so that each language appears once; a language whose
-  // translation still holds Chinese takes the English lines instead.
+  // A bilingual text (Chinese lines and English lines) gives each language
+  // once: Chinese codes take its Chinese lines, as the Chinese variants do;
+  // other codes take a whole-text translation when one exists, else the
+  // translation of the Chinese lines when that leaves no Chinese, else the
+  // English lines.
   std::optional<std::string> chinese = _pick_bilingual(s, "zh");
   std::optional<std::string> english = _pick_bilingual(s, "en");
   const bool bilingual = chinese && english;
@@ -200,11 +228,14 @@ std::string tr_pair(std::string_view s, std::span<const std::string> codes, cons
   for (const auto& code : wanted) {
     if (!bilingual) {
       keep_unique(kept, _text_in(code, s, packs));
-      continue;
+    } else if (is_chinese_code(code)) {
+      keep_unique(kept, _text_in(code, *chinese, packs));
+    } else if (!lookup(pack_table(packs, code), s).empty() || !english_of(s).empty()) {
+      keep_unique(kept, _text_in(code, s, packs));
+    } else {
+      std::string r = _text_in(code, *chinese, packs);
+      keep_unique(kept, has_ideograph(r) ? _text_in(code, *english, packs) : std::move(r));
     }
-    std::string r = _text_in(code, *chinese, packs);
-    if (!is_chinese_code(code) && has_ideograph(r)) r = _text_in(code, *english, packs);
-    keep_unique(kept, std::move(r));
   }
   return join_lines(kept);
 }
