@@ -62,6 +62,7 @@ constexpr TextPair kExtra[] = {
     {"人民币 RMB（本模型）", "RMB (this model)"},
     {"美元 USD（对照）", "USD (for reference)"},
     {"吉尔吉斯斯坦索姆 KGS（本国货币）", "Kyrgyzstani som KGS (local currency)"},
+    {"否（投资人指定）", "No (investor-specified)"},
     {"美元 USD（本模型）", "USD (this model)"},
     {"人民币 RMB（对照）", "RMB (for reference)"},
     {"—（无本币）", "— (no local ccy)"},

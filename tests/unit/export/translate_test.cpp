@@ -9,6 +9,8 @@
 #include "export/translate.h"
 #include "export/translate_tables.h"
 #include "export/utf8.h"
+#include "schema/choices.h"
+#include "schema/fields.h"
 #include "schema/report_tables.h"
 
 namespace trevna::xport {
@@ -195,6 +197,31 @@ TEST(ExportTranslator, PairUnitTranslatesUnitsPerLanguage) {
   EXPECT_EQ(pair_unit("", std::vector<std::string>{"en"}), "");
   // Split around "/" and "·" when the whole unit is unknown.
   EXPECT_EQ(pair_unit("瓦/kWh·瓦", std::vector<std::string>{"ru"}, kPacks), "Вт/kWh·Вт");
+}
+
+}  // namespace
+}  // namespace trevna::xport
+
+namespace trevna::xport {
+namespace {
+
+// Every label, unit and choice of the form reads in English without Chinese,
+// whatever the parameter set holds.
+TEST(ExportTranslator, EveryFormTextHasAnEnglishForm) {
+  const Translator tr = _make_tr("en");
+  for (const auto& group : schema::GROUPS)
+    for (const auto& field : group.fields) {
+      EXPECT_FALSE(has_ideograph(tr(field.label, true))) << field.label;
+      std::string_view unit = unit_en(field.unit);
+      std::string english_unit = unit.empty() ? _text_in("en", field.unit) : std::string(unit);
+      EXPECT_FALSE(has_ideograph(english_unit)) << field.unit;
+    }
+  for (const auto& choice : schema::CHOICES)
+    for (const auto& option : choice.options) {
+      std::string_view english = english_of(option.label);
+      EXPECT_FALSE(has_ideograph(english.empty() ? _en_clean(option.label) : std::string(english)))
+          << choice.key << ": " << option.label;
+    }
 }
 
 }  // namespace
