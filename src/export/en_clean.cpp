@@ -213,9 +213,18 @@ std::string _en_clean(std::string_view s) {
   for (const auto& p : _EN_SORTED()) t = replace_all(t, p.zh, p.en);
 
   static constexpr TextPair kPunctuation[] = {
-      {"\u3000｜\u3000", " | "}, {"｜", " | "}, {"；", "; "}, {"，", ", "},   {"：", ": "},
-      {"。", ". "},              {"（", " ("},  {"）", ") "}, {"＋", " + "}, {"＝", " = "},
-      {"\u3000", " "},           {"——", " — "},
+      {"\u3000｜\u3000", " | "},
+      {"｜", " | "},
+      {"；", "; "},
+      {"，", ", "},
+      {"：", ": "},
+      {"。", ". "},
+      {"（", " ("},
+      {"）", ") "},
+      {"＋", " + "},
+      {"＝", " = "},
+      {"\u3000", " "},
+      {"——", " — "},
   };
   for (const auto& p : kPunctuation) t = replace_all(t, p.zh, p.en);
 

@@ -34,11 +34,11 @@ struct Style {
 // The workbook's styles.
 namespace styles {
 inline constexpr std::uint32_t kGridColor = 0xDCE3EC;
-Style header();         // fill 16324F, white bold, centred both ways, wrapped
-Style section();        // fill F0F4F8, bold 06141C
-Style banner();         // fill E8F4EE, bold 042010
-Style title();          // bold 16324F
-Style footer();         // italic 6B7C8F
+Style header();   // fill 16324F, white bold, centred both ways, wrapped
+Style section();  // fill F0F4F8, bold 06141C
+Style banner();   // fill E8F4EE, bold 042010
+Style title();    // bold 16324F
+Style footer();   // italic 6B7C8F
 inline constexpr std::uint32_t kBandFill = 0xF7FAFC;
 inline constexpr std::uint32_t kSectionFill = 0xF0F4F8;
 inline constexpr std::uint32_t kSectionTitleFill = 0xE8EEF5;
@@ -61,8 +61,8 @@ struct SheetModel {
   std::string name;
   std::vector<std::vector<Cell>> rows;  // rows[row][col], zero-based
   std::vector<Merge> merges;
-  std::map<int, double> widths;   // column -> width in characters
-  std::map<int, double> heights;  // row -> height in points
+  std::map<int, double> widths;               // column -> width in characters
+  std::map<int, double> heights;              // row -> height in points
   std::optional<std::pair<int, int>> freeze;  // first unfrozen (row, col)
   bool banding = false;
 

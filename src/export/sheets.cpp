@@ -86,7 +86,8 @@ std::string choice_cell(const Json& value, const schema::Choice& choice, const S
   return label;
 }
 
-CellValue parameter_value(std::string_view key, const Json& value, std::string_view unit, const SheetContext& ctx) {
+CellValue parameter_value(std::string_view key, const Json& value, std::string_view unit,
+                          const SheetContext& ctx) {
   if (schema::param_kind(key) == "pct" && value.is_number())
     return schema::fmt_general(value.get<double>() * 100.0) + " %";
   if (const schema::Choice* choice = schema::find_choice(key); choice && !value.is_null())
@@ -254,7 +255,8 @@ SheetModel glossary_sheet(std::string name, const Json& table, const SheetContex
   s.put(0, 0, ctx.tr("术语表 Glossary", true), styles::title());
   int c = 0;
   for (const auto& head : list_key(table, "cols"))
-    s.put(2, c++, tr_cell(ctx, head, true), with_alignment(styles::header(), HAlign::Center, VAlign::Center, true));
+    s.put(2, c++, tr_cell(ctx, head, true),
+          with_alignment(styles::header(), HAlign::Center, VAlign::Center, true));
   int r = 3;
   const Style body = with_alignment({}, HAlign::None, VAlign::Top, true);
   for (const auto& row : list_key(table, "rows")) {
@@ -307,7 +309,8 @@ SheetModel combo_sheet(std::string name, const Json& table, const SheetContext& 
     } else if (section.is_object() && section.contains("rows")) {
       int c = 0;
       for (const auto& head : cols)
-        s.put(r, c++, tr_cell(ctx, head, true), with_alignment(styles::header(), HAlign::Center, VAlign::Center, true));
+        s.put(r, c++, tr_cell(ctx, head, true),
+              with_alignment(styles::header(), HAlign::Center, VAlign::Center, true));
       ++r;
       for (const auto& row : list_key(section, "rows")) {
         if (std::string sect = string_key(row, "section"); !sect.empty()) {
@@ -361,7 +364,8 @@ SheetModel plain_sheet(std::string name, const Json& table, const SheetContext& 
 
 }  // namespace
 
-SheetContext make_context(std::string_view lang, std::span<const std::string> langs, std::filesystem::path packs) {
+SheetContext make_context(std::string_view lang, std::span<const std::string> langs,
+                          std::filesystem::path packs) {
   SheetContext ctx;
   ctx.lang = normalise_lang(lang);
   ctx.codes = pair_codes(ctx.lang, langs);
@@ -446,7 +450,8 @@ SheetModel annual_sheet(const engine::ModelResult& m, const schema::ExtraSeries&
     money.push_back(is_money);
     std::string head = ctx.tr(col.title, true);
     // Every line of a stacked head names the unit.
-    if (is_money && ctx.converts) head = replace_all(head, "\n", std::string(suffix) + "\n") + std::string(suffix);
+    if (is_money && ctx.converts)
+      head = replace_all(head, "\n", std::string(suffix) + "\n") + std::string(suffix);
     heads.push_back(std::move(head));
   }
   header_row(s, 0, heads);

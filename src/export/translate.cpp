@@ -208,7 +208,8 @@ std::string _text_in(std::string_view code, std::string_view s, const std::files
   return out;
 }
 
-std::string tr_pair(std::string_view s, std::span<const std::string> codes, const std::filesystem::path& packs) {
+std::string tr_pair(std::string_view s, std::span<const std::string> codes,
+                    const std::filesystem::path& packs) {
   std::span<const std::string> wanted = codes;
   std::vector<std::string> filtered;
   for (const auto& c : codes)
@@ -240,7 +241,8 @@ std::string tr_pair(std::string_view s, std::span<const std::string> codes, cons
   return join_lines(kept);
 }
 
-std::string pair_unit(std::string_view u, std::span<const std::string> codes, const std::filesystem::path& packs) {
+std::string pair_unit(std::string_view u, std::span<const std::string> codes,
+                      const std::filesystem::path& packs) {
   static const std::vector<std::string> chinese_only{"zh"};
   std::span<const std::string> wanted = codes.empty() ? std::span<const std::string>(chinese_only) : codes;
   std::vector<std::string> kept;
@@ -295,7 +297,8 @@ Translator _make_tr(std::string_view lang) {
   };
 }
 
-Translator make_translator(std::string_view lang, std::vector<std::string> codes, std::filesystem::path packs) {
+Translator make_translator(std::string_view lang, std::vector<std::string> codes,
+                           std::filesystem::path packs) {
   if (lang == "pair" && !codes.empty()) {
     return [codes = std::move(codes), packs = std::move(packs)](std::string_view s, bool) {
       return tr_pair(s, codes, packs);

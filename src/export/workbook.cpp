@@ -49,7 +49,8 @@ std::vector<SheetModel> build_workbook_sheets(const ExportRun& run, const Export
   if (is_wanted("参数")) sheets.push_back(parameter_sheet(run.params, ctx));
   if (is_wanted("核心指标")) sheets.push_back(metrics_sheet(run.m, ctx));
 
-  const bool any_annual = std::ranges::any_of(schema::TABLE_SPECS, [&](const auto& t) { return is_wanted(t.name); });
+  const bool any_annual =
+      std::ranges::any_of(schema::TABLE_SPECS, [&](const auto& t) { return is_wanted(t.name); });
   if (any_annual) {
     const schema::ExtraSeries extra = schema::build_extra(run.m);
     for (const auto& spec : schema::TABLE_SPECS)
@@ -57,15 +58,15 @@ std::vector<SheetModel> build_workbook_sheets(const ExportRun& run, const Export
   }
 
   const auto sheet_name = [&](std::string_view table) { return std::string(_sheet_name(table, ctx.lang)); };
-  const std::optional<std::string> money_unit =
-      ctx.converts ? std::optional<std::string>("k") : std::nullopt;
-  if (is_wanted("术语表")) sheets.push_back(structured_sheet(sheet_name("术语表"), schema::build_glossary(), ctx));
+  const std::optional<std::string> money_unit = ctx.converts ? std::optional<std::string>("k") : std::nullopt;
+  if (is_wanted("术语表"))
+    sheets.push_back(structured_sheet(sheet_name("术语表"), schema::build_glossary(), ctx));
   if (is_wanted("决策信息模版"))
-    sheets.push_back(
-        structured_sheet(sheet_name("决策信息模版"), schema::build_decision(run.m, ctx.factor, money_unit), ctx));
+    sheets.push_back(structured_sheet(sheet_name("决策信息模版"),
+                                      schema::build_decision(run.m, ctx.factor, money_unit), ctx));
   if (is_wanted("LCOE计算表"))
-    sheets.push_back(structured_sheet(sheet_name("LCOE计算表"),
-                                      schema::build_lcoe(run.m, ctx.factor, money_unit.value_or("万元")), ctx));
+    sheets.push_back(structured_sheet(
+        sheet_name("LCOE计算表"), schema::build_lcoe(run.m, ctx.factor, money_unit.value_or("万元")), ctx));
   if (is_wanted("WACC计算表")) {
     if (!run.wacc_pack.is_object()) throw InputError("ValueError", "缺少 WACC计算表 的数据");
     sheets.push_back(structured_sheet(sheet_name("WACC计算表"), run.wacc_pack, ctx));

@@ -36,6 +36,7 @@ std::vector<SheetModel> build_workbook_sheets(const ExportRun& run, const Export
 
 // Builds the sheets and writes them to `path` (temporary file, then rename):
 // on any failure no file is left behind and an existing file stays as it was.
-void export_workbook(const ExportRun& run, const std::filesystem::path& path, const ExportOptions& options = {});
+void export_workbook(const ExportRun& run, const std::filesystem::path& path,
+                     const ExportOptions& options = {});
 
 }  // namespace trevna::xport

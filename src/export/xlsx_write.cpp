@@ -58,15 +58,27 @@ class Formats {
       format_set_border_color(f, styles::kGridColor);
     }
     switch (s.h) {
-      case HAlign::Left: format_set_align(f, LXW_ALIGN_LEFT); break;
-      case HAlign::Center: format_set_align(f, LXW_ALIGN_CENTER); break;
-      case HAlign::Right: format_set_align(f, LXW_ALIGN_RIGHT); break;
-      case HAlign::None: break;
+      case HAlign::Left:
+        format_set_align(f, LXW_ALIGN_LEFT);
+        break;
+      case HAlign::Center:
+        format_set_align(f, LXW_ALIGN_CENTER);
+        break;
+      case HAlign::Right:
+        format_set_align(f, LXW_ALIGN_RIGHT);
+        break;
+      case HAlign::None:
+        break;
     }
     switch (s.v) {
-      case VAlign::Top: format_set_align(f, LXW_ALIGN_VERTICAL_TOP); break;
-      case VAlign::Center: format_set_align(f, LXW_ALIGN_VERTICAL_CENTER); break;
-      case VAlign::None: break;
+      case VAlign::Top:
+        format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+        break;
+      case VAlign::Center:
+        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        break;
+      case VAlign::None:
+        break;
     }
     if (s.number == NumberFormat::Integer) format_set_num_format(f, "#,##0");
     if (s.number == NumberFormat::Decimal) format_set_num_format(f, "#,##0.00");
@@ -97,7 +109,8 @@ void write_cell(lxw_worksheet* ws, int r, int c, const Cell& cell, lxw_format* f
   } else if (const auto* b = std::get_if<bool>(&cell.value)) {
     err = worksheet_write_boolean(ws, row, col, *b ? 1 : 0, fmt);
   } else if (const auto* s = std::get_if<std::string>(&cell.value)) {
-    err = s->empty() ? worksheet_write_blank(ws, row, col, fmt) : worksheet_write_string(ws, row, col, s->c_str(), fmt);
+    err = s->empty() ? worksheet_write_blank(ws, row, col, fmt)
+                     : worksheet_write_string(ws, row, col, s->c_str(), fmt);
   } else if (fmt != nullptr) {
     err = worksheet_write_blank(ws, row, col, fmt);
   }
@@ -110,20 +123,23 @@ void write_sheet(lxw_workbook* wb, Formats& formats, const SheetModel& sheet) {
   worksheet_gridlines(ws, LXW_HIDE_ALL_GRIDLINES);
   for (const auto& [col, width] : sheet.widths)
     check(worksheet_set_column(ws, col_of(col), col_of(col), width, nullptr), "列宽");
-  for (const auto& [row, height] : sheet.heights) check(worksheet_set_row(ws, row_of(row), height, nullptr), "行高");
+  for (const auto& [row, height] : sheet.heights)
+    check(worksheet_set_row(ws, row_of(row), height, nullptr), "行高");
   if (sheet.freeze) worksheet_freeze_panes(ws, row_of(sheet.freeze->first), col_of(sheet.freeze->second));
 
   // Cells inside a merged range, other than its first, are written by the merge.
   std::vector<std::vector<bool>> covered(sheet.rows.size());
   for (std::size_t r = 0; r < sheet.rows.size(); ++r) covered[r].assign(sheet.rows[r].size(), false);
   for (const auto& m : sheet.merges) {
-    const Cell& first = sheet.rows[static_cast<std::size_t>(m.first_row)][static_cast<std::size_t>(m.first_col)];
+    const Cell& first =
+        sheet.rows[static_cast<std::size_t>(m.first_row)][static_cast<std::size_t>(m.first_col)];
     check(worksheet_merge_range(ws, row_of(m.first_row), col_of(m.first_col), row_of(m.last_row),
                                 col_of(m.last_col), "", formats.get(first.style)),
           "合并单元格");
     for (int r = m.first_row; r <= m.last_row; ++r)
       for (int c = m.first_col; c <= m.last_col; ++c)
-        if ((r != m.first_row || c != m.first_col) && static_cast<std::size_t>(c) < covered[static_cast<std::size_t>(r)].size())
+        if ((r != m.first_row || c != m.first_col) &&
+            static_cast<std::size_t>(c) < covered[static_cast<std::size_t>(r)].size())
           covered[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = true;
   }
   for (std::size_t r = 0; r < sheet.rows.size(); ++r)

@@ -73,8 +73,12 @@ TEST(OpenpyxlCheck, ExportedWorkbooksReadBackAsWritten) {
                  {"sheets", names},
                  {"years", sample.m.n},
                  {"npv", std::stod(schema::fmt_fixed(sample.m.metrics.project_npv * c.factor, 2, false))},
-                 {"guarded", wacc ? Json(c.lang == "en" ? "＝A1 Rows = cost of debt" : c.lang == "zh-TW" ? "＝A1 行＝債務成本" : "＝A1 行＝债务成本") : Json()}};
-    auto [status, output] = run(std::string(kPython) + " " + shell_quote(script) + " " + shell_quote(spec.dump()));
+                 {"guarded", wacc ? Json(c.lang == "en"      ? "＝A1 Rows = cost of debt"
+                                         : c.lang == "zh-TW" ? "＝A1 行＝債務成本"
+                                                             : "＝A1 行＝债务成本")
+                                  : Json()}};
+    auto [status, output] =
+        run(std::string(kPython) + " " + shell_quote(script) + " " + shell_quote(spec.dump()));
     EXPECT_EQ(status, 0) << output;
   }
 }

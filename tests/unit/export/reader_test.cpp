@@ -1,10 +1,11 @@
+#include "export/reader.h"
+
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
 #include <fstream>
 
 #include "engine/errors.h"
-#include "export/reader.h"
 #include "unit/export/sample_run.h"
 
 namespace trevna::xport {
@@ -59,7 +60,8 @@ TEST(WorkbookReader, ParsesCellReferences) {
   EXPECT_EQ(parse_cell_ref("A1"), Ref({1, 1}));
   EXPECT_EQ(parse_cell_ref("AB12"), Ref({12, 28}));
   EXPECT_EQ(parse_cell_ref("XFD1048576"), Ref({1048576, 16384}));
-  for (const char* bad : {"", "A", "1", "a1", "A0", "A1B", "ABCD1"}) EXPECT_EQ(parse_cell_ref(bad), std::nullopt) << bad;
+  for (const char* bad : {"", "A", "1", "a1", "A0", "A1B", "ABCD1"})
+    EXPECT_EQ(parse_cell_ref(bad), std::nullopt) << bad;
 }
 
 }  // namespace

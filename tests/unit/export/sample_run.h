@@ -37,12 +37,14 @@ inline Json matrix_row(std::string_view label, std::initializer_list<std::string
 }
 
 inline Json sample_wacc_pack() {
-  const std::string source = "取数：Velmaris ctryprem / BetasGlobal · 本地快照 · 数据日期 2026-10-09 · 抓取 2026-10-10 08:30";
+  const std::string source =
+      "取数：Velmaris ctryprem / BetasGlobal · 本地快照 · 数据日期 2026-10-09 · 抓取 2026-10-10 08:30";
   Json steps_rows = Json::array({
       schema::_row("权益占比 E/V", "30.00", "%", "1 − 债务占比"),
       schema::_row("债务占比 D/V", "70.00", "%", "债务占比"),
       schema::_row("所得税率 Tc", "10.00", "%"),
-      schema::_row("项目所在国", "吉尔吉斯斯坦 Kyrgyzstan（B3）", "—", "国别类别 前沿（信用利差加成 +2.00%）"),
+      schema::_row("项目所在国", "吉尔吉斯斯坦 Kyrgyzstan（B3）", "—",
+                   "国别类别 前沿（信用利差加成 +2.00%）"),
       schema::_row("所属行业", "Green & Renewable Energy", "—", "行业无杠杆贝塔取数口径"),
       schema::_row("无杠杆 βu", "0.5500", "—", "行业无杠杆贝塔"),
       schema::_row("杠杆 βL", "1.7050", "—", "βu × [1 + (1−Tc) × D/E]"),
@@ -53,7 +55,8 @@ inline Json sample_wacc_pack() {
       schema::_row("国别违约利差", "5.7500", "%", "Velmaris ctryprem"),
       schema::_row("信用利差", "2.7500", "%", "DSCR 档 + 国别类别（前沿 +2.00%）"),
       schema::_row("权益成本 Re", "17.4727", "%", "Rf + βL × ERP + CRP"),
-      schema::_row("债务成本 Rd", "10.1790", "%", "合成评级法：Rf 1.679% ＋ 国别违约利差 5.75% ＋ 信用利差 2.75%"),
+      schema::_row("债务成本 Rd", "10.1790", "%",
+                   "合成评级法：Rf 1.679% ＋ 国别违约利差 5.75% ＋ 信用利差 2.75%"),
       schema::_row("税后债务成本", "9.1611", "%", "Rd × (1 − Tc)"),
       schema::_row("WACC", "11.6546", "%", "E/V × Re + D/V × Rd × (1 − Tc)", "total"),
   });
@@ -64,14 +67,17 @@ inline Json sample_wacc_pack() {
       {"cols", Json::array({"项目", "数值", "单位", "说明"})},
       {"cols_en", Json::array({"Item", "Value", "Unit", "Note"})},
       {"rows", steps_rows},
-      {"footer", "WACC ＝ (E/V)·Re ＋ (D/V)(1−Tc)·Rd ＝ 30% × 17.4727% ＋ 70% × 10.1790% × (1 − 10%) ＝ "
-                 "11.6546%\u3000｜\u3000" + source},
+      {"footer",
+       "WACC ＝ (E/V)·Re ＋ (D/V)(1−Tc)·Rd ＝ 30% × 17.4727% ＋ 70% × 10.1790% × (1 − 10%) ＝ "
+       "11.6546%\u3000｜\u3000" +
+           source},
   };
   Json compare = {
       {"type", "matrix"},
       {"title", "WACC 三币种对比"},
       {"title_en", "WACC Currency Comparison"},
-      {"cols", Json::array({"口径", "人民币 RMB（本模型）", "美元 USD（对照）", "吉尔吉斯斯坦索姆 KGS（本国货币）"})},
+      {"cols",
+       Json::array({"口径", "人民币 RMB（本模型）", "美元 USD（对照）", "吉尔吉斯斯坦索姆 KGS（本国货币）"})},
       {"cols_en", Json::array({"Suite", "Chinese Yuan RMB (model)", "US Dollar USD (reference)",
                                "Local Kyrgyzstani Som KGS (local)"})},
       {"base", 1},
@@ -83,8 +89,10 @@ inline Json sample_wacc_pack() {
                    matrix_row("税后债务成本 Rd×(1−Tc)", {"9.16%", "12.37%", "22.05%"}),
                    matrix_row("WACC", {"11.65%", "14.97%", "24.97%"}, "total"),
                })},
-      {"footer", "βL 与 ERP/CRP 三币种共用；Rf 取各币种 10Y 国债。所选币种 WACC = 11.6546%（已作为模型折现率）；"
-                 "Rd 口径：合成评级法。\u3000｜\u3000" + source},
+      {"footer",
+       "βL 与 ERP/CRP 三币种共用；Rf 取各币种 10Y 国债。所选币种 WACC = 11.6546%（已作为模型折现率）；"
+       "Rd 口径：合成评级法。\u3000｜\u3000" +
+           source},
   };
   Json sens_rows = Json::array();
   for (const char* rd : {"4.0%", "6.0%", "8.0%", "10.0%", "12.0%"}) {

@@ -1,3 +1,5 @@
+#include "export/translate.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "export/languages.h"
-#include "export/translate.h"
 #include "export/translate_tables.h"
 #include "export/utf8.h"
 #include "schema/choices.h"
@@ -22,7 +23,8 @@ TEST(ExportLanguages, SheetListFollowsTheTableOrderAndNamesEverySheetInEnglish) 
   ASSERT_EQ(ALL_SHEETS.size(), 18u);
   EXPECT_EQ(ALL_SHEETS[0], "参数");
   EXPECT_EQ(ALL_SHEETS[1], "核心指标");
-  for (std::size_t i = 0; i < schema::ALL_TABLE_NAMES.size(); ++i) EXPECT_EQ(ALL_SHEETS[i + 2], schema::ALL_TABLE_NAMES[i]);
+  for (std::size_t i = 0; i < schema::ALL_TABLE_NAMES.size(); ++i)
+    EXPECT_EQ(ALL_SHEETS[i + 2], schema::ALL_TABLE_NAMES[i]);
   for (auto table : ALL_SHEETS) EXPECT_FALSE(has_ideograph(_sheet_name(table))) << table;
   EXPECT_EQ(_sheet_name("摊销表"), "Amortisation");
   EXPECT_EQ(_sheet_name("其他表"), "其他表");
@@ -41,16 +43,23 @@ TEST(ExportLanguages, MoneyIsConvertedWhenTheFirstLanguageIsNotChinese) {
     double factor;
   };
   const Case cases[] = {
-      {"bi", {}, 1.0},           {"zh-CN", {}, 1.0},          {"en", {}, 10.0},
-      {"zh-TW", {}, 10.0},       {"pair", {"en", "zh"}, 10.0}, {"pair", {"zh", "en"}, 1.0},
-      {"pair", {"zh-TW", "en"}, 1.0}, {"pair", {"", "none", "ru"}, 10.0}, {"pair", {}, 1.0},
+      {"bi", {}, 1.0},
+      {"zh-CN", {}, 1.0},
+      {"en", {}, 10.0},
+      {"zh-TW", {}, 10.0},
+      {"pair", {"en", "zh"}, 10.0},
+      {"pair", {"zh", "en"}, 1.0},
+      {"pair", {"zh-TW", "en"}, 1.0},
+      {"pair", {"", "none", "ru"}, 10.0},
+      {"pair", {}, 1.0},
       {"bi", {"en"}, 1.0},
   };
   for (const auto& c : cases) {
     auto codes = pair_codes(c.lang, c.langs);
     EXPECT_EQ(money_factor(c.lang, codes), c.factor) << c.lang << " " << ::testing::PrintToString(c.langs);
   }
-  EXPECT_THAT(pair_codes("pair", std::vector<std::string>{"", "none", "ru", "en"}), ::testing::ElementsAre("ru", "en"));
+  EXPECT_THAT(pair_codes("pair", std::vector<std::string>{"", "none", "ru", "en"}),
+              ::testing::ElementsAre("ru", "en"));
 }
 
 struct TrCase {
@@ -71,7 +80,8 @@ TEST(ExportTranslator, RendersTextsInEachVariant) {
       {"en", "总投资（万元）", true, "Total Investment (k)"},
       {"en", "某项收入（测试）\nSome Revenue （k）", false, "Some Revenue (k)"},
       {"en", "信用利差 Credit Spread", false, "Credit Spread"},
-      {"en", "折现基准 = 运营第一年，运营期 25 年", false, "Discount Base = first operating year, operating period 25 years"},
+      {"en", "折现基准 = 运营第一年，运营期 25 年", false,
+       "Discount Base = first operating year, operating period 25 years"},
       {"en", "所选币种 WACC = 9.5%（已作为模型折现率）；", false,
        "selected-currency WACC = 9.5% (used as the model discount rate)"},
       {"en", "完全未知的中文", false, "完全未知的中文"},
@@ -84,7 +94,8 @@ TEST(ExportTranslator, RendersTextsInEachVariant) {
       {"pair", "总投资\nTotal Investment", true, "总投资"},
   };
   ASSERT_TRUE(traditional_available()) << "OpenCC s2t is needed for the Traditional Chinese variant";
-  for (const auto& c : cases) EXPECT_EQ(_make_tr(c.lang)(c.text, c.title), c.expected) << c.lang << ": " << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(_make_tr(c.lang)(c.text, c.title), c.expected) << c.lang << ": " << c.text;
 }
 
 TEST(ExportTranslator, EnglishCleanUpFollowsItsSteps) {
@@ -93,7 +104,8 @@ TEST(ExportTranslator, EnglishCleanUpFollowsItsSteps) {
       {"Rd 口径：合成评级法。", "Rd basis: Synthetic Rating."},
       {"A\u3000｜\u3000B；C，D", "A | B; C, D"},
       {"说明（ 备注 ）；；", "(Note)"},
-      {"βL 与 ERP/CRP 三币种共用；Rf 取各币种 10Y 国债。", "βL is shared across three currencies; Rf from each currency's 10Y sovereign."},
+      {"βL 与 ERP/CRP 三币种共用；Rf 取各币种 10Y 国债。",
+       "βL is shared across three currencies; Rf from each currency's 10Y sovereign."},
       // A phrase already followed by its English form, in any case, is not doubled.
       {"国别违约利差 country default spread 5%", "Country Default Spread 5%"},
       {"（已作为模型折现率） (used as the model discount rate)", "(used as the model discount rate)"},

@@ -1,3 +1,5 @@
+#include "export/workbook.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,7 +12,6 @@
 #include "export/reader.h"
 #include "export/sheets.h"
 #include "export/utf8.h"
-#include "export/workbook.h"
 #include "schema/format.h"
 #include "schema/report_tables.h"
 #include "unit/export/sample_run.h"
@@ -18,10 +19,10 @@
 namespace trevna::xport {
 namespace {
 
-using testing::SampleRun;
-using testing::TempDir;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using testing::SampleRun;
+using testing::TempDir;
 
 const SampleRun& pv_run() {
   static const SampleRun run;
@@ -57,7 +58,8 @@ std::optional<double> npv_on_metrics(const ReadWorkbook& book) {
   for (int r = 2; r <= s->used_rows(); ++r) {
     const ReadCell* a = s->cell(r, 1);
     const ReadCell* b = s->cell(r, 2);
-    if (a && a->text.find("NPV") != std::string::npos && b && b->type == ReadCell::Type::Number) return b->number;
+    if (a && a->text.find("NPV") != std::string::npos && b && b->type == ReadCell::Type::Number)
+      return b->number;
   }
   return std::nullopt;
 }
@@ -90,8 +92,8 @@ TEST(ExportWorkbook, EveryVariantWritesTheChosenSheetsWithItsMoneyScale) {
     double factor;
   };
   const Case cases[] = {
-      {"bi", {}, 1.0},           {"zh-CN", {}, 1.0},           {"en", {}, 10.0},
-      {"zh-TW", {}, 10.0},       {"pair", {"en", "zh"}, 10.0}, {"pair", {"zh", "en"}, 1.0},
+      {"bi", {}, 1.0},      {"zh-CN", {}, 1.0},           {"en", {}, 10.0},
+      {"zh-TW", {}, 10.0},  {"pair", {"en", "zh"}, 10.0}, {"pair", {"zh", "en"}, 1.0},
       {"unknown", {}, 1.0},
   };
   TempDir dir;
@@ -129,7 +131,8 @@ TEST(ExportWorkbook, EnglishVariantLeavesNoChineseInAnyCell) {
     for (const auto& sheet : book.sheets)
       for (const auto& [at, cell] : sheet.cells)
         if (cell.type == ReadCell::Type::Text) {
-          EXPECT_FALSE(has_ideograph(cell.text)) << gen << " " << sheet.name << " row " << at.first << ": " << cell.text;
+          EXPECT_FALSE(has_ideograph(cell.text))
+              << gen << " " << sheet.name << " row " << at.first << ": " << cell.text;
         }
   }
 }
@@ -174,7 +177,8 @@ TEST(ExportWorkbook, FailedExportLeavesNoFileAndKeepsAnExistingOne) {
   EXPECT_EQ(file_content(path), "old");
   // A failure while saving: the target is a folder.
   std::filesystem::create_directory(dir / "folder.xlsx");
-  EXPECT_THROW(export_workbook(pv_run().run(), dir / "folder.xlsx", {"bi", {"核心指标"}, {}, {}}), InputError);
+  EXPECT_THROW(export_workbook(pv_run().run(), dir / "folder.xlsx", {"bi", {"核心指标"}, {}, {}}),
+               InputError);
   // A folder that does not exist.
   try {
     export_workbook(pv_run().run(), dir / "missing" / "a.xlsx", {"bi", {"核心指标"}, {}, {}});
@@ -210,14 +214,15 @@ int row_of_label(const SheetModel& s, std::string_view label) {
 
 TEST(ExportSheets, ParameterSheetWritesValuesUnitsAndChoicesPerVariant) {
   Json params = {{"storage_ratio", 0.0841}, {"land_comp_annual", 180}, {"gen_type", "pv"},
-                 {"om_mode", 2.0},          {"zz_unknown", "备注"},     {"dc_mw", 125.0}};
+                 {"om_mode", 2.0},          {"zz_unknown", "备注"},    {"dc_mw", 125.0}};
   struct Case {
     std::string lang;
     std::string ratio_label, comp_unit, gen_label, om_label;
     CellValue comp;
   };
   const Case cases[] = {
-      {"bi", "储能配置比例\nStorage Ratio", "万元/年", "光伏 / Solar PV", "外委 / Outsourced", std::int64_t{180}},
+      {"bi", "储能配置比例\nStorage Ratio", "万元/年", "光伏 / Solar PV", "外委 / Outsourced",
+       std::int64_t{180}},
       {"zh-CN", "储能配置比例", "万元/年", "光伏", "外委", std::int64_t{180}},
       {"en", "Storage Ratio", "k CNY/yr", "Solar PV", "Outsourced", std::int64_t{1800}},
       {"zh-TW", "儲能配置比例", "k/年", "光伏", "外委", std::int64_t{1800}},
@@ -256,7 +261,8 @@ TEST(ExportSheets, KeyMetricsShowDashesForMissingFiguresAndScaleMoneyRows) {
   EXPECT_EQ(std::get<std::string>(value_at(s, 6, 1)), "—");
   EXPECT_EQ(std::get<std::string>(value_at(s, 4, 0)), "Project NPV (k)");
   EXPECT_EQ(std::get<double>(value_at(s, 17, 1)), rounded2(m.p.total_investment * 10));
-  EXPECT_EQ(std::get<std::string>(value_at(s, 3, 1)), schema::fmt_fixed(m.metrics.equity_irr * 100, 2, false) + "%");
+  EXPECT_EQ(std::get<std::string>(value_at(s, 3, 1)),
+            schema::fmt_fixed(m.metrics.equity_irr * 100, 2, false) + "%");
   // Pair variants whose figures are thousands of yuan say so in every line.
   const SheetModel pair = metrics_sheet(m, make_context("pair", std::vector<std::string>{"en", "zh"}));
   EXPECT_EQ(std::get<std::string>(value_at(pair, 4, 0)), "Project NPV (k)\n全投资 NPV（k）");
@@ -264,7 +270,8 @@ TEST(ExportSheets, KeyMetricsShowDashesForMissingFiguresAndScaleMoneyRows) {
 
 TEST(ExportSheets, AnnualSheetsScaleOnlyMoneyColumns) {
   const auto& run = pv_run();
-  const auto& spec = *std::ranges::find_if(schema::TABLE_SPECS, [](const auto& t) { return t.name == "销售收入"; });
+  const auto& spec =
+      *std::ranges::find_if(schema::TABLE_SPECS, [](const auto& t) { return t.name == "销售收入"; });
   const auto extra = schema::build_extra(run.m);
   const SheetModel en = annual_sheet(run.m, extra, spec, make_context("en", {}));
   const SheetModel tw = annual_sheet(run.m, extra, spec, make_context("zh-TW", {}));
@@ -287,7 +294,8 @@ TEST(ExportSheets, AnnualSheetsScaleOnlyMoneyColumns) {
 
 TEST(ExportSheets, AnnualSheetsLeaveUndefinedRatiosEmptyAndBandNumbers) {
   const auto& run = pv_run();
-  const auto& spec = *std::ranges::find_if(schema::TABLE_SPECS, [](const auto& t) { return t.name == "还本付息表"; });
+  const auto& spec =
+      *std::ranges::find_if(schema::TABLE_SPECS, [](const auto& t) { return t.name == "还本付息表"; });
   SheetModel s = annual_sheet(run.m, schema::build_extra(run.m), spec, make_context("bi", {}));
   finish_sheet(s);
   // Column 9 is the DSCR; there is no debt service in the construction year.
@@ -302,7 +310,8 @@ TEST(ExportSheets, AnnualSheetsLeaveUndefinedRatiosEmptyAndBandNumbers) {
 }
 
 TEST(ExportSheets, StructuredTablesKeepTheirLayout) {
-  const auto sheets = build_workbook_sheets(pv_run().run(), {"en", {"术语表", "决策信息模版", "LCOE计算表", "WACC计算表"}, {}, {}});
+  const auto sheets = build_workbook_sheets(
+      pv_run().run(), {"en", {"术语表", "决策信息模版", "LCOE计算表", "WACC计算表"}, {}, {}});
   const SheetModel& glossary = sheet_named(sheets, "Glossary");
   EXPECT_EQ(std::get<std::string>(value_at(glossary, 0, 0)), "Glossary");
   EXPECT_TRUE(glossary.rows[1].empty());
@@ -336,9 +345,10 @@ TEST(ExportSheets, StructuredTablesKeepTheirLayout) {
 }
 
 TEST(ExportSheets, PlainTablesMergeSectionRows) {
-  const Json table = {{"type", "def"},
-                      {"cols", Json::array({"项目", "数值", "单位"})},
-                      {"rows", Json::array({{{"section", "小计"}}, {{"cells", Json::array({"a", "1", "%"})}}})}};
+  const Json table = {
+      {"type", "def"},
+      {"cols", Json::array({"项目", "数值", "单位"})},
+      {"rows", Json::array({{{"section", "小计"}}, {{"cells", Json::array({"a", "1", "%"})}}})}};
   const SheetModel s = structured_sheet("T", table, make_context("en", {}));
   ASSERT_EQ(s.merges.size(), 1u);
   EXPECT_EQ(s.merges[0].last_col, 2);
