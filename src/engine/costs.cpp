@@ -39,6 +39,7 @@ void run_costs(ModelResult& m) {
                                         : p.storage_outsource_per_100mw * p.cap_ac_mw * p.storage_ratio *
                                               p.storage_efficiency / 100.0;
   const double stor_payroll = std::ceil(storage_heads) * p.avg_salary * (1.0 + p.benefits_ratio);
+  const Series escalation = growth_factors(p.cpi, m.a + 1);  // (1 + cpi)^j
   const bool has_blocks = p.om_block_rates.has_value() && !p.om_block_rates->empty();
 
   for (int i = 0; i < n; ++i) {
@@ -51,7 +52,7 @@ void run_costs(ModelResult& m) {
                               : p.ins_rate5;
     if (!m.is_op[u]) continue;
 
-    const double esc = std::pow(1.0 + p.cpi, k - 1);
+    const double esc = escalation[static_cast<size_t>(k - 1)];
     const bool warranty = k <= p.warranty_years;
     auto pick = [warranty](double in, double out) { return warranty ? in : out; };
 
@@ -68,7 +69,7 @@ void run_costs(ModelResult& m) {
 
     m.payroll[u] = p.payroll;
     if (cost_unit_rates) {
-      const double esc1 = std::pow(1.0 + p.cpi, k);
+      const double esc1 = escalation[static_cast<size_t>(k)];
       m.maint[u] = rep_rate * kw_units * esc1;
       m.material[u] = mat_rate * kw_units * esc1;
       if (p.om_mode == 2) m.maint[u] += p.om_out_annual * kw_units * esc1;

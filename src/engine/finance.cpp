@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/model.h"
+#include "engine/stages.h"
 
 namespace trevna::engine {
 
@@ -125,4 +126,40 @@ double llcr(const ModelResult& m, double r) {
   return pv / m.debt;
 }
 
+namespace detail {
+
+Series growth_factors(double rate, int count) {
+  Series f(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) f[static_cast<size_t>(i)] = std::pow(1.0 + rate, static_cast<double>(i));
+  return f;
+}
+
+double present_value(const Series& factors, std::span<const double> cfs) {
+  double sum = 0.0;
+  for (size_t i = 0; i < cfs.size(); ++i) sum += cfs[i] / factors[i];
+  return sum;
+}
+
+double mirr_same_rate(const Series& factors, std::span<const double> cfs) {
+  const size_t n = cfs.size();
+  if (n < 2) return kNaN;
+  bool any_pos = false;
+  bool any_neg = false;
+  double fv = 0.0;
+  double pv = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    const double c = cfs[i];
+    if (c > 0.0) {
+      any_pos = true;
+      fv += c * factors[n - 1 - i];
+    } else if (c < 0.0) {
+      any_neg = true;
+      pv += c / factors[i];
+    }
+  }
+  if (!any_pos || !any_neg || pv >= 0.0) return kNaN;
+  return std::pow(fv / -pv, 1.0 / static_cast<double>(n - 1)) - 1.0;
+}
+
+}  // namespace detail
 }  // namespace trevna::engine

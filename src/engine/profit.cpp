@@ -72,9 +72,7 @@ void run_profit(ModelResult& m) {
       if (r >= 1.0) m.repl_cf[static_cast<size_t>(t + static_cast<int>(r) - 1)] -= p.stor_replace_unit;
     }
   }
-  double repl_pv = 0.0;
-  for (int i = 0; i < n; ++i) repl_pv += m.repl_cf[static_cast<size_t>(i)] / std::pow(1.0 + p.discount_rate, i);
-  p.stor_replace_pv = -repl_pv;
+  p.stor_replace_pv = -present_value(growth_factors(p.discount_rate, n), m.repl_cf);
   p.storage_invest = p.storage_initial_invest + p.stor_replace_pv;
 
   const auto wc_year = static_cast<size_t>(t - 1);

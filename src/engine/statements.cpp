@@ -116,7 +116,7 @@ void cost_of_capital(ModelResult& m) {
 }
 
 // Levelised cost of energy in 元/kWh, discounted to the first operating year.
-double levelised_cost(const ModelResult& m, double d) {
+double levelised_cost(const ModelResult& m, const Series& factors) {
   const Params& p = m.p;
   const auto first = static_cast<size_t>(m.t);
   const size_t len = static_cast<size_t>(m.n) - first;
@@ -127,10 +127,10 @@ double levelised_cost(const ModelResult& m, double d) {
     shield[j] = (m.dep[u] + m.amort[u]) * p.tax_rate;
     energy[j] = m.gen[u] / 10000.0;
   }
-  const double pv_fixed = npv(d, fixed);
-  const double pv_shield = npv(d, shield);
-  const double pv_salvage = m.salvage_value / std::pow(1.0 + d, p.oper_period - 1);
-  const double pv_gen = npv(d, energy);
+  const double pv_fixed = present_value(factors, fixed);
+  const double pv_shield = present_value(factors, shield);
+  const double pv_salvage = m.salvage_value / factors[static_cast<size_t>(p.oper_period - 1)];
+  const double pv_gen = present_value(factors, energy);
   if (!(pv_gen > 0.0)) return kNaN;
   return (p.total_investment + pv_fixed - pv_shield - pv_salvage) / pv_gen / 10000.0;
 }
@@ -140,15 +140,16 @@ void metrics(ModelResult& m) {
   const double d = p.discount_rate;
   Metrics& mx = m.metrics;
 
+  const Series factors = growth_factors(d, m.n);
   Series pretax(m.cf_project);
   for (size_t i = 0; i < pretax.size(); ++i) pretax[i] += m.tax_unlev[i];
   mx.project_irr = irr(m.cf_project);
-  mx.mirr_project = mirr(m.cf_project, d, d);
-  mx.mirr_equity = mirr(m.cf_equity, d, d);
+  mx.mirr_project = mirr_same_rate(factors, m.cf_project);
+  mx.mirr_equity = mirr_same_rate(factors, m.cf_equity);
   mx.equity_irr = irr(m.cf_equity);
   mx.project_irr_pretax = irr(pretax);
-  mx.project_npv = npv(d, m.cf_project);
-  mx.equity_npv = npv(d, m.cf_equity);
+  mx.project_npv = present_value(factors, m.cf_project);
+  mx.equity_npv = present_value(factors, m.cf_equity);
   mx.project_payback = payback(m.cf_project);
   mx.equity_payback = payback(m.cf_equity);
 
@@ -170,7 +171,7 @@ void metrics(ModelResult& m) {
   mx.min_icr = icr_s.min;
   mx.avg_icr = icr_s.mean;
 
-  mx.lcoe = levelised_cost(m, d);
+  mx.lcoe = levelised_cost(m, factors);
   mx.wacc_capm = m.wacc_capm;
 
   double roe_sum = 0.0;
