@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "export/languages.h"
 #include "export/translate_tables.h"
@@ -93,9 +94,14 @@ CellValue parameter_value(std::string_view key, const Json& value, std::string_v
   if (const schema::Choice* choice = schema::find_choice(key); choice && !value.is_null())
     return choice_cell(value, *choice, ctx);
   const bool money = ctx.converts && unit.starts_with("万元");
-  if (value.is_number_integer()) {
+  const bool fits_int64 =
+      !value.is_number_unsigned() ||
+      value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  if (value.is_number_integer() && fits_int64) {
     const auto i = value.get<std::int64_t>();
-    return money ? i * 10 : i;
+    if (!money) return i;
+    constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 10;
+    return (i > kLimit || i < -kLimit) ? CellValue(static_cast<double>(i) * 10.0) : CellValue(i * 10);
   }
   if (value.is_number()) {
     const double d = value.get<double>();
@@ -175,7 +181,8 @@ int span_of(const Json& cell) {
   if (!cell.is_object()) return 1;
   auto it = cell.find("span");
   if (it == cell.end() || !it->is_number()) return 1;
-  return std::clamp(static_cast<int>(it->get<double>()), 1, 64);
+  const double span = it->get<double>();
+  return std::isfinite(span) ? static_cast<int>(std::clamp(span, 1.0, 64.0)) : 1;
 }
 
 const Json& cells_of(const Json& row) {
@@ -208,7 +215,8 @@ int write_block_row(SheetModel& s, int r, const Json& row, const SheetContext& c
   for (const auto& cell : cells_of(row)) {
     const int span = span_of(cell);
     Style style;
-    const bool strong = cell.is_object() && cell.value("strong", false) == true;
+    const auto flag = cell.is_object() ? cell.find("strong") : cell.end();
+    const bool strong = cell.is_object() && flag != cell.end() && flag->is_boolean() && flag->get<bool>();
     if (full) {
       style.v = VAlign::Center;
       style.wrap = true;
@@ -462,7 +470,7 @@ SheetModel annual_sheet(const engine::ModelResult& m, const schema::ExtraSeries&
       CellValue value;
       if (!std::isfinite(v)) {
         value = std::monostate{};
-      } else if (col.kind == "int" || col.kind == "op") {
+      } else if ((col.kind == "int" || col.kind == "op") && std::fabs(v) < 9e15) {
         value = static_cast<std::int64_t>(std::trunc(v));
       } else {
         const int decimals = (col.kind == "f4" || col.kind == "raw4") ? 4 : 2;
