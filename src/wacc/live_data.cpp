@@ -40,8 +40,8 @@ Json country_record(const Json& entry) {
               {"tax", number_or(entry, "tax", nullptr)}};
 }
 
-Json scaled(const Json& value, double divisor) {
-  return value.is_number() ? Json(value.get<double>() / divisor) : Json(nullptr);
+Json fraction_or_null(const Json& percent) {
+  return percent.is_number() ? Json(percent_to_fraction(percent.get<double>())) : Json(nullptr);
 }
 
 // The decimal number nearest to the value rounded to `decimals` places.
@@ -87,10 +87,10 @@ Json _pct_to_dec_countries(const Json& countries) {
   for (const auto& [name, entry] : countries.items()) {
     if (!entry.is_object()) continue;
     out[name] = Json{{"rating", text_or_empty(entry, "rating")},
-                     {"ds", number_or(entry, "ds", 0.0).get<double>() / 100.0},
-                     {"crp", number_or(entry, "crp", 0.0).get<double>() / 100.0},
-                     {"terp", scaled(number_or(entry, "terp", nullptr), 100.0)},
-                     {"tax", scaled(number_or(entry, "tax", nullptr), 100.0)}};
+                     {"ds", percent_to_fraction(number_or(entry, "ds", 0.0).get<double>())},
+                     {"crp", percent_to_fraction(number_or(entry, "crp", 0.0).get<double>())},
+                     {"terp", fraction_or_null(number_or(entry, "terp", nullptr))},
+                     {"tax", fraction_or_null(number_or(entry, "tax", nullptr))}};
   }
   return out;
 }
@@ -99,17 +99,17 @@ Json _embedded_payload() {
   Json countries = Json::object();
   for (const CountryRisk& row : COUNTRY_DB) {
     countries[std::string(row.name)] = Json{{"rating", row.rating},
-                                            {"ds", row.ds / 100.0},
-                                            {"crp", row.crp / 100.0},
-                                            {"terp", row.terp / 100.0},
-                                            {"tax", row.tax / 100.0}};
+                                            {"ds", percent_to_fraction(row.ds)},
+                                            {"crp", percent_to_fraction(row.crp)},
+                                            {"terp", percent_to_fraction(row.terp)},
+                                            {"tax", percent_to_fraction(row.tax)}};
   }
   Json sectors = Json::object();
   for (const SectorBeta& row : SECTOR_BU) sectors[std::string(row.name)] = row.beta_u;
   return Json{{"countries", std::move(countries)},
               {"sectors", std::move(sectors)},
-              {"rf_usd", RF_DB.usd10y / 100.0},
-              {"rf_cny", RF_DB.rmb10y / 100.0},
+              {"rf_usd", percent_to_fraction(RF_DB.usd10y)},
+              {"rf_cny", percent_to_fraction(RF_DB.rmb10y)},
               {"asof", RF_DB.asof}};
 }
 
@@ -131,9 +131,9 @@ Json _payload(std::string_view source, bool live, const Json& snapshot,
   return Json{{"ok", true},
               {"live", live},
               {"source", source},
-              {"rf_usd", number_or(snapshot, "rf_usd", RF_DB.usd10y / 100.0)},
-              {"rf_cny", number_or(snapshot, "rf_cny", RF_DB.rmb10y / 100.0)},
-              {"erp", MATURE_ERP / 100.0},
+              {"rf_usd", number_or(snapshot, "rf_usd", percent_to_fraction(RF_DB.usd10y))},
+              {"rf_cny", number_or(snapshot, "rf_cny", percent_to_fraction(RF_DB.rmb10y))},
+              {"erp", percent_to_fraction(MATURE_ERP)},
               {"countries", std::move(countries)},
               {"sectors", std::move(sectors)},
               {"fetched_at", text_or_empty(snapshot, "fetched_at")},
@@ -162,7 +162,7 @@ Json fetch_live() {
   Json snapshot{{"fetched_at", local_time_text("%Y-%m-%dT%H:%M:%S")},
                 {"asof", yield->date.empty() ? local_time_text("%Y-%m-%d") : yield->date},
                 {"rf_usd", round_decimals(yield->rate, 6)},
-                {"rf_cny", RF_DB.rmb10y / 100.0},
+                {"rf_cny", percent_to_fraction(RF_DB.rmb10y)},
                 {"countries", _pct_to_dec_countries(countries)},
                 {"sectors", std::move(sectors)}};
   _write_cache(snapshot);  // a cache that cannot be written only costs the next start a refresh

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "wacc/html_table.h"
+#include "wacc/reference_data.h"
 
 namespace trevna::wacc {
 namespace {
@@ -103,7 +104,7 @@ std::optional<Yield> parse_fred(std::string_view text) {
     std::string_view date = line.substr(0, comma);
     std::string_view value = line.substr(comma + 1);
     value = value.substr(0, value.find(','));
-    if (auto number = plain_number(value)) return Yield{*number / 100.0, std::string(trim(date))};
+    if (auto number = plain_number(value)) return Yield{percent_to_fraction(*number), std::string(trim(date))};
   }
   return std::nullopt;
 }

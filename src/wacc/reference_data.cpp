@@ -1,6 +1,9 @@
 // Keyed lookups into the embedded tables.
 #include "wacc/reference_data.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <span>
 #include <unordered_map>
 
@@ -43,6 +46,21 @@ std::string_view country_cn(std::string_view country) {
   static const auto index = index_by<CountryName>(COUNTRY_CN, &CountryName::country);
   const CountryName* row = lookup(index, country);
   return row ? row->cn : std::string_view{};
+}
+
+double percent_to_fraction(double percent) {
+  if (!std::isfinite(percent) || percent == 0.0) return percent / 100.0;
+  // Shift the decimal exponent of the shortest exact text by two places.
+  char text[64];
+  auto [end, ec] = std::to_chars(text, text + sizeof text - 8, percent, std::chars_format::scientific);
+  if (ec != std::errc{}) return percent / 100.0;
+  std::string_view digits(text, static_cast<std::size_t>(end - text));
+  std::size_t e = digits.find('e');
+  int exponent = std::atoi(std::string(digits.substr(e + 1)).c_str()) - 2;
+  std::string shifted = std::string(digits.substr(0, e)) + "e" + std::to_string(exponent);
+  double fraction = percent / 100.0;
+  std::from_chars(shifted.data(), shifted.data() + shifted.size(), fraction);
+  return fraction;
 }
 
 std::string_view local_ccy_of(std::string_view country) {

@@ -72,6 +72,10 @@ const SectorBeta* find_sector(std::string_view name);
 // The Chinese name of a country, empty when the table has none.
 std::string_view country_cn(std::string_view country);
 
+// A percent number as a decimal fraction: the double nearest to the decimal
+// value (8.41 gives 0.0841, where 8.41 / 100 gives 0.08410000000000001).
+double percent_to_fraction(double percent);
+
 // ISO code of a country's local currency, empty when unknown.
 std::string_view local_ccy_of(std::string_view country);
 // The country's local 10-year yield in percent; nullopt when the country has no

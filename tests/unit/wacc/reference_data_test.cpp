@@ -150,6 +150,15 @@ TEST(LocalRates, FollowTheCountryCurrency) {
   EXPECT_EQ(local_rf_of("Atlantis"), std::nullopt);
 }
 
+TEST(PercentToFraction, GivesTheDoubleNearestTheDecimalFraction) {
+  const std::pair<double, double> cases[] = {
+      {8.41, 0.0841}, {4.23, 0.0423}, {1.679, 0.01679}, {16.0, 0.16}, {0.0, 0.0},
+      {-2.5, -0.025}, {1e-7, 1e-9},   {1e300, 1e298},   {123456.789, 1234.56789},
+  };
+  for (auto [percent, fraction] : cases) EXPECT_EQ(percent_to_fraction(percent), fraction) << percent;
+  EXPECT_TRUE(std::isnan(percent_to_fraction(NAN)));
+}
+
 TEST(CountryLabel, JoinsChineseNameKeyAndEmbeddedRating) {
   EXPECT_EQ(country_label("China"), "中国 China（A1）");
   EXPECT_EQ(country_label("Kyrgyzstan"), "吉尔吉斯斯坦 Kyrgyzstan（B3）");
