@@ -15,7 +15,8 @@ namespace {
 
 void check(const trevna::Json& countries) {
   for (const auto& [name, row] : countries.items()) {
-    if (!std::isfinite(row.at("ds").get<double>()) || !std::isfinite(row.at("crp").get<double>())) std::abort();
+    if (!std::isfinite(row.at("ds").get<double>()) || !std::isfinite(row.at("crp").get<double>()))
+      std::abort();
     if (!row.at("rating").is_string()) std::abort();
   }
   (void)countries.dump(-1, ' ', false, trevna::Json::error_handler_t::replace);

@@ -66,7 +66,9 @@ std::filesystem::path app_dir() {
   return base / folder;
 }
 
-std::filesystem::path cache_path() { return app_dir() / "wacc_live.json"; }
+std::filesystem::path cache_path() {
+  return app_dir() / "wacc_live.json";
+}
 
 std::optional<Json> _read_cache() {
   std::ifstream in(cache_path(), std::ios::binary);

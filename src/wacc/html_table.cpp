@@ -3,15 +3,16 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 
-#include <algorithm>
-#include <cstring>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
 namespace trevna::wacc {
 namespace {
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Position of `needle` (lower-case ASCII) in `text` from `from`, ignoring ASCII case.
 std::size_t find_nocase(std::string_view text, std::string_view needle, std::size_t from) {
@@ -29,7 +30,9 @@ std::size_t find_nocase(std::string_view text, std::string_view needle, std::siz
   return std::string_view::npos;
 }
 
-bool ends_tag_name(char c) { return c == '>' || c == '/' || c == ' ' || (c >= '\t' && c <= '\r'); }
+bool ends_tag_name(char c) {
+  return c == '>' || c == '/' || c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // The contents of every <name ...>…</name> element, in order. An opening tag
 // without its closing tag ends the scan.
@@ -107,7 +110,9 @@ struct XmlCharDeleter {
 
 }  // namespace
 
-std::vector<std::string_view> table_rows(std::string_view page) { return elements(page, "tr"); }
+std::vector<std::string_view> table_rows(std::string_view page) {
+  return elements(page, "tr");
+}
 
 std::vector<std::string> _cells(std::string_view row) {
   std::vector<std::string> cells;
@@ -137,8 +142,8 @@ std::string decode_html_refs(std::string_view text) {
   doc += "</p></body></html>";
   if (doc.size() > static_cast<std::size_t>(INT32_MAX)) return std::string(text);
 
-  constexpr int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                          HTML_PARSE_NONET | HTML_PARSE_NODEFDTD | HTML_PARSE_IGNORE_ENC;
+  constexpr int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
+                          HTML_PARSE_NODEFDTD | HTML_PARSE_IGNORE_ENC;
   std::unique_ptr<xmlDoc, DocDeleter> parsed(
       htmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, "UTF-8", options));
   if (!parsed) return std::string(text);

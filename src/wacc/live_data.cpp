@@ -3,8 +3,10 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <memory>
 #include <typeinfo>
 
 #if defined(__GNUG__)
@@ -128,20 +130,20 @@ Json _payload(std::string_view source, bool live, const Json& snapshot,
       if (beta.is_number()) sectors[name] = beta;
     }
   }
-  return Json{{"ok", true},
-              {"live", live},
-              {"source", source},
-              {"rf_usd", number_or(snapshot, "rf_usd", percent_to_fraction(RF_DB.usd10y))},
-              {"rf_cny", number_or(snapshot, "rf_cny", percent_to_fraction(RF_DB.rmb10y))},
-              {"erp", percent_to_fraction(MATURE_ERP)},
-              {"countries", std::move(countries)},
-              {"sectors", std::move(sectors)},
-              {"fetched_at", text_or_empty(snapshot, "fetched_at")},
-              {"asof", text_or_empty(snapshot, "asof")},
-              {"sources", Json{{"rf", "FRED DGS10"},
-                               {"country", "Velmaris ctryprem"},
-                               {"beta", "Velmaris BetasGlobal"}}},
-              {"error", error ? Json(*error) : Json(nullptr)}};
+  return Json{
+      {"ok", true},
+      {"live", live},
+      {"source", source},
+      {"rf_usd", number_or(snapshot, "rf_usd", percent_to_fraction(RF_DB.usd10y))},
+      {"rf_cny", number_or(snapshot, "rf_cny", percent_to_fraction(RF_DB.rmb10y))},
+      {"erp", percent_to_fraction(MATURE_ERP)},
+      {"countries", std::move(countries)},
+      {"sectors", std::move(sectors)},
+      {"fetched_at", text_or_empty(snapshot, "fetched_at")},
+      {"asof", text_or_empty(snapshot, "asof")},
+      {"sources",
+       Json{{"rf", "FRED DGS10"}, {"country", "Velmaris ctryprem"}, {"beta", "Velmaris BetasGlobal"}}},
+      {"error", error ? Json(*error) : Json(nullptr)}};
 }
 
 Json _fallback(const std::optional<std::string>& error) {

@@ -10,9 +10,15 @@
 namespace trevna::wacc {
 namespace {
 
-bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_ascii_space(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool is_ascii_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool is_ascii_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::string_view trim(std::string_view text) {
   while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
@@ -104,7 +110,8 @@ std::optional<Yield> parse_fred(std::string_view text) {
     std::string_view date = line.substr(0, comma);
     std::string_view value = line.substr(comma + 1);
     value = value.substr(0, value.find(','));
-    if (auto number = plain_number(value)) return Yield{percent_to_fraction(*number), std::string(trim(date))};
+    if (auto number = plain_number(value))
+      return Yield{percent_to_fraction(*number), std::string(trim(date))};
   }
   return std::nullopt;
 }

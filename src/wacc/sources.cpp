@@ -27,8 +27,12 @@ SourceSettings source_settings() {
 std::string url_fred(const SourceSettings& settings) {
   return settings.fred_base + "/graph/fredgraph.csv?id=DGS10";
 }
-std::string url_ctry(const SourceSettings& settings) { return settings.datalib_base + "/ctryprem.html"; }
-std::string url_beta(const SourceSettings& settings) { return settings.datalib_base + "/BetasGlobal.html"; }
+std::string url_ctry(const SourceSettings& settings) {
+  return settings.datalib_base + "/ctryprem.html";
+}
+std::string url_beta(const SourceSettings& settings) {
+  return settings.datalib_base + "/BetasGlobal.html";
+}
 
 std::string percent_encode(std::string_view text) {
   static constexpr char hex[] = "0123456789ABCDEF";

@@ -8,8 +8,8 @@
 
 namespace trevna::wacc {
 
-const std::array<std::string_view, 10> IG_RATINGS{"Aaa",  "Aa1",  "Aa2", "Aa3",  "A1",
-                                                   "A2",   "A3",   "Baa1", "Baa2", "Baa3"};
+const std::array<std::string_view, 10> IG_RATINGS{"Aaa", "Aa1", "Aa2",  "Aa3",  "A1",
+                                                  "A2",  "A3",  "Baa1", "Baa2", "Baa3"};
 const std::array<std::string_view, 5> HY_RATINGS{"Ba1", "Ba2", "Ba3", "B1", "B2"};
 
 // clang-format off
@@ -22,7 +22,9 @@ const std::array<RatingClass, 3> RATING_CLASSES{{
 
 namespace {
 
-bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_ascii_space(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 std::string_view trim(std::string_view text) {
   while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
@@ -54,9 +56,15 @@ const RatingClass& rating_class(std::string_view rating) {
   return RATING_CLASSES[2];
 }
 
-std::string_view country_class(std::string_view rating) { return rating_class(rating).key; }
-double country_class_adder(std::string_view rating) { return rating_class(rating).adder; }
-std::string_view country_class_label(std::string_view rating) { return rating_class(rating).label; }
+std::string_view country_class(std::string_view rating) {
+  return rating_class(rating).key;
+}
+double country_class_adder(std::string_view rating) {
+  return rating_class(rating).adder;
+}
+std::string_view country_class_label(std::string_view rating) {
+  return rating_class(rating).label;
+}
 
 double credit_spread_band(double dscr_min) {
   if (!(dscr_min > 0.0)) return 1.00;

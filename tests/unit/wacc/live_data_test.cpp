@@ -1,5 +1,7 @@
 // The live market data record end to end: sources served by a loopback HTTP
 // server, the cache in a temporary data folder, and the embedded fallback.
+#include "wacc/live_data.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,7 +14,6 @@
 #include "unit/wacc/market_server.h"
 #include "wacc/cache.h"
 #include "wacc/http.h"
-#include "wacc/live_data.h"
 #include "wacc/reference_data.h"
 #include "wacc/sources.h"
 
@@ -67,8 +68,8 @@ std::string country_page(std::size_t count, const std::map<std::string, double>&
     std::string name(c.name);
     if (std::find(skip.begin(), skip.end(), name) != skip.end()) continue;
     double crp = changes.count(name) ? changes.at(name) : c.crp;
-    html += row({to_latin1(name), std::string(c.rating), percent(c.ds), percent(crp), percent(MATURE_ERP + crp),
-                 percent(c.tax), "NA", "NA"});
+    html += row({to_latin1(name), std::string(c.rating), percent(c.ds), percent(crp),
+                 percent(MATURE_ERP + crp), percent(c.tax), "NA", "NA"});
   }
   return html + extra + "</table></body></html>\n";
 }
@@ -116,7 +117,9 @@ class LiveData : public ::testing::Test {
     server_.page(kBetaPath, fixture("betas_global_2026-01-05.html"));
   }
 
-  std::filesystem::path cache_file() const { return data_.path() / u8"Vessik 财务分析模型" / "wacc_live.json"; }
+  std::filesystem::path cache_file() const {
+    return data_.path() / u8"Vessik 财务分析模型" / "wacc_live.json";
+  }
 
   TempDir data_;
   MarketServer server_;
@@ -125,9 +128,9 @@ class LiveData : public ::testing::Test {
 
 TEST_F(LiveData, WithoutCacheGivesTheEmbeddedRecordAndNeverTouchesTheNetwork) {
   Json record = live_data();
-  EXPECT_EQ(keys_of(record), (std::vector<std::string>{"ok", "live", "source", "rf_usd", "rf_cny", "erp",
-                                                       "countries", "sectors", "fetched_at", "asof", "sources",
-                                                       "error"}));
+  EXPECT_EQ(keys_of(record),
+            (std::vector<std::string>{"ok", "live", "source", "rf_usd", "rf_cny", "erp", "countries",
+                                      "sectors", "fetched_at", "asof", "sources", "error"}));
   EXPECT_EQ(record["ok"], true);
   EXPECT_EQ(record["live"], false);
   EXPECT_EQ(record["source"], "fallback");
@@ -137,9 +140,8 @@ TEST_F(LiveData, WithoutCacheGivesTheEmbeddedRecordAndNeverTouchesTheNetwork) {
   EXPECT_EQ(record["fetched_at"], "");
   EXPECT_EQ(record["asof"], "2026-09-28");
   EXPECT_TRUE(record["error"].is_null());
-  EXPECT_EQ(record["sources"], (Json{{"rf", "FRED DGS10"},
-                                     {"country", "Velmaris ctryprem"},
-                                     {"beta", "Velmaris BetasGlobal"}}));
+  EXPECT_EQ(record["sources"],
+            (Json{{"rf", "FRED DGS10"}, {"country", "Velmaris ctryprem"}, {"beta", "Velmaris BetasGlobal"}}));
   EXPECT_EQ(record["countries"].size(), 178u);
   EXPECT_EQ(record["sectors"].size(), 96u);
   EXPECT_EQ(record["countries"]["Kyrgyzstan"],
@@ -171,12 +173,9 @@ TEST_F(LiveData, ForcedRefreshFallsBackToARelayAndWritesTheCache) {
   // Each source is tried directly first, then through the raw-content relay.
   const std::string origin = server_.origin();
   const std::vector<std::string> expected_log = {
-      "direct /origin" + kFredPath,
-      "raw /relay-raw/raw?url=" + percent_encode(origin + kFredPath),
-      "direct /origin" + kCtryPath,
-      "raw /relay-raw/raw?url=" + percent_encode(origin + kCtryPath),
-      "direct /origin" + kBetaPath,
-      "raw /relay-raw/raw?url=" + percent_encode(origin + kBetaPath),
+      "direct /origin" + kFredPath, "raw /relay-raw/raw?url=" + percent_encode(origin + kFredPath),
+      "direct /origin" + kCtryPath, "raw /relay-raw/raw?url=" + percent_encode(origin + kCtryPath),
+      "direct /origin" + kBetaPath, "raw /relay-raw/raw?url=" + percent_encode(origin + kBetaPath),
   };
   EXPECT_EQ(server_.log(), expected_log);
 
@@ -349,8 +348,11 @@ TEST_F(LiveData, FetchRefusesShortAndOversizedBodies) {
 }
 
 TEST(Sources, BuildTheFourAccessFormsFromTheSettings) {
-  ScopedEnv env(EnvVars{{"TREVNA_FRED_BASE", ""}, {"TREVNA_DATALIB_BASE", ""}, {"TREVNA_RELAY_RAW", ""},
-                 {"TREVNA_RELAY_CORS", ""}, {"TREVNA_RELAY_READER", "https://reader.example/"}});
+  ScopedEnv env(EnvVars{{"TREVNA_FRED_BASE", ""},
+                        {"TREVNA_DATALIB_BASE", ""},
+                        {"TREVNA_RELAY_RAW", ""},
+                        {"TREVNA_RELAY_CORS", ""},
+                        {"TREVNA_RELAY_READER", "https://reader.example/"}});
   SourceSettings settings = source_settings();
   const std::string fred = url_fred(settings);
   EXPECT_EQ(fred, "https://fred.stlouisfed.org/graph/fredgraph.csv?id=DGS10");

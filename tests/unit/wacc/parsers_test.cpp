@@ -1,9 +1,10 @@
 // Parsers of the three market-data sources and the table-cell rules they share.
+#include "wacc/parsers.h"
+
 #include <gtest/gtest.h>
 
 #include "unit/wacc/fixture_file.h"
 #include "wacc/html_table.h"
-#include "wacc/parsers.h"
 
 namespace trevna::wacc {
 namespace {
@@ -45,7 +46,8 @@ TEST(Cells, DecodeCollapseAndDropTags) {
   const std::string row =
       "<td class=a>C&ocirc;te d&#39;Ivoire</td><TD>B<span>3</span></TD><td>a&nbsp;&nbsp;b\n  c</td>"
       "<th>header</th><td> 5 &lt; 6 &amp;&#x4E2D; </td><td>x < y</td><td>&bogus; &amp</td>";
-  const std::vector<std::string> expected = {"Côte d'Ivoire", "B3", "a b c", "5 < 6 &中", "x < y", "&bogus; &amp"};
+  const std::vector<std::string> expected = {"Côte d'Ivoire", "B3",    "a b c",
+                                             "5 < 6 &中",     "x < y", "&bogus; &amp"};
   EXPECT_EQ(_cells(row), expected);
 }
 
@@ -58,7 +60,8 @@ TEST(Number, AcceptsPercentAndSeparatorsOnlyWhereAllowed) {
   EXPECT_EQ(_num(" 6.37% "), 6.37);
   EXPECT_EQ(_num("1,000.50%"), 1000.5);
   EXPECT_EQ(_num("-2"), -2.0);
-  for (const char* bad : {"NA", "", "%", "inf", "nan", "1e999", "0x10", "6.37 %x"}) EXPECT_FALSE(_num(bad)) << bad;
+  for (const char* bad : {"NA", "", "%", "inf", "nan", "1e999", "0x10", "6.37 %x"})
+    EXPECT_FALSE(_num(bad)) << bad;
   EXPECT_EQ(plain_number("0.55"), 0.55);
   EXPECT_FALSE(plain_number("1,207"));
   EXPECT_FALSE(plain_number("0.55%"));
@@ -79,8 +82,8 @@ TEST(ParseCtryprem, AppliesEveryRowRule) {
   for (const auto& [name, _] : countries.items()) names.push_back(name);
   // Header row, an "NA" spread, a short row and th cells are skipped; the
   // second Kenya row replaces the first in its place.
-  EXPECT_EQ(names, (std::vector<std::string>{"Argentina", "Côte d'Ivoire", "Bosnia and Herzegovina", "Eritrea",
-                                             "Kenya"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Argentina", "Côte d'Ivoire", "Bosnia and Herzegovina",
+                                             "Eritrea", "Kenya"}));
   EXPECT_EQ(countries["Argentina"]["rating"], "Caa1");
   EXPECT_EQ(countries["Bosnia and Herzegovina"]["rating"], "B3");
   EXPECT_EQ(countries["Bosnia and Herzegovina"]["tax"], 1000.5);
@@ -102,7 +105,8 @@ TEST(ParseBetas, AppliesEveryRowRule) {
   Json sectors = parse_betas(fixture("betas_rules.html"));
   // Skipped: the header, a thousands separator in the number of firms, a
   // one-letter name, an "NA" count, a beta with "%", a short row.
-  EXPECT_EQ(sectors, (Json{{"Auto & Truck", 1.04}, {"Green & Renewable Energy", 0.55}, {"Utility (General)", 0.32}}));
+  EXPECT_EQ(sectors,
+            (Json{{"Auto & Truck", 1.04}, {"Green & Renewable Energy", 0.55}, {"Utility (General)", 0.32}}));
 }
 
 TEST(Parsers, ToleratePagesWithoutTables) {

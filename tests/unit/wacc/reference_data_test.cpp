@@ -1,4 +1,6 @@
 // The embedded reference tables and the spread rules.
+#include "wacc/reference_data.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <set>
 #include <string>
 
-#include "wacc/reference_data.h"
 #include "wacc/spreads.h"
 
 namespace trevna::wacc {
@@ -19,24 +20,23 @@ struct LadderStep {
 
 // Spread ladder by rating level, percent.
 constexpr LadderStep kLadder[] = {
-    {"Aaa", 0.0, 0.0, 4.23},      {"Aa1", 0.23, 0.36, 4.59},    {"Aa2", 0.42, 0.64, 4.87},
-    {"Aa3", 0.51, 0.78, 5.01},    {"A1", 0.6, 0.91, 5.14},      {"A2", 0.72, 1.1, 5.33},
-    {"A3", 1.02, 1.55, 5.78},     {"Baa1", 1.36, 2.07, 6.3},    {"Baa2", 1.62, 2.46, 6.69},
-    {"Baa3", 1.87, 2.85, 7.08},   {"Ba1", 2.13, 3.24, 7.47},    {"Ba2", 2.56, 3.9, 8.13},
-    {"Ba3", 3.06, 4.66, 8.89},    {"B1", 3.83, 5.83, 10.06},    {"B2", 4.67, 7.12, 11.35},
-    {"B3", 5.52, 8.41, 12.64},    {"Caa1", 6.37, 9.71, 13.94},  {"Caa2", 7.65, 11.66, 15.89},
-    {"Caa3", 8.5, 12.95, 17.18},  {"Ca", 10.2, 15.54, 19.77},   {"C", 17.5, 26.66, 30.89},
+    {"Aaa", 0.0, 0.0, 4.23},     {"Aa1", 0.23, 0.36, 4.59},   {"Aa2", 0.42, 0.64, 4.87},
+    {"Aa3", 0.51, 0.78, 5.01},   {"A1", 0.6, 0.91, 5.14},     {"A2", 0.72, 1.1, 5.33},
+    {"A3", 1.02, 1.55, 5.78},    {"Baa1", 1.36, 2.07, 6.3},   {"Baa2", 1.62, 2.46, 6.69},
+    {"Baa3", 1.87, 2.85, 7.08},  {"Ba1", 2.13, 3.24, 7.47},   {"Ba2", 2.56, 3.9, 8.13},
+    {"Ba3", 3.06, 4.66, 8.89},   {"B1", 3.83, 5.83, 10.06},   {"B2", 4.67, 7.12, 11.35},
+    {"B3", 5.52, 8.41, 12.64},   {"Caa1", 6.37, 9.71, 13.94}, {"Caa2", 7.65, 11.66, 15.89},
+    {"Caa3", 8.5, 12.95, 17.18}, {"Ca", 10.2, 15.54, 19.77},  {"C", 17.5, 26.66, 30.89},
 };
 
 // The ladder level of every unrated country.
 const std::map<std::string, std::string> kUnratedLevels = {
-    {"Algeria", "B1"},          {"Brunei", "Aa3"},          {"Gambia", "B2"},
-    {"Guinea", "Caa2"},         {"Guinea-Bissau", "Caa1"},  {"Guyana", "Baa1"},
-    {"Haiti", "Caa3"},          {"Iran", "Caa1"},           {"Korea, D.P.R.", "Ca"},
-    {"Liberia", "Caa2"},        {"Libya", "Ba2"},           {"Madagascar", "B3"},
-    {"Malawi", "Caa3"},         {"Myanmar", "Ca"},          {"Russia", "Ba2"},
-    {"Sierra Leone", "B3"},     {"Somalia", "Caa3"},        {"Sudan", "C"},
-    {"Syria", "Ca"},            {"Yemen, Republic", "Ca"},  {"Zimbabwe", "Caa2"},
+    {"Algeria", "B1"},         {"Brunei", "Aa3"},   {"Gambia", "B2"},  {"Guinea", "Caa2"},
+    {"Guinea-Bissau", "Caa1"}, {"Guyana", "Baa1"},  {"Haiti", "Caa3"}, {"Iran", "Caa1"},
+    {"Korea, D.P.R.", "Ca"},   {"Liberia", "Caa2"}, {"Libya", "Ba2"},  {"Madagascar", "B3"},
+    {"Malawi", "Caa3"},        {"Myanmar", "Ca"},   {"Russia", "Ba2"}, {"Sierra Leone", "B3"},
+    {"Somalia", "Caa3"},       {"Sudan", "C"},      {"Syria", "Ca"},   {"Yemen, Republic", "Ca"},
+    {"Zimbabwe", "Caa2"},
 };
 
 const LadderStep& step_of(std::string_view rating) {
@@ -109,8 +109,12 @@ TEST(SectorTable, HoldsNinetySixIndustriesWithTheTellingBetas) {
   EXPECT_EQ(SECTOR_BU.front().name, "Advertising");
   EXPECT_EQ(SECTOR_BU.back().name, "Total Market (without financials)");
   const std::pair<const char*, double> telling[] = {
-      {"Green & Renewable Energy", 0.55}, {"Power", 0.43},        {"Utility (General)", 0.32},
-      {"Total Market", 0.75},            {"Banks (Regional)", 0.2}, {"Semiconductor Equip", 2.04},
+      {"Green & Renewable Energy", 0.55},
+      {"Power", 0.43},
+      {"Utility (General)", 0.32},
+      {"Total Market", 0.75},
+      {"Banks (Regional)", 0.2},
+      {"Semiconductor Equip", 2.04},
       {"Total Market (without financials)", 0.9},
   };
   for (auto [name, beta] : telling) {
@@ -145,15 +149,15 @@ TEST(LocalRates, FollowTheCountryCurrency) {
   EXPECT_EQ(local_ccy_of("Atlantis"), "");
   EXPECT_EQ(local_rf_of("Kyrgyzstan"), 16.0);
   EXPECT_EQ(local_rf_of("China"), 1.679);
-  EXPECT_EQ(local_rf_of("Germany"), std::nullopt);     // EUR has no yield entry
-  EXPECT_EQ(local_rf_of("Abu Dhabi"), std::nullopt);   // no currency mapped
+  EXPECT_EQ(local_rf_of("Germany"), std::nullopt);    // EUR has no yield entry
+  EXPECT_EQ(local_rf_of("Abu Dhabi"), std::nullopt);  // no currency mapped
   EXPECT_EQ(local_rf_of("Atlantis"), std::nullopt);
 }
 
 TEST(PercentToFraction, GivesTheDoubleNearestTheDecimalFraction) {
   const std::pair<double, double> cases[] = {
-      {8.41, 0.0841}, {4.23, 0.0423}, {1.679, 0.01679}, {16.0, 0.16}, {0.0, 0.0},
-      {-2.5, -0.025}, {1e-7, 1e-9},   {1e300, 1e298},   {123456.789, 1234.56789},
+      {8.41, 0.0841}, {4.23, 0.0423}, {1.679, 0.01679},         {16.0, 0.16}, {0.0, 0.0}, {-2.5, -0.025},
+      {1e-7, 1e-9},   {1e300, 1e298}, {123456.789, 1234.56789},
   };
   for (auto [percent, fraction] : cases) EXPECT_EQ(percent_to_fraction(percent), fraction) << percent;
   EXPECT_TRUE(std::isnan(percent_to_fraction(NAN)));
@@ -176,10 +180,10 @@ TEST(RatingClass, SortsRatingsIntoThreeClasses) {
     double adder;
   };
   const Case cases[] = {
-      {"Aaa", "ig", "投资级", 0.0},       {"Baa3", "ig", "投资级", 0.0},   {" Baa3 ", "ig", "投资级", 0.0},
-      {"Ba1", "hy", "投机级", 1.0},       {"B2", "hy", "投机级", 1.0},     {"B3", "frontier", "前沿", 2.0},
-      {"Caa1", "frontier", "前沿", 2.0},  {"NR", "frontier", "前沿", 2.0}, {"", "frontier", "前沿", 2.0},
-      {"baa3", "frontier", "前沿", 2.0},  {"AAA", "frontier", "前沿", 2.0},
+      {"Aaa", "ig", "投资级", 0.0},      {"Baa3", "ig", "投资级", 0.0},    {" Baa3 ", "ig", "投资级", 0.0},
+      {"Ba1", "hy", "投机级", 1.0},      {"B2", "hy", "投机级", 1.0},      {"B3", "frontier", "前沿", 2.0},
+      {"Caa1", "frontier", "前沿", 2.0}, {"NR", "frontier", "前沿", 2.0},  {"", "frontier", "前沿", 2.0},
+      {"baa3", "frontier", "前沿", 2.0}, {"AAA", "frontier", "前沿", 2.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rating);
@@ -191,7 +195,7 @@ TEST(RatingClass, SortsRatingsIntoThreeClasses) {
 
 TEST(CreditSpread, BandsByMinimumDscr) {
   const std::pair<double, double> cases[] = {
-      {0.0, 1.00},  {-1.0, 1.00}, {NAN, 1.00}, {1.75, 0.75},     {2.0, 0.75}, {INFINITY, 0.75},
+      {0.0, 1.00},  {-1.0, 1.00}, {NAN, 1.00},    {1.75, 0.75},   {2.0, 0.75}, {INFINITY, 0.75},
       {1.25, 2.25}, {1.5, 2.25},  {1.7499, 2.25}, {1.2499, 5.00}, {0.5, 5.00},
   };
   for (auto [dscr, band] : cases) EXPECT_EQ(credit_spread_band(dscr), band) << dscr;
@@ -199,8 +203,8 @@ TEST(CreditSpread, BandsByMinimumDscr) {
 
 TEST(CreditSpread, ConvertsLooseValuesOrCountsThemAsZero) {
   const std::pair<Json, double> cases[] = {
-      {Json(1.8), 0.75},   {Json(2), 0.75},         {Json("1.3"), 2.25}, {Json(" 1.8 "), 0.75},
-      {Json("abc"), 1.00}, {Json(nullptr), 1.00},   {Json(true), 5.00},  {Json::array(), 1.00},
+      {Json(1.8), 0.75},   {Json(2), 0.75},       {Json("1.3"), 2.25}, {Json(" 1.8 "), 0.75},
+      {Json("abc"), 1.00}, {Json(nullptr), 1.00}, {Json(true), 5.00},  {Json::array(), 1.00},
       {Json("nan"), 1.00}, {Json("-2"), 1.00},
   };
   for (const auto& [dscr, band] : cases) EXPECT_EQ(credit_spread_band(dscr), band) << dscr.dump();
