@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "wacc/http.h"
+#include "wacc/html_table.h"
 #include "wacc/parsers.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "wacc/http.h"
+#include "wacc/html_table.h"
 #include "wacc/parsers.h"
 
 namespace {

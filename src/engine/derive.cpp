@@ -65,6 +65,7 @@ void derive(Params& p) {
 
 namespace {
 constexpr int kMaxProjectYears = 200;
+constexpr double kMaxReplacements = 100000.0;
 
 [[noreturn]] void out_of_domain(std::string_view key, const std::string& rule, const std::string& got) {
   throw InputError("ValueError", "参数「" + std::string(key) + "」" + rule + "，收到：" + got);
@@ -89,6 +90,14 @@ void check_domain(const Params& p) {
                   std::to_string(static_cast<long long>(p.construct_period) + p.oper_period) + " 年");
   if (p.debt_tenor < 1) out_of_domain("debt_tenor", "须至少为 1 年", std::to_string(p.debt_tenor));
   if (!(p.cap_dc_mw > 0.0)) out_of_domain("cap_dc_mw", "须大于 0", std::to_string(p.cap_dc_mw));
+}
+
+void check_derived(const Params& p) {
+  // Each cell replacement is scheduled one by one; a cell life that is a tiny
+  // fraction of a year would schedule an unbounded number of them.
+  if (p.stor_replace_count > kMaxReplacements)
+    out_of_domain("storage_usable_hours", "过小：运营期内电芯更换次数超过 100000 次",
+                  std::to_string(p.storage_usable_hours));
 }
 
 }  // namespace trevna::engine

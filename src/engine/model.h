@@ -56,15 +56,18 @@ void derive(Params& p);
 // model's domain: year counts below 1 or above 200 project years in all, a
 // tenor below 1, no DC capacity, a non-finite number.
 void check_domain(const Params& p);
+// Throws InputError when the derived values would make the run unbounded (a
+// cell life so short that the replacements cannot be counted).
+void check_derived(const Params& p);
 
 // --- The record by name ------------------------------------------------------
 
-enum class RecordKind { Series, IntSeries, FlagSeries, Scalar, IntScalar };
+enum class RecordKind { RealSeries, IntSeries, FlagSeries, Scalar, IntScalar };
 
 struct RecordField {
   std::string_view name;
   RecordKind kind;
-  Series ModelResult::*series = nullptr;           // Series
+  Series ModelResult::*series = nullptr;           // RealSeries
   std::vector<int> ModelResult::*ints = nullptr;   // IntSeries, FlagSeries
   double ModelResult::*scalar = nullptr;           // Scalar
   int ModelResult::*int_scalar = nullptr;          // IntScalar

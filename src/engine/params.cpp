@@ -15,7 +15,7 @@ namespace {
 #define TREVNA_PARAM_ENUM_REAL ParamType::Real
 #define TREVNA_PARAM_ENUM_INT ParamType::Integer
 #define TREVNA_PARAM_ENUM_TEXT ParamType::Text
-#define TREVNA_PARAM_ENUM_REALS ParamType::RealList
+#define TREVNA_PARAM_ENUM_REALS ParamType::RealArray
 #define TREVNA_PARAM_ROLE_INPUT ParamRole::Input
 #define TREVNA_PARAM_ROLE_ENGINE ParamRole::Engine
 #define TREVNA_PARAM_ROLE_DERIVED ParamRole::Derived

@@ -32,7 +32,7 @@ struct Params {
 // The default parameter set. Never modified.
 inline const Params DEFAULTS{};
 
-enum class ParamType { Real, Integer, Text, RealList };
+enum class ParamType { Real, Integer, Text, RealArray };
 enum class ParamRole { Input, Engine, Derived, Run };
 
 using ParamMember =

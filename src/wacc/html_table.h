@@ -9,6 +9,9 @@
 
 namespace trevna::wacc {
 
+// Each byte one character (ISO-8859-1), as UTF-8: how the pages are decoded.
+std::string latin1_to_utf8(std::string_view bytes);
+
 // The inner markup of every `tr` element, in page order: from the opening tag
 // (any attributes, any letter case) to the nearest closing `</tr>`.
 std::vector<std::string_view> table_rows(std::string_view page);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "wacc/html_table.h"
 #include "wacc/sources.h"
 
 namespace trevna::wacc {
@@ -91,21 +92,6 @@ std::optional<std::string> http_get(const std::string& url, double timeout_secon
     throw FetchError("无法请求地址 " + url + "（" + reason + "）");
   }
   return std::nullopt;
-}
-
-std::string latin1_to_utf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 8);
-  for (char c : bytes) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      out += c;
-    } else {
-      out += static_cast<char>(0xC0 | (byte >> 6));
-      out += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
-  return out;
 }
 
 std::optional<FetchResult> _fetch(std::string_view url, double timeout_seconds) {

@@ -29,9 +29,6 @@ inline constexpr std::size_t MIN_ANSWER_CHARS = 500;
 // Throws FetchError as described above.
 std::optional<std::string> http_get(const std::string& url, double timeout_seconds);
 
-// Each byte one character (ISO-8859-1), as UTF-8.
-std::string latin1_to_utf8(std::string_view bytes);
-
 struct FetchResult {
   std::string text;  // the body decoded as ISO-8859-1
   int form;          // 1 direct, 2 raw relay, 3 cross-origin relay, 4 reader relay

@@ -1,0 +1,217 @@
+// Balance sheet, cash-flow statement, their check, the CAPM cost of capital
+// and the headline metrics.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/finance.h"
+#include "engine/stages.h"
+
+namespace trevna::engine::detail {
+namespace {
+
+struct Summary {
+  double min = kNaN;
+  double mean = kNaN;
+};
+
+// Minimum and mean skipping NaN; NaN when nothing is left.
+Summary summarize(const Series& values) {
+  Summary s;
+  double sum = 0.0;
+  int count = 0;
+  for (double v : values) {
+    if (std::isnan(v)) continue;
+    s.min = count == 0 ? v : std::min(s.min, v);
+    sum += v;
+    ++count;
+  }
+  if (count > 0) s.mean = sum / count;
+  return s;
+}
+
+double total(const Series& s) {
+  double sum = 0.0;
+  for (double v : s) sum += v;
+  return sum;
+}
+
+void balance_sheet_and_cash_flows(ModelResult& m) {
+  const Params& p = m.p;
+  const int n = m.n;
+  const int t = m.t;
+  const auto wc_year = static_cast<size_t>(t - 1);
+  const auto last = static_cast<size_t>(m.last);
+
+  for (Series* s : {&m.wc, &m.cip, &m.nbv_bs, &m.amort_bs, &m.vat_asset, &m.assets_fixed, &m.cash, &m.total_assets,
+                    &m.debt_bal, &m.equity_bal, &m.reserve_cum, &m.total_le, &m.bs_check, &m.cfo, &m.cfi, &m.cff,
+                    &m.cash_cf, &m.cash_cf_check, &m.roe_series, &m.gear_series})
+    *s = zeros(n);
+
+  double amort_run = 0.0;
+  double reserve_run = 0.0;
+  double cash_run = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const auto u = static_cast<size_t>(i);
+    const bool constr = m.is_constr[u] != 0;
+    const double share = static_cast<double>(i + 1) / t;  // construction progress
+
+    // Working capital is held from the last construction year to the year
+    // before the last, and comes back as cash in the last year.
+    if (i >= t - 1 && i < t - 1 + m.a) m.wc[u] = p.working_capital;
+    if (constr) m.cip[u] = (p.fixed_asset_ex_vat + p.idc + p.other_asset_base) * share;
+    m.nbv_bs[u] = constr ? 0.0 : m.nbv[u];
+    if (m.is_op[u]) {
+      if (m.k[u] <= p.other_asset_life) amort_run += m.amort[u];
+      m.amort_bs[u] = p.other_asset_base - amort_run;
+    }
+    const double credit = std::isfinite(m.vat_credit_close[u]) ? m.vat_credit_close[u] : 0.0;
+    m.vat_asset[u] = constr ? p.input_vat_capex * share : credit;
+    m.debt_bal[u] = constr ? m.debt * share : m.closing[u];
+    m.equity_bal[u] = constr ? m.equity * share : m.equity;
+    reserve_run += m.reserve[u];
+    m.reserve_cum[u] = reserve_run;
+
+    // Cash-flow statement.
+    if (constr) {
+      m.cfi[u] = -(p.fixed_asset_capex + p.other_asset_base) / t;
+      m.cff[u] = m.debt / t + m.equity / t - p.idc / t;
+    } else {
+      m.cfi[u] = -m.dsra_fund[u] + m.dsra_rel[u];
+      m.cff[u] = -m.principal[u];
+      m.cfo[u] = m.ni[u] + m.dep[u] + m.amort[u] - m.withholding[u] + m.vat_cash_net[u];
+    }
+  }
+  m.wc[last] = 0.0;
+  m.nbv_bs[last] = 0.0;
+  m.amort_bs[last] = 0.0;
+  m.cfi[wc_year] -= p.working_capital;
+  m.cfi[last] += m.salvage_value;
+  if (m.wc_loan > 0.0) {
+    m.cff[wc_year] += m.wc_loan;
+    m.cff[last] -= m.wc_loan;
+  }
+  m.cfo[last] += p.working_capital;
+
+  for (int i = 0; i < n; ++i) {
+    const auto u = static_cast<size_t>(i);
+    m.assets_fixed[u] = m.cip[u] + m.nbv_bs[u] + m.amort_bs[u] + m.wc[u] + m.dsra_bal[u] + m.vat_asset[u];
+    cash_run += m.cfo[u] + m.cfi[u] + m.cff[u];
+    m.cash_cf[u] = cash_run;
+    m.cash[u] = cash_run;
+    m.total_assets[u] = m.cash[u] + m.assets_fixed[u];
+    m.total_le[u] = m.debt_bal[u] + m.wc_open[u] + m.equity_bal[u] + m.reserve_cum[u] + m.re[u];
+    m.bs_check[u] = m.total_assets[u] - m.total_le[u];
+    m.cash_cf_check[u] = m.cash[u] - m.cash_cf[u];
+    m.roe_series[u] = m.ni[u] / std::max(m.equity + m.reserve_cum[u] + m.re[u], 1e-9);
+    m.gear_series[u] = m.total_le[u] > 0.0 ? (m.closing[u] + m.wc_open[u]) / m.total_le[u] : 0.0;
+  }
+}
+
+void cost_of_capital(ModelResult& m) {
+  const Params& p = m.p;
+  const double eqr = 1.0 - p.debt_ratio;
+  m.beta_l = p.beta_u * (1.0 + (1.0 - p.tax_rate) * (eqr > 0.0 ? (1.0 - eqr) / eqr : 0.0));
+  m.cost_equity = p.risk_free_rate + m.beta_l * p.erp + p.crp;
+  m.wacc_capm = (1.0 - eqr) * p.wacc_rd * (1.0 - p.tax_rate) + eqr * m.cost_equity;
+}
+
+// Levelised cost of energy in 元/kWh, discounted to the first operating year.
+double levelised_cost(const ModelResult& m, const Series& factors) {
+  const Params& p = m.p;
+  const auto first = static_cast<size_t>(m.t);
+  const size_t len = static_cast<size_t>(m.n) - first;
+  Series fixed(len), shield(len), energy(len);
+  for (size_t j = 0; j < len; ++j) {
+    const size_t u = first + j;
+    fixed[j] = m.opex[u] + m.sales_tax[u] + m.local_levy[u] + m.surtax[u];
+    shield[j] = (m.dep[u] + m.amort[u]) * p.tax_rate;
+    energy[j] = m.gen[u] / 10000.0;
+  }
+  const double pv_fixed = present_value(factors, fixed);
+  const double pv_shield = present_value(factors, shield);
+  const double pv_salvage = m.salvage_value / factors[static_cast<size_t>(p.oper_period - 1)];
+  const double pv_gen = present_value(factors, energy);
+  if (!(pv_gen > 0.0)) return kNaN;
+  return (p.total_investment + pv_fixed - pv_shield - pv_salvage) / pv_gen / 10000.0;
+}
+
+void metrics(ModelResult& m) {
+  const Params& p = m.p;
+  const double d = p.discount_rate;
+  Metrics& mx = m.metrics;
+
+  const Series factors = growth_factors(d, m.n);
+  Series pretax(m.cf_project);
+  for (size_t i = 0; i < pretax.size(); ++i) pretax[i] += m.tax_unlev[i];
+  mx.project_irr = irr(m.cf_project);
+  mx.mirr_project = mirr_same_rate(factors, m.cf_project);
+  mx.mirr_equity = mirr_same_rate(factors, m.cf_equity);
+  mx.equity_irr = irr(m.cf_equity);
+  mx.project_irr_pretax = irr(pretax);
+  mx.project_npv = present_value(factors, m.cf_project);
+  mx.equity_npv = present_value(factors, m.cf_equity);
+  mx.project_payback = payback(m.cf_project);
+  mx.equity_payback = payback(m.cf_equity);
+
+  // Coverage over the debt window: the repayment years inside the operating period.
+  const int window_end = std::min(m.t + p.debt_tenor, m.t + m.a);
+  Series dscr, icr;
+  for (int i = m.t; i < window_end; ++i) {
+    const auto u = static_cast<size_t>(i);
+    const double service = m.debt_service[u];
+    const double senior_interest = m.debt_service[u] - m.principal[u];
+    dscr.push_back(service == 0.0 ? (m.cfads[u] == 0.0 ? kNaN : std::copysign(kInf, m.cfads[u]))
+                                  : m.cfads[u] / service);
+    icr.push_back(senior_interest > 0.0 ? m.ebit[u] / senior_interest : kNaN);
+  }
+  const Summary dscr_s = summarize(dscr);
+  const Summary icr_s = summarize(icr);
+  mx.min_dscr = dscr_s.min;
+  mx.avg_dscr = dscr_s.mean;
+  mx.min_icr = icr_s.min;
+  mx.avg_icr = icr_s.mean;
+
+  mx.lcoe = levelised_cost(m, factors);
+  mx.wacc_capm = m.wacc_capm;
+
+  double roe_sum = 0.0;
+  int roe_years = 0;
+  double peak = kNaN;
+  for (int i = 0; i < m.n; ++i) {
+    const auto u = static_cast<size_t>(i);
+    if (m.is_op[u]) {
+      roe_sum += m.roe_series[u];
+      ++roe_years;
+    }
+    if (m.total_le[u] > 0.0) {
+      const double ratio = (m.closing[u] + m.wc_open[u]) / m.total_le[u];
+      peak = std::isnan(peak) ? ratio : std::max(peak, ratio);
+    }
+  }
+  mx.avg_roe = roe_years > 0 ? roe_sum / roe_years : kNaN;
+  mx.peak_debt_ratio = peak;
+  mx.unit_cost = p.total_investment / (p.cap_dc_mw * 1000.0) * 10000.0;
+  mx.total_revenue = total(m.revenue);
+  mx.total_opex = total(m.opex);
+  mx.total_dep = total(m.dep);
+  mx.total_tax = total(m.tax) + total(m.withholding);
+  double bs_err = 0.0;
+  double cash_err = 0.0;
+  for (int i = 0; i < m.n; ++i) {
+    const auto u = static_cast<size_t>(i);
+    bs_err = std::max(bs_err, std::fabs(m.bs_check[u]));
+    cash_err = std::max(cash_err, std::fabs(m.cash_cf_check[u]));
+  }
+  mx.max_bs_error = bs_err;
+  mx.max_cash_error = cash_err;
+}
+
+}  // namespace
+
+void run_statements(ModelResult& m) {
+  balance_sheet_and_cash_flows(m);
+  cost_of_capital(m);
+  metrics(m);
+}
+
+}  // namespace trevna::engine::detail

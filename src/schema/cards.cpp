@@ -1,0 +1,73 @@
+#include "schema/cards.h"
+
+#include "schema/format.h"
+
+namespace trevna::schema {
+namespace {
+
+// clang-format off
+constexpr CardDef kCards[] = {
+    {"project_irr", "全投资 IRR（税后）", "pct", "收益"},
+    {"mirr_project", "全投资 MIRR", "pct", "收益"},
+    {"mirr_equity", "资本金 MIRR", "pct", "收益"},
+    {"equity_irr", "资本金 IRR", "pct", "收益"},
+    {"project_npv", "全投资 NPV", "num0", "收益"},
+    {"equity_npv", "资本金 NPV", "num0", "收益"},
+    {"lcoe", "LCOE", "raw4", "收益"},
+    {"project_payback", "全投资回收期", "num2", "收益"},
+    {"min_dscr", "最小 DSCR", "num2", "偿债"},
+    {"avg_dscr", "平均 DSCR", "num2", "偿债"},
+    {"min_icr", "最低 ICR", "num2", "偿债"},
+    {"peak_debt_ratio", "峰值资产负债率", "pct", "偿债"},
+    {"total_investment", "项目总投资", "num0", "规模"},
+    {"station_invest", "电站总投资", "num0", "规模"},
+    {"storage_invest", "储能全生命周期总投资", "num0", "规模"},
+    {"equity_total", "权益资金", "num0", "规模"},
+    {"unit_cost_w", "单位造价（元/Wp）", "num2", "规模"},
+    {"wacc_capm", "折现率 WACC", "pct", "回报"},
+    {"avg_roe", "平均 ROE", "pct", "回报"},
+};
+
+constexpr CardUnit kCardUnits[] = {
+    {"project_irr", ""},
+    {"mirr_project", ""},
+    {"mirr_equity", ""},
+    {"equity_irr", ""},
+    {"project_npv", "万元"},
+    {"equity_npv", "万元"},
+    {"lcoe", "元/kWh"},
+    {"project_payback", "年"},
+    {"min_dscr", "×"},
+    {"avg_dscr", "×"},
+    {"min_icr", "×"},
+    {"peak_debt_ratio", ""},
+    {"total_investment", "万元"},
+    {"station_invest", "万元"},
+    {"storage_invest", "万元"},
+    {"equity_total", "万元"},
+    {"unit_cost_w", "元/Wp"},
+    {"wacc_capm", ""},
+    {"avg_roe", ""},
+};
+// clang-format on
+
+}  // namespace
+
+const std::span<const CardDef> CARD_DEFS{kCards};
+const std::span<const CardUnit> CARD_UNITS{kCardUnits};
+
+std::string_view card_unit(std::string_view key) {
+  for (const auto& u : kCardUnits)
+    if (u.key == key) return u.unit;
+  return {};
+}
+
+std::string card_text(std::string_view kind, std::optional<double> value) {
+  if (kind == "pct") return fmt_pct(value, 2);
+  if (kind == "num0") return fmt_num(value, 0);
+  if (kind == "num1") return fmt_num(value, 1);
+  if (kind == "num2") return fmt_num(value, 2);
+  return fmt_num(value, 4);  // raw4
+}
+
+}  // namespace trevna::schema

@@ -1,0 +1,158 @@
+#include "schema/coerce.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "engine/errors.h"
+#include "schema/choices.h"
+#include "schema/fields.h"
+#include "schema/format.h"
+#include "schema/text.h"
+
+namespace trevna::schema {
+namespace {
+
+// A JSON scalar as the text the form would have sent.
+std::optional<std::string> scalar_text(const Json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_number_integer()) return v.dump();
+  if (v.is_number_float()) return fmt_shortest(v.get<double>());
+  if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
+  if (v.is_null()) return std::string();
+  return std::nullopt;
+}
+
+[[noreturn]] void invalid(std::string_view key, std::string_view text) {
+  throw InputError("ValueError", "「" + param_label(key) + "」取值无效：" + std::string(text));
+}
+
+[[noreturn]] void not_a_number(std::string_view key, std::string_view text) {
+  throw InputError("ValueError", "「" + param_label(key) + "」不是有效数字：" + std::string(text));
+}
+
+// A plain decimal number with optional sign, fraction and exponent.
+double read_number(std::string_view key, std::string_view text) {
+  std::string_view digits = text;
+  bool negative = false;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+    negative = digits.front() == '-';
+    digits.remove_prefix(1);
+  }
+  // Only digits, a point and an exponent: rules out "inf", "nan", hex and a second sign.
+  if (digits.empty() || !(std::isdigit(static_cast<unsigned char>(digits.front())) || digits.front() == '.'))
+    not_a_number(key, text);
+  double value = 0.0;
+  auto [end, ec] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::general);
+  if (end != digits.data() + digits.size()) not_a_number(key, text);
+  if (ec == std::errc::result_out_of_range) {
+    // Too small to represent reads as zero; too large is no usable number.
+    std::size_t e = digits.find_first_of("eE");
+    if (e == std::string_view::npos || e + 1 >= digits.size() || digits[e + 1] != '-')
+      throw InputError("ValueError", "「" + param_label(key) + "」数值超出范围：" + std::string(text));
+    value = 0.0;
+  } else if (ec != std::errc()) {
+    not_a_number(key, text);
+  }
+  return negative ? -value : value;
+}
+
+Json coerce_choice(std::string_view key, std::string_view text) {
+  if (key == "wacc_country" || key == "wacc_sector") return std::string(text);
+  if (key == "wacc_ccy") {
+    if (text == "CNY" || text == "人民币 RMB") return "CNY";
+    if (text == "USD" || text == "美元 USD") return "USD";
+    if (text == "LOCAL" || text == "本国货币 Local") return "LOCAL";
+    invalid(key, text);
+  }
+  if (key == "rd_method") {
+    if (text == "1" || text == "是" || text == "是（合成评级法）") return 1;
+    if (text == "0" || text == "否" || text == "否（投资人指定）") return 0;
+    invalid(key, text);
+  }
+  if (const Choice* choice = find_choice(key))
+    for (const auto& option : choice->options)
+      if (option.label == text) return option.value.json();
+  invalid(key, text);
+}
+
+}  // namespace
+
+std::string_view param_kind(std::string_view key) {
+  const Field* f = find_field(key);
+  return kind_name(f ? f->kind : FieldKind::Float);
+}
+
+std::string param_label(std::string_view key) {
+  const Field* f = find_field(key);
+  return std::string(f ? f->label : key);
+}
+
+std::string display_value(std::string_view key, const Json& value) {
+  std::string as_text = scalar_text(value).value_or(value.dump());
+  if (is_wacc_select_key(key)) return as_text;
+  const Field* f = find_field(key);
+  const FieldKind kind = f ? f->kind : FieldKind::Float;
+  switch (kind) {
+    case FieldKind::Choice: {
+      const Choice* choice = find_choice(key);
+      if (!choice || choice->options.empty()) return as_text;
+      for (const auto& option : choice->options)
+        if (option.value.str() == as_text) return std::string(option.label);
+      return std::string(choice->options.front().label);
+    }
+    case FieldKind::Pct:
+      if (value.is_number()) return fmt_general(value.get<double>() * 100.0);
+      return as_text;
+    case FieldKind::Text:
+      return as_text;
+    case FieldKind::Int:
+    case FieldKind::Float:
+      if (value.is_number_float()) return fmt_general(value.get<double>());
+      return as_text;
+  }
+  return as_text;
+}
+
+Json coerce_params(const Json& raw) {
+  if (raw.is_null()) return Json::object();
+  if (!raw.is_object()) throw InputError("TypeError", "参数集应为 JSON 对象");
+  Json out = Json::object();
+  for (const auto& [key, value] : raw.items()) {
+    const Field* field = find_field(key);
+    if (!field) continue;
+    std::optional<std::string> full = scalar_text(value);
+    if (!full) invalid(key, value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    // Texts end up in payloads and files as JSON, which must be valid UTF-8.
+    if (!valid_utf8(*full)) throw InputError("ValueError", "「" + param_label(key) + "」含有无效的文字编码");
+    const std::string_view text = trim(*full);
+    const FieldKind kind = field->kind;
+    if (text.empty() && kind != FieldKind::Text && kind != FieldKind::Choice) continue;
+    switch (kind) {
+      case FieldKind::Choice:
+        out[key] = coerce_choice(key, text);
+        break;
+      case FieldKind::Text:
+        out[key] = std::string(text);
+        break;
+      case FieldKind::Int: {
+        const double v = std::trunc(read_number(key, text));
+        if (!(std::fabs(v) <= static_cast<double>(std::numeric_limits<int>::max())))
+          throw InputError("ValueError", "「" + param_label(key) + "」数值超出范围：" + std::string(text));
+        out[key] = static_cast<int>(v);
+        break;
+      }
+      case FieldKind::Pct:
+        out[key] = read_number(key, text) / 100.0;
+        break;
+      case FieldKind::Float:
+        out[key] = read_number(key, text);
+        break;
+    }
+  }
+  return out;
+}
+
+}  // namespace trevna::schema

@@ -1,0 +1,31 @@
+// Between form texts and engine values.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/json.h"
+
+namespace trevna::schema {
+
+// The kind name of the first field with that key: "choice", "text", "int",
+// "float" or "pct"; "float" for a key that no group holds.
+std::string_view param_kind(std::string_view key);
+// The Chinese label of that field; the key itself for a key no group holds.
+std::string param_label(std::string_view key);
+
+// The form text of one engine value: a choice code becomes its label (the
+// first label when none matches), a fraction a percentage number, a real
+// number six significant digits; cost-of-capital selections stay their code.
+std::string display_value(std::string_view key, const Json& value);
+
+// Form texts (key -> text; numbers are taken as their decimal text) to a
+// sparse parameter set holding only the supplied keys that survive coercion,
+// in the order of `raw`. Keys outside the form are dropped; an empty numeric
+// text is dropped so that the engine default applies. Fails as a whole with
+// InputError on the first invalid value: an unknown choice text gives
+// 「{label}」取值无效：{text}, a numeric text that is not a number
+// 「{label}」不是有效数字：{text}.
+Json coerce_params(const Json& raw);
+
+}  // namespace trevna::schema

@@ -1,0 +1,48 @@
+// Visibility rules, hints and per-option notes of the form's fields.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "engine/json.h"
+
+namespace trevna::schema {
+
+// The field `key` applies only while the form text of `driver` is one of `values`.
+struct FieldRule {
+  std::string_view key;
+  std::string_view driver;
+  std::span<const std::string_view> values;
+};
+// 44 rules, one per dependent key. The page evaluates them; coercion ignores them.
+extern const std::span<const FieldRule> FIELD_RULES;
+// Fields shown disabled rather than left out: none.
+extern const std::span<const FieldRule> FIELD_DISABLE;
+// {key, driver, values} for each rule, as the page receives them.
+Json rules_json(std::span<const FieldRule> rules);
+
+struct FieldHint {
+  std::string_view key;
+  std::string_view zh;
+  std::string_view en;
+};
+extern const std::span<const FieldHint> FIELD_HINTS;
+// The hint of a key, or nullptr (the field then has empty hints).
+const FieldHint* find_hint(std::string_view key);
+
+// A note that explains one option of a choice field. The option is the
+// choice label, except for wacc_ccy whose options are its codes. `en` is empty
+// where the note has no English form.
+struct FieldNote {
+  std::string_view key;
+  std::string_view option;
+  std::string_view zh;
+  std::string_view en;
+};
+extern const std::span<const FieldNote> FIELD_NOTES;
+// key -> option -> Chinese note, in table order.
+Json field_notes_json();
+// key -> option -> English note; keys without English notes are left out.
+Json notes_en_json();
+
+}  // namespace trevna::schema

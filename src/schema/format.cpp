@@ -1,0 +1,88 @@
+#include "schema/format.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace trevna::schema {
+namespace {
+
+// Largest finite double in fixed point: 309 integer digits; decimals are capped.
+constexpr int kMaxDecimals = 40;
+using Buffer = std::array<char, 400>;
+
+std::string group_thousands(std::string_view plain) {
+  std::size_t start = (!plain.empty() && plain.front() == '-') ? 1 : 0;
+  std::size_t point = plain.find('.');
+  if (point == std::string_view::npos) point = plain.size();
+  const std::size_t digits = point - start;
+  std::string out;
+  out.reserve(plain.size() + digits / 3);
+  out.append(plain.substr(0, start));
+  for (std::size_t i = 0; i < digits; ++i) {
+    if (i > 0 && (digits - i) % 3 == 0) out.push_back(',');
+    out.push_back(plain[start + i]);
+  }
+  out.append(plain.substr(point));
+  return out;
+}
+
+bool finite(std::optional<double> x) {
+  return x && std::isfinite(*x);
+}
+
+}  // namespace
+
+std::string fmt_fixed(double x, int decimals, bool grouped) {
+  decimals = std::clamp(decimals, 0, kMaxDecimals);
+  Buffer buf;
+  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::fixed, decimals);
+  std::string_view plain(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
+  return grouped ? group_thousands(plain) : std::string(plain);
+}
+
+std::string fmt_general(double x, int significant) {
+  Buffer buf;
+  // to_chars in general notation with a precision is printf's %.Ng.
+  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::general,
+                           std::clamp(significant, 1, kMaxDecimals));
+  return std::string(buf.data(), res.ptr);
+}
+
+std::string fmt_shortest(double x) {
+  Buffer buf;
+  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), x);
+  return std::string(buf.data(), res.ptr);
+}
+
+std::string fmt_int(double x) {
+  // Adding 0.0 turns a truncated -0.0 into 0.0.
+  return fmt_fixed(std::trunc(x) + 0.0, 0, false);
+}
+
+std::string fmt_num(std::optional<double> x, int decimals) {
+  if (!finite(x)) return std::string(DASH);
+  return fmt_fixed(*x, decimals);
+}
+
+std::string fmt_pct(std::optional<double> x, int decimals) {
+  if (!finite(x)) return std::string(DASH);
+  return fmt_fixed(*x * 100.0, decimals) + "%";
+}
+
+std::string fmt_cell(std::optional<double> value, std::string_view kind) {
+  // Year counters first; a counter without a finite value has nothing to show either.
+  if (kind == "op" || kind == "int") {
+    if (!finite(value)) return std::string(DASH);
+    if (kind == "op" && *value == 0.0) return std::string(DASH);
+    return fmt_int(*value);
+  }
+  if (!finite(value)) return std::string(DASH);
+  if (kind == "f0") return fmt_fixed(*value, 0);
+  if (kind == "f1") return fmt_fixed(*value, 1);
+  if (kind == "f2") return fmt_fixed(*value, 2);
+  return fmt_fixed(*value, 4);
+}
+
+}  // namespace trevna::schema

@@ -1,0 +1,355 @@
+#include "schema/report_tables.h"
+
+#include <array>
+#include <stdexcept>
+#include <string>
+
+#include "schema/dictionary.h"
+#include "schema/format.h"
+
+namespace trevna::schema {
+namespace {
+
+// clang-format off
+// 损益表
+constexpr ColumnSpec kTable1[] = {
+    {"yr", "项目年", 55, "int"},
+    {"k", "运营年", 55, "op"},
+    {"revenue", "营业收入", 95, "f1"},
+    {"tax_surcharge", "销售税及附加", 100, "f1"},
+    {"local_levy", "地方提留", 90, "f1"},
+    {"opex_ex_vat", "经营成本（不含税）", 115, "f1"},
+    {"dep", "折旧", 85, "f1"},
+    {"amort", "摊销", 80, "f1"},
+    {"interest_total", "利息", 90, "f1"},
+    {"total_cost", "成本费用合计", 105, "f1"},
+    {"ebit", "EBIT", 90, "f1"},
+    {"ebt", "税前利润", 95, "f1"},
+    {"tax", "所得税", 90, "f1"},
+    {"ni", "净利润", 95, "f1"},
+    {"withholding", "预扣税", 85, "f1"},
+    {"distributable", "可分配利润", 105, "f1"},
+};
+// 全部投资现金流
+constexpr ColumnSpec kTable2[] = {
+    {"yr", "项目年", 55, "int"},
+    {"k", "运营年", 55, "op"},
+    {"_capex", "建设投资（含建设期利息）", 130, "f1"},
+    {"_other_asset", "无形及递延资产", 110, "f1"},
+    {"_wc", "流动资金", 90, "f1"},
+    {"revenue", "营业收入", 95, "f1"},
+    {"opex_cf", "经营成本（不含税）", 115, "f1"},
+    {"tax_surcharge_cf", "销售税及附加", 100, "f1"},
+    {"local_levy_cf", "地方提留", 90, "f1"},
+    {"vat_cash_net", "增值税净额", 95, "f1"},
+    {"repl_cf", "电芯更换投资", 110, "f1"},
+    {"tax_project", "调整所得税", 100, "f1"},
+    {"_salvage", "回收固定资产余值", 125, "f1"},
+    {"_wcrec", "回收流动资金", 110, "f1"},
+    {"cf_project", "净现金流量", 105, "f1"},
+    {"cum_p", "累计净现金流量", 120, "f1"},
+};
+// 资本金现金流
+constexpr ColumnSpec kTable3[] = {
+    {"yr", "项目年", 55, "int"},
+    {"k", "运营年", 55, "op"},
+    {"equity_cf", "资本金投入", 105, "f1"},
+    {"ni", "净利润", 90, "f1"},
+    {"dep", "折旧", 85, "f1"},
+    {"amort", "摊销", 80, "f1"},
+    {"principal_cf", "还本", 90, "f1"},
+    {"wc_repay_cf", "流动资金还款", 110, "f1"},
+    {"dsra_delta", "DSRA 净变动", 105, "f1"},
+    {"vat_cash_net", "增值税净额", 95, "f1"},
+    {"repl_cf", "电芯更换投资", 110, "f1"},
+    {"withholding_cf", "预扣税", 85, "f1"},
+    {"_salvage", "回收固定资产余值", 125, "f1"},
+    {"_wcrec", "回收流动资金", 110, "f1"},
+    {"cf_equity", "净现金流量", 105, "f1"},
+    {"cum_e", "累计净现金流量", 120, "f1"},
+};
+// 还本付息表
+constexpr ColumnSpec kTable4[] = {
+    {"yr", "项目年", 55, "int"},
+    {"k", "运营年", 55, "op"},
+    {"opening", "期初借款", 105, "f1"},
+    {"draw", "提款", 90, "f1"},
+    {"interest_total", "利息", 90, "f1"},
+    {"principal", "还本", 95, "f1"},
+    {"closing", "期末借款", 105, "f1"},
+    {"cfads", "CFADS", 95, "f1"},
+    {"debt_service", "还本付息", 100, "f1"},
+    {"dscr", "DSCR", 75, "f2"},
+    {"icr", "ICR", 75, "f2"},
+    {"dsra_bal", "DSRA 余额", 95, "f1"},
+};
+// 销售收入
+constexpr ColumnSpec kTable5[] = {
+    {"yr", "项目年", 55, "int"},
+    {"k", "运营年", 55, "op"},
+    {"h_plant", "电站等效小时", 95, "f1"},
+    {"h_storage", "储能等效小时", 95, "f1"},
+    {"gen_plant", "电站上网电量(万kWh)", 120, "f1"},
+    {"gen_guar", "保障电量", 90, "f1"},
+    {"gen_over", "超发电量", 90, "f1"},
+    {"gen_mkt", "市场化电量", 95, "f1"},
+    {"gen_storage", "储能电量", 90, "f1"},
+    {"rev_guaranteed", "保障收入", 95, "f1"},
+    {"rev_subsidy", "　其中：补贴收入", 115, "f1"},
+    {"rev_overgen", "超发收入", 95, "f1"},
+    {"rev_market", "市场化收入", 100, "f1"},
+    {"rev_storage_gen", "储能上网收入", 105, "f1"},
+    {"rev_storage_lease", "储能租赁收入", 105, "f1"},
+    {"rev_storage", "储能收入合计", 100, "f1"},
+    {"revenue", "收入合计（不含税）", 115, "f1"},
+    {"output_vat", "销项税额", 95, "f1"},
+    {"revenue_incl", "收入合计（含税）", 115, "f1"},
+};
+// 增值税计算表
+constexpr ColumnSpec kTable6[] = {
+    {"yr", "项目年", 55, "int"},
+    {"k", "运营年", 55, "op"},
+    {"vat_credit_open", "期初留抵", 100, "f1"},
+    {"output_vat", "销项税额", 100, "f1"},
+    {"input_vat_op", "进项税额(运营)", 110, "f1"},
+    {"vat_credit_used", "抵扣留抵", 100, "f1"},
+    {"vat_payable", "应交增值税", 105, "f1"},
+    {"surtax", "附加税", 90, "f1"},
+    {"vat_credit_close", "期末留抵", 100, "f1"},
+};
+// 资产负债表
+constexpr ColumnSpec kTable7[] = {
+    {"yr", "项目年", 55, "int"},
+    {"k", "运营年", 55, "op"},
+    {"cash", "货币资金", 100, "f1"},
+    {"cip", "在建工程", 100, "f1"},
+    {"nbv_bs", "固定资产净值", 110, "f1"},
+    {"amort_bs", "无形递延净值", 110, "f1"},
+    {"wc", "流动资金", 90, "f1"},
+    {"dsra_bal", "DSRA", 90, "f1"},
+    {"vat_asset", "可抵扣增值税形成资产", 90, "f1"},
+    {"total_assets", "资产总计", 110, "f1"},
+    {"debt_bal", "借款余额", 100, "f1"},
+    {"wc_open", "流贷余额", 90, "f1"},
+    {"equity_bal", "实收资本", 100, "f1"},
+    {"reserve_cum", "盈余公积", 95, "f1"},
+    {"re", "未分配利润", 105, "f1"},
+    {"total_le", "负债及权益", 110, "f1"},
+    {"bs_check", "平衡差异", 100, "f4"},
+};
+// 总成本表
+constexpr ColumnSpec kTable8[] = {
+    {"yr", "项目年", 55, "int"},
+    {"k", "运营年", 55, "op"},
+    {"payroll", "工资福利", 90, "f1"},
+    {"maint", "维修费", 90, "f1"},
+    {"material", "材料费", 90, "f1"},
+    {"other", "其他费用", 90, "f1"},
+    {"insurance", "保险费", 85, "f1"},
+    {"land", "土地相关", 90, "f1"},
+    {"property_tax", "房产税", 85, "f1"},
+    {"storage_opex", "储能运维", 90, "f1"},
+    {"sea_fee", "海域使用金", 95, "f1"},
+    {"opex", "经营成本合计（含税）", 115, "f1"},
+    {"input_vat_ded", "减：可抵扣进项税", 120, "f1"},
+    {"dep", "折旧", 85, "f1"},
+    {"amort", "摊销", 80, "f1"},
+    {"interest_total", "利息", 90, "f1"},
+    {"total_cost", "成本费用合计", 105, "f1"},
+};
+// 资金筹措
+constexpr ColumnSpec kTable9[] = {
+    {"yr", "项目年", 55, "int"},
+    {"k", "运营年", 55, "op"},
+    {"_equityin", "资本金投入", 105, "f1"},
+    {"draw", "长期借款", 95, "f1"},
+    {"wc_draw", "流动资金借款", 110, "f1"},
+    {"_idc", "建设期利息(资本化)", 130, "f1"},
+    {"fund_total", "资金来源合计", 110, "f1"},
+    {"closing", "长期借款余额", 110, "f1"},
+    {"wc_open", "流贷余额", 90, "f1"},
+    {"equity_bal", "权益余额", 100, "f1"},
+};
+// 折旧表
+constexpr ColumnSpec kTable10[] = {
+    {"yr", "项目年", 55, "int"},
+    {"k", "运营年", 55, "op"},
+    {"dep_base", "折旧基数", 100, "f1"},
+    {"dep_rate", "年折旧率", 90, "f2"},
+    {"dep", "年折旧额", 95, "f1"},
+    {"cum_dep", "累计折旧", 95, "f1"},
+    {"nbv", "期末净值", 95, "f1"},
+};
+// 摊销表
+constexpr ColumnSpec kTable11[] = {
+    {"yr", "项目年", 55, "int"},
+    {"k", "运营年", 55, "op"},
+    {"other_asset_base", "摊销基数", 100, "f1"},
+    {"amort_rate", "年摊销率", 90, "f2"},
+    {"amort", "年摊销额", 95, "f1"},
+    {"cum_amort", "累计摊销", 95, "f1"},
+    {"amort_bs", "期末净值", 95, "f1"},
+};
+// 财务计划
+constexpr ColumnSpec kTable12[] = {
+    {"yr", "项目年", 55, "int"},
+    {"k", "运营年", 55, "op"},
+    {"cfo", "经营活动", 105, "f1"},
+    {"cfi", "投资活动", 105, "f1"},
+    {"cff", "筹资活动", 105, "f1"},
+    {"cash_cf", "现金净变动", 105, "f1"},
+    {"cash", "期末现金", 105, "f1"},
+    {"dsra_bal", "DSRA 余额", 95, "f1"},
+    {"cash_cf_check", "勾稽差异", 100, "f4"},
+};
+
+constexpr TableSpec kTables[] = {
+    {"损益表", kTable1},
+    {"全部投资现金流", kTable2},
+    {"资本金现金流", kTable3},
+    {"还本付息表", kTable4},
+    {"销售收入", kTable5},
+    {"增值税计算表", kTable6},
+    {"资产负债表", kTable7},
+    {"总成本表", kTable8},
+    {"资金筹措", kTable9},
+    {"折旧表", kTable10},
+    {"摊销表", kTable11},
+    {"财务计划", kTable12},
+};
+
+constexpr SpecialTable kSpecialTables[] = {
+    {"术语表", "glossary"},
+    {"决策信息模版", "decision"},
+    {"LCOE计算表", "def"},
+    {"WACC计算表", "combo"},
+};
+
+// Columns in units other than 10,000 CNY.
+constexpr std::string_view kNonMoneyColumns[] = {
+    "yr", "k",
+    "h_plant", "h_storage",
+    "gen_plant", "gen_guar", "gen_over", "gen_mkt", "gen_storage",
+    "dscr", "icr",
+    "dep_rate", "amort_rate",
+};
+// clang-format on
+
+constexpr auto kSeriesNames = [] {
+  std::array<std::string_view, std::size(kTables)> out{};
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = kTables[i].name;
+  return out;
+}();
+
+constexpr auto kAllTableNames = [] {
+  std::array<std::string_view, std::size(kTables) + std::size(kSpecialTables)> out{};
+  std::size_t i = 0;
+  for (const auto& t : kTables) out[i++] = t.name;
+  for (const auto& t : kSpecialTables) out[i++] = t.name;
+  return out;
+}();
+
+// Where a column's values live, found once per column.
+struct ColumnSource {
+  const engine::Series* real = nullptr;
+  const std::vector<int>* ints = nullptr;
+
+  double at(std::size_t i) const {
+    if (real) return real->at(i);
+    return static_cast<double>(ints->at(i));
+  }
+};
+
+ColumnSource find_source(const engine::ModelResult& m, const ExtraSeries& extra, std::string_view src) {
+  if (const engine::Series* s = find_extra(extra, src)) return {s, nullptr};
+  if (const engine::RecordField* f = engine::find_record_field(src)) {
+    switch (f->kind) {
+      case engine::RecordKind::RealSeries:
+        return {&(m.*(f->series)), nullptr};
+      case engine::RecordKind::IntSeries:
+      case engine::RecordKind::FlagSeries:
+        return {nullptr, &(m.*(f->ints))};
+      default:
+        break;
+    }
+  }
+  throw std::out_of_range("no annual series named " + std::string(src));
+}
+
+Json column_heads(const TableSpec& spec, Json& cols_en, Json& kinds) {
+  Json cols = Json::array();
+  cols_en = Json::array();
+  kinds = Json::array();
+  for (const auto& c : spec.cols) {
+    cols.push_back(std::string(c.title));
+    cols_en.push_back(std::string(en(c.title)));
+    kinds.push_back(std::string(c.kind));
+  }
+  return cols;
+}
+
+}  // namespace
+
+const std::span<const TableSpec> TABLE_SPECS{kTables};
+const std::span<const std::string_view> SERIES_NAMES{kSeriesNames};
+const std::span<const SpecialTable> SPECIAL_TABLES{kSpecialTables};
+const std::span<const std::string_view> ALL_TABLE_NAMES{kAllTableNames};
+
+std::string_view table_name_en(std::string_view name) {
+  if (name == "术语表") return "Glossary";
+  return en(name);
+}
+
+double resolve_value(const engine::ModelResult& m, const ExtraSeries& extra, std::string_view src, int i) {
+  if (i < 0) throw std::out_of_range("negative year index");
+  return find_source(m, extra, src).at(static_cast<std::size_t>(i));
+}
+
+bool is_money_column(std::string_view src) {
+  for (auto s : kNonMoneyColumns)
+    if (s == src) return false;
+  return true;
+}
+
+Json series_table(const engine::ModelResult& m, const ExtraSeries& extra, const TableSpec& spec,
+                  double money_scale) {
+  Json cols_en, kinds;
+  Json cols = column_heads(spec, cols_en, kinds);
+  std::vector<ColumnSource> sources;
+  std::vector<double> scales;
+  for (const auto& c : spec.cols) {
+    sources.push_back(find_source(m, extra, c.src));
+    scales.push_back(is_money_column(c.src) ? money_scale : 1.0);
+  }
+  Json rows = Json::array();
+  for (std::size_t i = 0; i < static_cast<std::size_t>(m.n); ++i) {
+    Json cells = Json::array();
+    for (std::size_t c = 0; c < spec.cols.size(); ++c)
+      cells.push_back(fmt_cell(sources[c].at(i) * scales[c], spec.cols[c].kind));
+    rows.push_back({{"k", i < m.k.size() ? m.k[i] : 0}, {"cells", std::move(cells)}});
+  }
+  return {{"type", "series"},          {"name_en", std::string(table_name_en(spec.name))},
+          {"cols", std::move(cols)},   {"cols_en", std::move(cols_en)},
+          {"kinds", std::move(kinds)}, {"rows", std::move(rows)}};
+}
+
+Json table_list_json() {
+  Json out = Json::array();
+  for (const auto& spec : kTables) {
+    Json cols_en, kinds;
+    Json cols = column_heads(spec, cols_en, kinds);
+    out.push_back({{"name", std::string(spec.name)},
+                   {"name_en", std::string(table_name_en(spec.name))},
+                   {"type", "series"},
+                   {"cols", std::move(cols)},
+                   {"cols_en", std::move(cols_en)},
+                   {"kinds", std::move(kinds)}});
+  }
+  for (const auto& t : kSpecialTables)
+    out.push_back({{"name", std::string(t.name)},
+                   {"name_en", std::string(table_name_en(t.name))},
+                   {"type", std::string(t.type)}});
+  return out;
+}
+
+}  // namespace trevna::schema

@@ -1,0 +1,26 @@
+// Constructors shared by the builders of structured tables.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/json.h"
+
+namespace trevna::schema {
+
+// Further keys of a cell record, copied as given (a null value included).
+using CellExtras = std::vector<std::pair<std::string, Json>>;
+
+// A cell record: {t, span when not 1, align when not empty, strong when set,
+// then the extras in the order given}.
+Json _c(std::string t, int span = 1, std::string_view align = {}, bool strong = false,
+        CellExtras extras = {});
+
+// A def row: {cells: [bi(item), value, unit, bi(note)], cls when not empty}.
+// The value is already formatted; the unit is never translated here.
+Json _row(std::string_view item, std::string value, std::string unit, std::string_view note = {},
+          std::string_view cls = {});
+
+}  // namespace trevna::schema

@@ -1,0 +1,362 @@
+#include "engine/model.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/errors.h"
+#include "engine/finance.h"
+#include "engine/stages.h"
+
+namespace trevna::engine {
+namespace {
+
+ModelResult run(const char* overrides = "{}") { return compute(Json::parse(overrides)); }
+
+// --- generation and revenue --------------------------------------------------
+
+TEST(Generation, DefaultBucketsPricesAndLevy) {
+  const ModelResult m = run();
+  const double base = 1542.0 - 210.0;
+  EXPECT_DOUBLE_EQ(m.stor_eq_hours, 210.0);
+  EXPECT_DOUBLE_EQ(m.h_guar[1], base);
+  EXPECT_DOUBLE_EQ(m.gen_guar[1], base * 125000 / 10000);
+  EXPECT_DOUBLE_EQ(m.gen_storage[1], 2100.0);
+  EXPECT_DOUBLE_EQ(m.revenue[1], m.gen[1] * 0.4015);
+  EXPECT_DOUBLE_EQ(m.local_levy[1], 0.01 * m.revenue[1]);
+  EXPECT_EQ(m.output_vat[1], 0.0);
+  EXPECT_EQ(m.sales_tax[1], 0.0);
+  EXPECT_DOUBLE_EQ(m.h_guar[2], base * 0.99);
+  EXPECT_DOUBLE_EQ(m.h_guar[3], base * 0.99 - 0.004 * base);
+  EXPECT_DOUBLE_EQ(m.h_guar[25], base * 0.99 - 0.004 * base * 23);
+  EXPECT_EQ(m.revenue[0], 0.0);
+  EXPECT_EQ(m.p_guar[0], 0.4015);  // construction years carry the price too
+}
+
+TEST(Generation, SwitchesAndTaxInclusivePrices) {
+  const ModelResult off = run(R"({"storage_rev_on": 0})");
+  EXPECT_DOUBLE_EQ(off.gen[1], 1542.0 * 125000 / 10000);
+  EXPECT_EQ(off.gen_storage[1], 0.0);
+
+  const ModelResult incl = run(R"({"tariff_incl_tax": 1})");
+  EXPECT_DOUBLE_EQ(incl.tax_gross, 1.13);
+  EXPECT_DOUBLE_EQ(incl.p_guar[1], 0.4015 / 1.13);
+  EXPECT_EQ(incl.output_vat[5], 0.0);  // VAT-exempt years
+  EXPECT_DOUBLE_EQ(incl.sales_tax[1], 0.01 * incl.revenue[1]);
+
+  const ModelResult holiday = run(R"({"tariff_incl_tax": 1, "tax_holiday_mode": 1})");
+  const double relief[] = {0, 0, 0, 0.5, 0.5, 0.5, 1, 1};
+  for (int k = 1; k <= 8; ++k)
+    EXPECT_DOUBLE_EQ(holiday.output_vat[k], holiday.revenue[k] * 0.12 * relief[k - 1]) << k;
+
+  const ModelResult crowded = run(R"({"market_trade_hours": 1000, "overgen_hours": 600})");
+  EXPECT_EQ(crowded.gen_guar[1], 0.0);
+  EXPECT_DOUBLE_EQ(crowded.gen_mkt[1], 1000.0 * 12.5);
+  EXPECT_DOUBLE_EQ(crowded.gen_over[1], 600.0 * 12.5);
+
+  const ModelResult subsidy =
+      run(R"({"subsidy_years": 5, "subsidy_price": 0.05, "guarantee_discount": 0.1, "storage_elec_price": 0.3,
+              "grid_fee": 0.01})");
+  const double net = 0.4015 - 0.01;
+  EXPECT_DOUBLE_EQ(subsidy.p_guar[5], net * 0.9 + 0.05);
+  EXPECT_DOUBLE_EQ(subsidy.p_guar[6], net);
+  EXPECT_DOUBLE_EQ(subsidy.rev_subsidy[5], subsidy.gen_guar[5] * 0.05);
+  EXPECT_EQ(subsidy.rev_subsidy[6], 0.0);
+  EXPECT_DOUBLE_EQ(subsidy.rev_storage_gen[5], subsidy.gen_storage[5] * 0.3);
+  EXPECT_DOUBLE_EQ(subsidy.rev_storage_gen[6], subsidy.gen_storage[6] * 0.4015);  // gross PPA price after
+}
+
+// --- costs and VAT -----------------------------------------------------------
+
+TEST(Costs, DepreciationAndFlatOperatingCost) {
+  const ModelResult m = run();
+  EXPECT_DOUBLE_EQ(m.dep_rate, 0.95 / 20);
+  EXPECT_DOUBLE_EQ(m.dep[20], m.p.dep_base * 0.95 / 20);
+  EXPECT_EQ(m.dep[21], 0.0);
+  EXPECT_NEAR(m.salvage_value, 0.05 * m.p.dep_base, 1e-6);
+  EXPECT_DOUBLE_EQ(m.opex[1], m.p.total_investment * 0.012);
+  EXPECT_EQ(m.payroll[1], 0.0);
+  EXPECT_EQ(m.insurance[1], 0.0);
+
+  const ModelResult none = run(R"({"dep_life": 0})");
+  EXPECT_EQ(none.metrics.total_dep, 0.0);
+  EXPECT_EQ(none.salvage_value, none.p.dep_base);
+}
+
+TEST(Costs, BottomUpItemsByCostMethod) {
+  const ModelResult m = run(R"({"om_cost_mode": 0})");
+  EXPECT_DOUBLE_EQ(m.payroll[1], 3 * 15.62 * 1.6);
+  EXPECT_DOUBLE_EQ(m.maint[1], 9.2 * 12.5 * 1.001);
+  EXPECT_DOUBLE_EQ(m.material[1], 10 * 12.5 * 1.001);
+  EXPECT_DOUBLE_EQ(m.material[2], 10 * 12.5 * 1.001 * 1.001);
+  EXPECT_DOUBLE_EQ(m.other[1], m.p.other_y1);
+  EXPECT_DOUBLE_EQ(m.insurance[1], 0.001 * m.p.dep_base);
+  EXPECT_DOUBLE_EQ(m.insurance[6], 0.002 * m.p.dep_base);
+  EXPECT_DOUBLE_EQ(m.land[1], m.p.land_rent);
+  EXPECT_DOUBLE_EQ(m.opex[1], m.payroll[1] + m.maint[1] + m.material[1] + m.other[1] + m.insurance[1] + m.land[1]);
+
+  const ModelResult cm2 = run(R"({"om_cost_mode": 0, "cost_method": 2})");
+  EXPECT_DOUBLE_EQ(cm2.material[1], 10 * 12.5);
+  EXPECT_DOUBLE_EQ(cm2.maint[1], 0.007 * (cm2.p.dep_base - cm2.dep[1]));
+
+  const ModelResult blocks = run(R"({"om_cost_mode": 0, "cost_method": 2, "om_block_rates": [0.01, 0.02]})");
+  EXPECT_DOUBLE_EQ(blocks.maint[5], 0.01 * blocks.nbv[5]);
+  EXPECT_DOUBLE_EQ(blocks.maint[6], 0.02 * blocks.nbv[6]);
+  EXPECT_DOUBLE_EQ(blocks.maint[25], 0.02 * blocks.nbv[25]);
+
+  const ModelResult outsourced = run(R"({"om_cost_mode": 0, "om_mode": 2, "om_out_annual": 1.0})");
+  EXPECT_DOUBLE_EQ(outsourced.maint[1], (2.081 + 1.0) * 12.5 * 1.001);
+
+  const ModelResult storage_only =
+      run(R"({"om_cost_mode": 0, "cost_method": 3, "storage_opex": 7, "storage_staff_per_100mwh": 10})");
+  EXPECT_EQ(storage_only.payroll[1] + storage_only.maint[1] + storage_only.land[1], 0.0);
+  EXPECT_DOUBLE_EQ(storage_only.stor_payroll[1], 6 * 15.62 * 1.6);  // 10 per 100 MWh of 60 MWh
+  EXPECT_DOUBLE_EQ(storage_only.opex[1], 7 + 6 * 15.62 * 1.6);
+}
+
+TEST(Costs, VatCreditCarriedAndGrown) {
+  const ModelResult exempt = run(R"({"tariff_incl_tax": 1})");
+  EXPECT_EQ(exempt.input_vat_op[5], 0.0);
+  EXPECT_DOUBLE_EQ(exempt.vat_credit_close.back(), exempt.p.input_vat_capex);
+
+  // Taxed from year 1 with tiny revenue: input VAT exceeds output VAT and the credit grows.
+  const ModelResult grow =
+      run(R"({"tariff_incl_tax": 1, "vat_exempt_years": 0, "benchmark_tariff": 0.001, "storage_rev_on": 0})");
+  const double net = grow.output_vat[1] - grow.input_vat_op[1];
+  ASSERT_LT(net, 0.0);
+  EXPECT_DOUBLE_EQ(grow.vat_credit_close[1], grow.p.input_vat_capex - net);
+  EXPECT_EQ(grow.vat_payable[1], 0.0);
+}
+
+// --- financing ---------------------------------------------------------------
+
+TEST(Financing, AnnuityLoanAndWorkingCapitalLoan) {
+  const ModelResult m = run();
+  EXPECT_DOUBLE_EQ(m.debt, m.p.dep_base * 0.7);
+  EXPECT_DOUBLE_EQ(m.wc_loan, 175.0);
+  EXPECT_DOUBLE_EQ(m.equity, m.p.total_investment - m.debt - 175);
+  EXPECT_DOUBLE_EQ(m.draw[0], m.debt);
+  EXPECT_DOUBLE_EQ(m.opening[1], m.debt);
+  const double payment = annuity_principal(m.debt, 0.07, 10);
+  EXPECT_DOUBLE_EQ(m.interest[1], 0.07 * m.debt);
+  for (int i = 1; i <= 10; ++i) EXPECT_NEAR(m.debt_service[i], payment, 1e-6) << i;
+  EXPECT_NEAR(m.closing[10], 0.0, 1e-6);
+  EXPECT_EQ(m.closing[11], 0.0);
+  EXPECT_EQ(m.wc_int[0], 0.0);
+  EXPECT_DOUBLE_EQ(m.wc_int[1], 8.75);
+  EXPECT_DOUBLE_EQ(m.wc_int[25], 8.75);
+  EXPECT_DOUBLE_EQ(m.wc_repay[25], 175.0);
+}
+
+TEST(Financing, EqualPrincipalLongTenorReserveAndNoWorkingCapitalLoan) {
+  const ModelResult eq = run(R"({"repay_method": 2})");
+  EXPECT_DOUBLE_EQ(eq.principal[1], eq.debt / 10);
+  EXPECT_DOUBLE_EQ(eq.interest[2], 0.07 * 0.9 * eq.debt);
+
+  const ModelResult long_tenor = run(R"({"debt_tenor": 30})");
+  EXPECT_GT(long_tenor.closing.back(), 0.0);
+
+  const ModelResult dsra = run(R"({"dsra_months": 6})");
+  EXPECT_DOUBLE_EQ(dsra.dsra_target[1], dsra.debt_service[2] / 2);
+  EXPECT_DOUBLE_EQ(dsra.dsra_fund[1], dsra.dsra_target[1]);
+  EXPECT_DOUBLE_EQ(dsra.dsra_rel[10], dsra.dsra_bal[9]);
+  EXPECT_EQ(dsra.dsra_bal[10], 0.0);
+  EXPECT_EQ(dsra.dsra_target[0], 0.0);
+
+  const ModelResult no_wc = run(R"({"wc_loan_ratio": 0})");
+  EXPECT_EQ(no_wc.wc_loan, 0.0);
+  EXPECT_DOUBLE_EQ(no_wc.equity, no_wc.p.total_investment - no_wc.debt);
+}
+
+// --- profit, tax and replacements --------------------------------------------
+
+// A bare record of n years with one construction year, for driving a stage directly.
+ModelResult bare(int n) {
+  ModelResult m;
+  m.t = 1;
+  m.n = n;
+  m.a = n - 1;
+  m.last = n - 1;
+  m.ytot = n;
+  m.p.construct_period = 1;
+  m.p.oper_period = n - 1;
+  m.p.storage_duration = 0;
+  const Timeline tl = build_timeline(m.p, n, n - 1);
+  m.yr = tl.yr;
+  m.is_constr = tl.is_constr;
+  m.is_op = tl.is_op;
+  m.k = tl.k;
+  for (Series* s : {&m.revenue, &m.opex_ex_vat, &m.sales_tax, &m.local_levy, &m.surtax, &m.dep, &m.amort,
+                    &m.interest, &m.wc_int, &m.principal, &m.wc_repay, &m.dsra_fund, &m.dsra_rel, &m.vat_cash_net})
+    *s = Series(static_cast<size_t>(n), 0.0);
+  return m;
+}
+
+TEST(Profit, LossesCarryForwardIntoTaxFreeYears) {
+  ModelResult m = bare(4);
+  m.p.tax_rate = 0.25;
+  m.p.tax_preference_years = 2;
+  m.revenue = {0, -100, 150, 80};
+  detail::run_profit(m);
+  EXPECT_EQ(m.loss_close[1], 100.0);
+  EXPECT_EQ(m.loss_used[2], 100.0);
+  EXPECT_EQ(m.taxable[2], 50.0);
+  EXPECT_EQ(m.tax[2], 0.0);  // tax-free year still uses the pool
+  EXPECT_EQ(m.tax[3], 20.0);
+  EXPECT_EQ(m.loss_pool, 0.0);
+}
+
+TEST(Profit, ReserveAndWithholding) {
+  ModelResult m = bare(3);
+  m.p.tax_rate = 0.0;
+  m.p.reserve_rate = 0.1;
+  m.p.withholding_rate = 0.05;
+  m.revenue = {0, 1000, -50};
+  detail::run_profit(m);
+  EXPECT_DOUBLE_EQ(m.reserve[1], 100);
+  EXPECT_DOUBLE_EQ(m.withholding[1], 45);
+  EXPECT_DOUBLE_EQ(m.distributable[1], 855);
+  EXPECT_EQ(m.reserve[2], 0.0);
+  EXPECT_EQ(m.withholding[2], 0.0);
+  EXPECT_EQ(m.distributable[2], -50.0);
+  EXPECT_DOUBLE_EQ(m.re[2], 805);
+}
+
+TEST(Profit, ReplacementYearsRoundHalvesToEven) {
+  const ModelResult m = run();
+  for (int i = 0; i < m.n; ++i) {
+    const bool expected = i == 4 || i == 9 || i == 13 || i == 17 || i == 21;
+    EXPECT_EQ(m.repl_cf[static_cast<size_t>(i)], expected ? -m.p.stor_replace_unit : 0.0) << i;
+  }
+  double pv = 0;
+  for (int i = 0; i < m.n; ++i) pv -= m.repl_cf[static_cast<size_t>(i)] / std::pow(1 + m.p.discount_rate, i);
+  EXPECT_DOUBLE_EQ(m.p.stor_replace_pv, pv);
+  EXPECT_DOUBLE_EQ(m.p.storage_invest, m.p.storage_initial_invest + pv);
+
+  const ModelResult half = run(R"({"storage_usable_hours": 3500})");  // life 2.5 years
+  int years[5];
+  int found = 0;
+  for (int i = 0; i < half.n && found < 5; ++i)
+    if (half.repl_cf[static_cast<size_t>(i)] != 0.0) years[found++] = half.k[static_cast<size_t>(i)];
+  EXPECT_EQ(std::vector<int>(years, years + 5), (std::vector<int>{2, 5, 8, 10, 12}));
+
+  const ModelResult none = run(R"({"storage_duration": 0})");
+  EXPECT_EQ(none.p.stor_replace_pv, 0.0);
+  // An absurd cell life must not loop without bound.
+  EXPECT_THROW(run(R"({"storage_usable_hours": 1e-300})"), InputError);
+  EXPECT_NO_THROW(run(R"({"storage_usable_hours": 1000})"));  // several replacements a year are fine
+}
+
+TEST(Profit, CashFlowsOfTheDefaultSet) {
+  const ModelResult m = run();
+  EXPECT_EQ(m.tax[10], 0.0);
+  EXPECT_GT(m.tax[11], 0.0);
+  EXPECT_DOUBLE_EQ(m.withholding[1], 0.05 * m.ni[1]);
+  EXPECT_DOUBLE_EQ(m.cfads[1], m.ebitda[1] - m.withholding[1]);
+  EXPECT_DOUBLE_EQ(m.ebitda[1], m.revenue[1] - m.opex_ex_vat[1] - m.local_levy[1]);
+  EXPECT_NEAR(m.cf_project[0], -m.p.total_investment, 1e-6);
+  EXPECT_NEAR(m.cf_equity[0], -m.equity, 1e-6);
+}
+
+// --- statements and metrics --------------------------------------------------
+
+TEST(Statements, BalanceSheetBalancesAcrossVariations) {
+  const char* variations[] = {
+      "{}",
+      R"({"construct_period": 2})",
+      R"({"tariff_incl_tax": 1})",
+      R"({"tariff_incl_tax": 1, "vat_exempt_years": 3, "om_cost_mode": 0})",
+      R"({"dsra_months": 6})",
+      R"({"reserve_rate": 0.1})",
+      R"({"other_asset_base": 1000, "other_asset_life": 10})",
+      R"({"construct_period": 3, "repay_method": 2, "tax_holiday_mode": 1, "tariff_incl_tax": 1,
+          "dsra_months": 3, "reserve_rate": 0.1, "other_asset_base": 500, "om_cost_mode": 0, "cost_method": 2})",
+      R"({"debt_tenor": 30})",
+      R"({"debt_ratio": 0})",
+  };
+  for (const char* v : variations) {
+    const ModelResult m = run(v);
+    EXPECT_LT(m.metrics.max_bs_error, 1e-9) << v;
+    EXPECT_EQ(m.metrics.max_cash_error, 0.0) << v;
+  }
+}
+
+TEST(Statements, UnamortisedRemainderShowsInTheLastYearCheck) {
+  const ModelResult m = run(R"({"other_asset_base": 1000, "other_asset_life": 30})");
+  EXPECT_NEAR(m.bs_check.back(), -1000.0 * 5 / 30, 1e-6);
+  EXPECT_NEAR(m.metrics.max_bs_error, 1000.0 * 5 / 30, 1e-6);
+}
+
+TEST(Metrics, DefaultHeadlineFigures) {
+  const ModelResult m = run();
+  const Metrics& x = m.metrics;
+  EXPECT_NEAR(x.project_irr, 0.1324660356, 1e-9);
+  EXPECT_EQ(x.wacc_capm, m.wacc_capm);
+  EXPECT_NEAR(m.wacc_capm, m.p.discount_rate, 1e-15);
+  EXPECT_EQ(x.peak_debt_ratio, 0.7);
+  EXPECT_DOUBLE_EQ(x.unit_cost, m.p.total_investment / 125000 * 10000);
+  EXPECT_GT(x.project_payback, 1.0);  // counts the construction year
+
+  double min = 1e300, sum = 0;
+  for (int i = 1; i <= 10; ++i) {
+    const double dscr = m.cfads[i] / m.debt_service[i];
+    min = std::min(min, dscr);
+    sum += dscr;
+  }
+  EXPECT_DOUBLE_EQ(x.min_dscr, min);
+  EXPECT_DOUBLE_EQ(x.avg_dscr, sum / 10);
+
+  // LCOE from its definition.
+  const double d = m.p.discount_rate;
+  double pv_fixed = 0, pv_shield = 0, pv_gen = 0;
+  for (int j = 0; j < 25; ++j) {
+    const size_t u = static_cast<size_t>(1 + j);
+    const double f = std::pow(1 + d, j);
+    pv_fixed += (m.opex[u] + m.sales_tax[u] + m.local_levy[u] + m.surtax[u]) / f;
+    pv_shield += (m.dep[u] + m.amort[u]) * 0.1 / f;
+    pv_gen += m.gen[u] / 10000 / f;
+  }
+  const double lcoe =
+      (m.p.total_investment + pv_fixed - pv_shield - m.salvage_value / std::pow(1 + d, 24)) / pv_gen / 10000;
+  EXPECT_NEAR(x.lcoe, lcoe, 1e-12);
+}
+
+TEST(Metrics, NoDebtAndNoPayback) {
+  const ModelResult m = run(R"({"debt_ratio": 0})");
+  EXPECT_EQ(m.debt, 0.0);
+  EXPECT_TRUE(std::isinf(m.metrics.min_dscr));
+  EXPECT_TRUE(std::isnan(m.metrics.min_icr));
+  EXPECT_TRUE(std::isnan(m.metrics.avg_icr));
+
+  const ModelResult poor = run(R"({"benchmark_tariff": 0.01, "market_price": 0.01, "overgen_price": 0.01})");
+  EXPECT_TRUE(std::isnan(poor.metrics.project_payback));
+}
+
+// --- the record by name ------------------------------------------------------
+
+TEST(Record, EveryKeyResolvesAndNonFiniteNumbersAreMarked) {
+  const ModelResult m = run(R"({"debt_ratio": 0})");
+  for (const auto& f : record_fields()) {
+    if (f.kind == RecordKind::RealSeries) {
+      ASSERT_NE(find_series(m, f.name), nullptr) << f.name;
+      EXPECT_EQ(find_series(m, f.name)->size(), static_cast<size_t>(m.n)) << f.name;
+    }
+  }
+  EXPECT_EQ(find_series(m, "yr"), nullptr);
+  EXPECT_EQ(find_scalar(m, "n"), 26.0);
+  EXPECT_EQ(find_scalar(m, "debt"), 0.0);
+  EXPECT_FALSE(find_scalar(m, "nothing").has_value());
+  EXPECT_EQ(find_metric(m.metrics, "lcoe"), m.metrics.lcoe);
+
+  const Json j = record_to_json(m);
+  EXPECT_EQ(j.begin().key(), "p");
+  EXPECT_EQ(std::prev(j.end()).key(), "metrics");
+  EXPECT_EQ(j["metrics"]["min_dscr"], "inf");
+  EXPECT_TRUE(j["metrics"]["min_icr"].is_null());
+  EXPECT_EQ(j["is_constr"][0], true);
+  EXPECT_EQ(j["p"]["stor_replace_pv"], m.p.stor_replace_pv);
+  EXPECT_EQ(j["metrics"].size(), 24u);
+}
+
+}  // namespace
+}  // namespace trevna::engine

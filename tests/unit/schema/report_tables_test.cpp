@@ -1,0 +1,187 @@
+#include "schema/report_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <set>
+#include <stdexcept>
+
+#include "schema/dictionary.h"
+#include "schema/format.h"
+#include "schema/report_series.h"
+
+namespace trevna::schema {
+namespace {
+
+using engine::ModelResult;
+
+const ModelResult& default_run() {
+  static const ModelResult m = engine::compute(Json::object());
+  return m;
+}
+
+const engine::Series& extra_series(const ExtraSeries& extra, std::string_view name) {
+  const engine::Series* s = find_extra(extra, name);
+  if (!s) throw std::out_of_range(std::string(name));
+  return *s;
+}
+
+TEST(ReportTables, DefinitionsHaveTheirColumnsInOrder) {
+  const std::vector<std::size_t> sizes{16, 16, 16, 12, 19, 9, 17, 17, 10, 7, 7, 9};
+  ASSERT_EQ(TABLE_SPECS.size(), sizes.size());
+  std::size_t total = 0;
+  const std::set<std::string_view> untranslated{
+      "EBIT",         "增值税净额",   "电芯更换投资",        "CFADS", "DSCR", "ICR",
+      "电站等效小时", "储能等效小时", "电站上网电量(万kWh)", "DSRA"};
+  std::set<std::string_view> seen_untranslated;
+  for (std::size_t t = 0; t < sizes.size(); ++t) {
+    const auto& spec = TABLE_SPECS[t];
+    EXPECT_EQ(spec.cols.size(), sizes[t]) << spec.name;
+    EXPECT_EQ(SERIES_NAMES[t], spec.name);
+    EXPECT_FALSE(en(spec.name).empty()) << spec.name;
+    ASSERT_GE(spec.cols.size(), 2u);
+    EXPECT_EQ(spec.cols[0].src, "yr");
+    EXPECT_EQ(spec.cols[1].src, "k");
+    EXPECT_EQ(spec.cols[1].kind, "op");
+    total += spec.cols.size();
+    for (const auto& c : spec.cols) {
+      if (untranslated.contains(c.title)) {
+        seen_untranslated.insert(c.title);
+        EXPECT_EQ(en(c.title), "");
+      } else {
+        EXPECT_FALSE(en(c.title).empty()) << c.title;
+      }
+    }
+  }
+  EXPECT_EQ(total, 155u);
+  EXPECT_EQ(seen_untranslated, untranslated);
+}
+
+TEST(ReportTables, AllTableNamesAppendTheStructuredTables) {
+  ASSERT_EQ(ALL_TABLE_NAMES.size(), 16u);
+  EXPECT_EQ(ALL_TABLE_NAMES[0], "损益表");
+  EXPECT_EQ(ALL_TABLE_NAMES[11], "财务计划");
+  EXPECT_EQ(ALL_TABLE_NAMES[12], "术语表");
+  EXPECT_EQ(ALL_TABLE_NAMES[15], "WACC计算表");
+  EXPECT_EQ(table_name_en("术语表"), "Glossary");
+  EXPECT_EQ(table_name_en("决策信息模版"), "Decision Template");
+  EXPECT_EQ(table_name_en("LCOE计算表"), "LCOE Calculation");
+  EXPECT_EQ(table_name_en("WACC计算表"), "WACC Calculation");
+
+  const Json list = table_list_json();
+  ASSERT_EQ(list.size(), 16u);
+  EXPECT_EQ(list[4]["cols_en"][10], "  of which: Subsidy Revenue");
+  EXPECT_EQ(list[3]["cols_en"][9], "");
+  EXPECT_EQ(list[13],
+            (Json{{"name", "决策信息模版"}, {"name_en", "Decision Template"}, {"type", "decision"}}));
+}
+
+TEST(ReportTables, EveryColumnResolvesForEveryYear) {
+  for (const Json& overrides : {Json::object(), Json{{"construct_period", 2}, {"tariff_incl_tax", 1}}}) {
+    const ModelResult m = engine::compute(overrides);
+    const ExtraSeries extra = build_extra(m);
+    for (const auto& spec : TABLE_SPECS) {
+      const Json table = series_table(m, extra, spec);
+      ASSERT_EQ(table["rows"].size(), static_cast<std::size_t>(m.n)) << spec.name;
+      for (const auto& c : spec.cols) EXPECT_NO_THROW(resolve_value(m, extra, c.src, m.n - 1)) << c.src;
+    }
+  }
+}
+
+TEST(ReportTables, ResolveLooksInTheDerivedSeriesFirst) {
+  const ModelResult& m = default_run();
+  const ExtraSeries extra = build_extra(m);
+  // dep_rate is a scalar of the record and a yearly column of the derived series.
+  EXPECT_EQ(resolve_value(m, extra, "dep_rate", 3), m.dep_rate);
+  EXPECT_EQ(resolve_value(m, extra, "revenue", 3), m.revenue[3]);
+  EXPECT_EQ(resolve_value(m, extra, "yr", 3), 4.0);
+  EXPECT_THROW(resolve_value(m, extra, "no_such_series", 0), std::out_of_range);
+  EXPECT_THROW(resolve_value(m, extra, "revenue", m.n), std::out_of_range);
+}
+
+TEST(ReportTables, SeriesTableWritesCellsByKindAndScalesOnlyMoney) {
+  const ModelResult& m = default_run();
+  const ExtraSeries extra = build_extra(m);
+  const Json debt = series_table(m, extra, TABLE_SPECS[3]);
+  EXPECT_EQ(debt["type"], "series");
+  EXPECT_EQ(debt["name_en"], "Debt Service");
+  EXPECT_EQ(debt["kinds"][9], "f2");
+  const Json& construction = debt["rows"][0];
+  EXPECT_EQ(construction["k"], 0);
+  EXPECT_EQ(construction["cells"][0], "1");
+  EXPECT_EQ(construction["cells"][1], "—");
+  EXPECT_EQ(construction["cells"][9], "—");  // no debt service in the construction year
+  EXPECT_EQ(debt["rows"][1]["cells"][1], "1");
+  EXPECT_NE(debt["rows"][1]["cells"][9], "—");
+  EXPECT_EQ(debt["rows"][11]["cells"][9], "—");  // operating year 11: loan repaid
+
+  const Json revenue = series_table(m, extra, TABLE_SPECS[4], 10.0);
+  const Json& year1 = revenue["rows"][1]["cells"];
+  EXPECT_EQ(year1[2], fmt_cell(m.h_plant[1], "f1"));
+  EXPECT_EQ(year1[5], fmt_cell(m.gen_guar[1], "f1"));
+  EXPECT_EQ(year1[9], fmt_cell(m.rev_guaranteed[1] * 10.0, "f1"));
+
+  const Json balance = series_table(m, extra, TABLE_SPECS[6]);
+  EXPECT_EQ(balance["rows"][5]["cells"][16], fmt_cell(m.bs_check[5], "f4"));
+}
+
+TEST(ReportSeries, DefaultRecordCoverageRatiosAndInterest) {
+  const ModelResult& m = default_run();
+  ASSERT_EQ(m.t, 1);
+  ASSERT_EQ(m.a, 25);
+  const ExtraSeries extra = build_extra(m);
+  const auto& dscr = extra_series(extra, "dscr");
+  const auto& icr = extra_series(extra, "icr");
+  EXPECT_TRUE(std::isnan(dscr[0]));
+  for (int i = 1; i <= 10; ++i) EXPECT_TRUE(std::isfinite(dscr[i])) << i;
+  for (int i = 11; i <= 25; ++i) EXPECT_TRUE(std::isnan(dscr[i])) << i;
+  for (int i = 1; i <= 25; ++i) EXPECT_TRUE(std::isfinite(icr[i])) << i;
+  EXPECT_NEAR(extra_series(extra, "interest_total")[1], m.interest[1] + 8.75, 1e-9);
+  for (double v : extra_series(extra, "input_vat_ded")) EXPECT_TRUE(std::isnan(v));
+}
+
+TEST(ReportSeries, OneOffItemsSitInTheirYears) {
+  for (int t : {1, 2}) {
+    const ModelResult m = engine::compute({{"construct_period", t}});
+    const ExtraSeries extra = build_extra(m);
+    const auto& wc = extra_series(extra, "_wc");
+    const auto& salvage = extra_series(extra, "_salvage");
+    const auto& wcrec = extra_series(extra, "_wcrec");
+    const auto& capex = extra_series(extra, "_capex");
+    const auto& idc = extra_series(extra, "_idc");
+    for (int i = 0; i < m.n; ++i) {
+      EXPECT_EQ(wc[i], i == t - 1 ? -m.p.working_capital : 0.0) << i;
+      EXPECT_EQ(salvage[i], i == m.last ? m.salvage_value : 0.0) << i;
+      EXPECT_EQ(wcrec[i], i == m.last ? m.p.working_capital : 0.0) << i;
+      EXPECT_EQ(capex[i] != 0.0, i < t) << i;
+    }
+    EXPECT_NEAR(std::accumulate(capex.begin(), capex.end(), 0.0), -(m.p.fixed_asset_capex + m.p.idc), 1e-6);
+    EXPECT_NEAR(std::accumulate(idc.begin(), idc.end(), 0.0), m.p.idc, 1e-9);
+    EXPECT_NEAR(extra_series(extra, "cum_p").back(),
+                std::accumulate(m.cf_project.begin(), m.cf_project.end(), 0.0), 1e-6);
+    const auto& funds = extra_series(extra, "fund_total");
+    EXPECT_NEAR(std::accumulate(funds.begin(), funds.begin() + t, 0.0),
+                m.debt + m.wc_loan + m.equity + m.p.idc, 1e-6);
+    EXPECT_EQ(extra_series(extra, "_equityin")[0], -m.equity_cf[0]);
+  }
+}
+
+TEST(ReportSeries, TaxInclusiveTariffsShowCreditableInputTax) {
+  const ModelResult m = engine::compute({{"tariff_incl_tax", 1}, {"vat_exempt_years", 0}});
+  const ExtraSeries extra = build_extra(m);
+  const auto& ded = extra_series(extra, "input_vat_ded");
+  int with_tax = 0;
+  for (int i = 0; i < m.n; ++i) {
+    if (m.input_vat_op[i] > 1e-9) {
+      ++with_tax;
+      EXPECT_EQ(ded[i], -m.input_vat_op[i]);
+    } else {
+      EXPECT_TRUE(std::isnan(ded[i]));
+    }
+  }
+  EXPECT_GT(with_tax, 0);
+}
+
+}  // namespace
+}  // namespace trevna::schema
