@@ -171,6 +171,15 @@ Json fetch_live() {
   return _payload("live", true, snapshot);
 }
 
+std::string country_rating(const Json& record, std::string_view country) {
+  if (!record.is_object()) return {};
+  auto countries = record.find("countries");
+  if (countries == record.end() || !countries->is_object()) return {};
+  auto entry = countries->find(country);
+  if (entry == countries->end() || !entry->is_object()) return {};
+  return text_or_empty(*entry, "rating");
+}
+
 std::string refresh_error_text(const std::exception& failure) {
   return "联网失败：" + type_name(failure) + ": " + failure.what();
 }

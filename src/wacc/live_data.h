@@ -46,6 +46,10 @@ Json _payload(std::string_view source, bool live, const Json& snapshot,
 // The record built from the embedded data, source "fallback".
 Json _fallback(const std::optional<std::string>& error = std::nullopt);
 
+// The rating of a country in a record's `countries`; empty when the record is
+// null or lacks the country or its rating.
+std::string country_rating(const Json& record, std::string_view country);
+
 // "联网失败：<type>: <message>" for a failure raised inside a refresh.
 std::string refresh_error_text(const std::exception& failure);
 

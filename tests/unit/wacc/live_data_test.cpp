@@ -376,6 +376,14 @@ TEST(AppDir, FollowsXdgDataHomeElseTheHomeFolder) {
   EXPECT_EQ(app_dir(), std::filesystem::path("/home/someone/.local/share") / u8"Vessik 财务分析模型");
 }
 
+TEST(CountryRating, ReadsTheRecordOrGivesEmpty) {
+  Json record = _fallback();
+  EXPECT_EQ(country_rating(record, "Kyrgyzstan"), "B3");
+  EXPECT_EQ(country_rating(record, "Atlantis"), "");
+  EXPECT_EQ(country_rating(nullptr, "Kyrgyzstan"), "");
+  EXPECT_EQ(country_rating(Json{{"countries", {{"X", {{"rating", 3}}}}}}, "X"), "");
+}
+
 TEST(RefreshError, NamesTheFailureTypeAndMessage) {
   EXPECT_EQ(refresh_error_text(FetchError("无法请求地址 x")), "联网失败：FetchError: 无法请求地址 x");
   EXPECT_EQ(refresh_error_text(std::runtime_error("boom")), "联网失败：runtime_error: boom");
