@@ -102,6 +102,8 @@ class Api {
   Json _fx_table(bool force = false);
   // Yuan per one unit of `code`.
   double _ccy_scaler(std::string_view code);
+  // Replaces the held exchange-rate table.
+  void _set_fx(FxState state);
   // The form texts of a parameter set.
   static Json _display_all(const Json& params);
 

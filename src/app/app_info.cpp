@@ -69,7 +69,10 @@ std::string _build_stamp(const std::filesystem::path& asset_base) {
 }
 
 std::filesystem::path asset_base_folder(const char* argv0) {
-  const std::filesystem::path program = program_folder(argv0);
+  return asset_base_for(program_folder(argv0));
+}
+
+std::filesystem::path asset_base_for(const std::filesystem::path& program) {
   if (has_web(program)) return program;
   if (auto installed = program.parent_path() / "share" / "trevna"; has_web(installed)) return installed;
 #ifdef TREVNA_SOURCE_DIR

@@ -20,8 +20,12 @@ std::string _app_name(const std::filesystem::path& asset_base);
 // web/build_stamp.txt trimmed; empty when missing or unreadable.
 std::string _build_stamp(const std::filesystem::path& asset_base);
 
-// The folder that holds web/: beside the installed program, its ../share/trevna,
-// or (in a build tree) the source tree; the program's folder when none has it.
+// The folder that holds web/ for a program in `program_folder`: that folder,
+// its ../share/trevna, or (in a build tree) the source tree; the program's
+// folder when none has it.
+std::filesystem::path asset_base_for(const std::filesystem::path& program_folder);
+// The same for the running program (argv0 is used where the platform cannot
+// name the running program itself).
 std::filesystem::path asset_base_folder(const char* argv0);
 
 // A UTF-8 path text and back (the bridge speaks UTF-8 on every platform).

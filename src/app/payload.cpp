@@ -415,6 +415,10 @@ std::shared_ptr<const FxState> Api::fx_state(bool force) {
   return fallback;
 }
 
+void Api::_set_fx(FxState state) {
+  fx_.store(std::make_shared<const FxState>(std::move(state)));
+}
+
 Json Api::_fx_table(bool force) {
   return fx_state(force)->rates;
 }
