@@ -53,18 +53,19 @@ Json failure(std::string error) {
 }
 
 // A display-currency text outside the list becomes the yuan label, so that a
-// bare code computes in yuan instead of failing coercion.
-Json normalise_currency(const Json& raw) {
+// bare code computes in yuan instead of failing coercion. nullopt when the
+// request goes on as it came.
+std::optional<Json> normalise_currency(const Json& raw) {
   if (raw.is_null()) return Json::object();
-  if (!raw.is_object()) return raw;
+  if (!raw.is_object()) return std::nullopt;
+  auto it = raw.find("display_ccy");
+  if (it == raw.end() || it->is_null() || (it->is_string() && it->get_ref<const std::string&>().empty()))
+    return std::nullopt;
+  if (const schema::Choice* choice = schema::find_choice("display_ccy"); choice && it->is_string())
+    for (const auto& option : choice->options)
+      if (option.label == it->get_ref<const std::string&>()) return std::nullopt;
   Json copy = raw;
-  auto it = copy.find("display_ccy");
-  if (it == copy.end() || it->is_null() || (it->is_string() && it->get_ref<const std::string&>().empty())) return copy;
-  const schema::Choice* choice = schema::find_choice("display_ccy");
-  bool known = false;
-  if (choice && it->is_string())
-    for (const auto& option : choice->options) known = known || option.label == it->get_ref<const std::string&>();
-  if (!known) *it = "人民币 CNY";
+  copy["display_ccy"] = "人民币 CNY";
   return copy;
 }
 
@@ -304,8 +305,9 @@ Json Api::field_options(std::string_view country) {
   return {{"ok", true}, {"options", _field_options(*_live(), country)}};
 }
 
-Json Api::compute(const Json& raw_in) {
-  const Json raw = normalise_currency(raw_in);
+Json Api::compute(const Json& request) {
+  const std::optional<Json> normalised = normalise_currency(request);
+  const Json& raw = normalised ? *normalised : request;
   const auto start = std::chrono::steady_clock::now();
   const std::shared_ptr<const Json> live = _live();
 

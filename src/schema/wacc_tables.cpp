@@ -104,7 +104,7 @@ WaccCore _wacc_core(const engine::ModelResult& m, const Json& live) {
   core.rf_usd = p.risk_free_rate_usd;
   core.rf_cny = p.risk_free_rate_cny;
   core.rf_local = p.risk_free_rate_local;
-  core.live = live;
+  core.live = &live;
   return core;
 }
 

@@ -42,7 +42,7 @@ struct WaccCore {
   double adder = 0.0;     // rating class adder, percentage points
   double rd_inv = 0.0;    // the run's cost of debt (the investor's when method is 0)
   double rf_usd = 0.0, rf_cny = 0.0, rf_local = 0.0;
-  Json live;              // the live market data record, or null
+  const Json* live = nullptr;  // the live market data record passed in (not owned)
 
   // The risk-free rate of a currency code: "CNY", "USD", "LOCAL" or the local
   // code (the local rate, or the US rate when there is none), else the US rate.
