@@ -1,11 +1,10 @@
 // The bridge object: every operation the page calls, by name, with positional
 // arguments, and the state that outlives a call. Calls may overlap on worker
 // threads of the window shell; each state field is replaced whole by one
-// atomic store, so a call never sees half a value and no call takes a lock.
+// store, so a call never sees half a value, and no call waits for another.
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -13,6 +12,7 @@
 #include <string_view>
 
 #include "app/dialogs.h"
+#include "app/slot.h"
 #include "engine/json.h"
 #include "engine/model.h"
 
@@ -121,11 +121,11 @@ class Api {
 
   const std::filesystem::path asset_base_;
   const std::string app_name_;
-  std::atomic<std::shared_ptr<const LastRun>> last_;
-  std::atomic<std::shared_ptr<const Json>> live_;
-  std::atomic<std::shared_ptr<const std::filesystem::path>> current_path_;
-  std::atomic<std::shared_ptr<const FxState>> fx_;
-  std::atomic<std::shared_ptr<Dialogs>> dialogs_;
+  Slot<const LastRun> last_;
+  Slot<const Json> live_;
+  Slot<const std::filesystem::path> current_path_;
+  Slot<const FxState> fx_;
+  Slot<Dialogs> dialogs_;
 };
 
 }  // namespace trevna::app

@@ -223,9 +223,7 @@ std::shared_ptr<const Json> Api::_live() {
   if (auto held = live_.load()) return held;
   auto loaded = std::make_shared<const Json>(wacc::live_data(false));
   // Two first calls may both load; the first stored record is kept by everyone.
-  std::shared_ptr<const Json> expected;
-  if (live_.compare_exchange_strong(expected, loaded)) return loaded;
-  return expected;
+  return live_.store_if_empty(std::move(loaded));
 }
 
 void Api::set_live(Json record) {
