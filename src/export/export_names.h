@@ -1,0 +1,31 @@
+// Names around an export: the default workbook file name, the ".xlsx"
+// extension and the language code of an interface-language setting.
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace trevna::xport {
+
+// "Trevna_Financial_Model_" + part + "_" + date + "_" + tag + ".xlsx". The part
+// is the English sheet name of a single table (blanks as "_"), else
+// "Selected_Tables" for fewer than all tables, else "All_Tables" (also for no
+// names). The tag names the variant ("Bilingual", "English",
+// "Simplified_Chinese", "Traditional_Chinese"); for "pair" the pair codes
+// joined by "_" ("Bilingual" without codes), each code reduced to letters,
+// digits and hyphens so that it cannot change the folder. `date` is YYYYMMDD.
+std::string default_file_name(std::span<const std::string> tables, std::string_view lang,
+                              std::span<const std::string> codes, std::string_view date);
+
+// The path with ".xlsx" appended unless it already ends so (in any letter case).
+std::filesystem::path with_xlsx_extension(const std::filesystem::path& path);
+
+// The language code of an interface-language setting: trimmed; empty gives
+// `fallback`; a text containing "无" gives "none"; a text ending in a code of
+// 2 to 5 letters or hyphens in parentheses gives that code ("English 英语 (en)"
+// gives "en"); a text that is itself such a code is the code; else `fallback`.
+std::string setting_lang_code(std::string_view setting, std::string_view fallback);
+
+}  // namespace trevna::xport

@@ -1,0 +1,496 @@
+#include "export/sheets.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "export/languages.h"
+#include "export/translate_tables.h"
+#include "export/utf8.h"
+#include "schema/choices.h"
+#include "schema/coerce.h"
+#include "schema/dictionary.h"
+#include "schema/fields.h"
+#include "schema/format.h"
+
+namespace trevna::xport {
+namespace {
+
+using engine::ModelResult;
+
+// `x` correctly rounded to `decimals` decimals (through its decimal text).
+double round_to(double x, int decimals) {
+  const std::string text = schema::fmt_fixed(x, decimals, false);
+  double out = x;
+  std::from_chars(text.data(), text.data() + text.size(), out);
+  return out;
+}
+
+// The header step: header style and a row 30 points high.
+void header_row(SheetModel& s, int row, const std::vector<std::string>& texts) {
+  for (std::size_t c = 0; c < texts.size(); ++c) s.put(row, static_cast<int>(c), texts[c], styles::header());
+  s.heights[row] = 30.0;
+}
+
+void set_widths(SheetModel& s, std::initializer_list<double> widths) {
+  int c = 0;
+  for (double w : widths) s.widths[c++] = w;
+}
+
+Style with_alignment(Style s, HAlign h, VAlign v, bool wrap) {
+  s.h = h;
+  s.v = v;
+  s.wrap = wrap;
+  return s;
+}
+
+// A structured-table text, with the page's HTML escapes undone.
+std::string cell_text(const Json& v) {
+  return undo_entities(text_of(v));
+}
+
+std::string tr_cell(const SheetContext& ctx, const Json& v, bool title) {
+  return ctx.tr(cell_text(v), title);
+}
+
+// ---- parameters -------------------------------------------------------------
+
+// A choice value as the text that the choice list compares with: integral
+// numbers without a decimal part.
+std::string choice_text(const Json& v) {
+  if (v.is_number_float()) {
+    const double d = v.get<double>();
+    if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15) return schema::fmt_int(d);
+  }
+  return text_of(v);
+}
+
+std::string choice_cell(const Json& value, const schema::Choice& choice, const SheetContext& ctx) {
+  std::string label = choice_text(value);
+  const std::string wanted = label;
+  for (const auto& option : choice.options)
+    if (option.value.str() == wanted) {
+      label = option.label;
+      break;
+    }
+  if (ctx.lang == "en") {
+    std::string_view english = english_of(label);
+    return english.empty() ? _en_clean(label) : std::string(english);
+  }
+  if (ctx.lang == "zh-TW") return _to_tw(label);
+  if (ctx.lang == "bi") {
+    std::string_view english = schema::en(label);
+    return english.empty() || english == label ? label : label + " / " + std::string(english);
+  }
+  if (ctx.lang == "pair") return ctx.tr(label, true);
+  return label;
+}
+
+CellValue parameter_value(std::string_view key, const Json& value, std::string_view unit,
+                          const SheetContext& ctx) {
+  if (schema::param_kind(key) == "pct" && value.is_number())
+    return schema::fmt_general(value.get<double>() * 100.0) + " %";
+  if (const schema::Choice* choice = schema::find_choice(key); choice && !value.is_null())
+    return choice_cell(value, *choice, ctx);
+  const bool money = ctx.converts && unit.starts_with("万元");
+  const bool fits_int64 =
+      !value.is_number_unsigned() ||
+      value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  if (value.is_number_integer() && fits_int64) {
+    const auto i = value.get<std::int64_t>();
+    if (!money) return i;
+    constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 10;
+    return (i > kLimit || i < -kLimit) ? CellValue(static_cast<double>(i) * 10.0) : CellValue(i * 10);
+  }
+  if (value.is_number()) {
+    const double d = value.get<double>();
+    return money ? d * 10.0 : d;
+  }
+  if (value.is_boolean()) return value.get<bool>();
+  if (value.is_null()) return std::monostate{};
+  if (value.is_string()) {
+    const std::string text = value.get<std::string>();
+    if (ctx.lang == "en") {
+      std::string_view english = english_of(text);
+      return english.empty() ? text : std::string(english);
+    }
+    if (ctx.lang == "pair") return ctx.tr(text, true);
+    return text;
+  }
+  // A list (such as yearly rates) as its items separated by commas.
+  if (value.is_array()) {
+    std::string out;
+    for (const auto& item : value) out += (out.empty() ? "" : ", ") + text_of(item);
+    return out;
+  }
+  return value.dump();
+}
+
+std::string parameter_unit(std::string_view unit, const SheetContext& ctx) {
+  if (ctx.lang == "en") {
+    std::string_view english = unit_en(unit);
+    return english.empty() ? _text_in("en", unit, ctx.packs) : std::string(english);
+  }
+  const std::string scaled = ctx.converts ? replace_all(unit, "万元", "k") : std::string(unit);
+  if (ctx.lang == "zh-TW") return _to_tw(scaled);
+  if (ctx.lang == "pair") return pair_unit(scaled, ctx.codes, ctx.packs);
+  return std::string(unit);
+}
+
+// ---- key metrics ------------------------------------------------------------
+
+enum class Shown { Percent, Rounded };
+
+struct MetricRow {
+  std::string_view label;
+  Shown shown;
+  int decimals;
+  double (*value)(const ModelResult&);
+};
+
+// clang-format off
+constexpr MetricRow kMetricRows[] = {
+    {"全投资 IRR（税后）", Shown::Percent, 2, [](const ModelResult& m) { return m.metrics.project_irr; }},
+    {"全投资 IRR（税前）", Shown::Percent, 2, [](const ModelResult& m) { return m.metrics.project_irr_pretax; }},
+    {"资本金 IRR", Shown::Percent, 2, [](const ModelResult& m) { return m.metrics.equity_irr; }},
+    {"全投资 NPV（万元）", Shown::Rounded, 2, [](const ModelResult& m) { return m.metrics.project_npv; }},
+    {"资本金 NPV（万元）", Shown::Rounded, 2, [](const ModelResult& m) { return m.metrics.equity_npv; }},
+    {"全投资回收期（年）", Shown::Rounded, 2, [](const ModelResult& m) { return m.metrics.project_payback; }},
+    {"资本金回收期（年）", Shown::Rounded, 2, [](const ModelResult& m) { return m.metrics.equity_payback; }},
+    {"LCOE（元/kWh）", Shown::Rounded, 4, [](const ModelResult& m) { return m.metrics.lcoe; }},
+    {"最小 DSCR", Shown::Rounded, 3, [](const ModelResult& m) { return m.metrics.min_dscr; }},
+    {"平均 DSCR", Shown::Rounded, 3, [](const ModelResult& m) { return m.metrics.avg_dscr; }},
+    {"最小 ICR", Shown::Rounded, 3, [](const ModelResult& m) { return m.metrics.min_icr; }},
+    {"平均 ICR", Shown::Rounded, 3, [](const ModelResult& m) { return m.metrics.avg_icr; }},
+    {"折现率 WACC", Shown::Percent, 2, [](const ModelResult& m) { return m.metrics.wacc_capm; }},
+    {"单位造价（元/W）", Shown::Rounded, 3, [](const ModelResult& m) { return m.metrics.unit_cost / 1000.0; }},
+    {"平均 ROE", Shown::Percent, 2, [](const ModelResult& m) { return m.metrics.avg_roe; }},
+    {"峰值资产负债率", Shown::Percent, 2, [](const ModelResult& m) { return m.metrics.peak_debt_ratio; }},
+    {"总投资（万元）", Shown::Rounded, 2, [](const ModelResult& m) { return m.p.total_investment; }},
+    {"权益资金（万元）", Shown::Rounded, 2, [](const ModelResult& m) { return m.equity; }},
+    {"债务资金（万元）", Shown::Rounded, 2, [](const ModelResult& m) { return m.debt; }},
+    {"全期营业收入（万元）", Shown::Rounded, 2, [](const ModelResult& m) { return m.metrics.total_revenue; }},
+    {"全期经营成本（万元）", Shown::Rounded, 2, [](const ModelResult& m) { return m.metrics.total_opex; }},
+};
+// clang-format on
+
+// ---- structured tables ------------------------------------------------------
+
+int span_of(const Json& cell) {
+  if (!cell.is_object()) return 1;
+  auto it = cell.find("span");
+  if (it == cell.end() || !it->is_number()) return 1;
+  const double span = it->get<double>();
+  return std::isfinite(span) ? static_cast<int>(std::clamp(span, 1.0, 64.0)) : 1;
+}
+
+const Json& cells_of(const Json& row) {
+  static const Json empty = Json::array();
+  if (!row.is_object()) return empty;
+  auto it = row.find("cells");
+  return it != row.end() && it->is_array() ? *it : empty;
+}
+
+std::string string_key(const Json& obj, const char* key) {
+  if (!obj.is_object()) return {};
+  auto it = obj.find(key);
+  return it == obj.end() ? std::string() : cell_text(*it);
+}
+
+const Json& list_key(const Json& obj, const char* key) {
+  static const Json empty = Json::array();
+  if (!obj.is_object()) return empty;
+  auto it = obj.find(key);
+  return it != obj.end() && it->is_array() ? *it : empty;
+}
+
+// Decision rows cell by cell from column A; `full` adds alignment, wrapping,
+// the title font of strong cells and the row-class styles (the decision
+// sheet); otherwise only spans and bold strong cells (blocks inside a combo).
+// Returns the row after the last one written.
+int write_block_row(SheetModel& s, int r, const Json& row, const SheetContext& ctx, bool full) {
+  const std::string cls = string_key(row, "cls");
+  int c = 0;
+  for (const auto& cell : cells_of(row)) {
+    const int span = span_of(cell);
+    Style style;
+    const auto flag = cell.is_object() ? cell.find("strong") : cell.end();
+    const bool strong = cell.is_object() && flag != cell.end() && flag->is_boolean() && flag->get<bool>();
+    if (full) {
+      style.v = VAlign::Center;
+      style.wrap = true;
+      const std::string align = string_key(cell, "align");
+      if (align == "left") style.h = HAlign::Left;
+      if (align == "center") style.h = HAlign::Center;
+      if (align == "right") style.h = HAlign::Right;
+      if (strong) {
+        style.bold = true;
+        style.font_color = styles::title().font_color;
+      }
+      if (cls == "banner") {
+        style.fill = styles::banner().fill;
+        style.font_color = styles::banner().font_color;
+        style.bold = true;
+      } else if (cls == "sect") {
+        style.fill = styles::section().fill;
+        style.font_color = styles::section().font_color;
+        style.bold = true;
+      } else if (cls == "subhead" || cls == "balance" || cls == "subtotal") {
+        style.fill = styles::kSectionFill;
+      }
+    } else if (strong) {
+      style.bold = true;
+    }
+    const Json& t = cell.is_object() && cell.contains("t") ? cell["t"] : Json();
+    s.put(r, c, ctx.tr(cell_text(t), false), style);
+    if (span > 1) s.merge(r, c, r, c + span - 1);
+    c += span;
+  }
+  return r + 1;
+}
+
+int row_width(const Json& row) {
+  int w = 0;
+  for (const auto& cell : cells_of(row)) w += span_of(cell);
+  return w;
+}
+
+SheetModel glossary_sheet(std::string name, const Json& table, const SheetContext& ctx) {
+  SheetModel s;
+  s.name = std::move(name);
+  s.banding = true;
+  s.put(0, 0, ctx.tr("术语表 Glossary", true), styles::title());
+  int c = 0;
+  for (const auto& head : list_key(table, "cols"))
+    s.put(2, c++, tr_cell(ctx, head, true),
+          with_alignment(styles::header(), HAlign::Center, VAlign::Center, true));
+  int r = 3;
+  const Style body = with_alignment({}, HAlign::None, VAlign::Top, true);
+  for (const auto& row : list_key(table, "rows")) {
+    c = 0;
+    if (row.is_array())
+      for (const auto& v : row) s.put(r, c++, tr_cell(ctx, v, true), body);
+    ++r;
+  }
+  set_widths(s, {16, 44, 20, 60});
+  return s;
+}
+
+SheetModel blocks_sheet(std::string name, const Json& table, const SheetContext& ctx) {
+  SheetModel s;
+  s.name = std::move(name);
+  int r = 0;
+  for (const auto& block : list_key(table, "blocks")) {
+    if (block.is_array())
+      for (const auto& row : block) r = write_block_row(s, r, row, ctx, true);
+    ++r;  // one empty row after each block
+  }
+  set_widths(s, {6, 30, 14, 12, 16, 10, 16, 20});
+  return s;
+}
+
+SheetModel combo_sheet(std::string name, const Json& table, const SheetContext& ctx) {
+  SheetModel s;
+  s.name = std::move(name);
+  int r = 0;
+  for (const auto& section : list_key(table, "sections")) {
+    const Json& blocks = list_key(section, "blocks");
+    const Json& cols = list_key(section, "cols");
+    int last_col = static_cast<int>(cols.size()) - 1;
+    for (const auto& block : blocks)
+      if (block.is_array())
+        for (const auto& row : block) last_col = std::max(last_col, row_width(row) - 1);
+
+    Style title = styles::title();
+    title.fill = styles::kSectionTitleFill;
+    s.put(r, 0, ctx.tr(string_key(section, "title"), true), title);
+    s.merge(r, 0, r, std::max(3, last_col));
+    r += 2;  // the title and one empty row
+
+    if (!blocks.empty()) {
+      for (const auto& block : blocks) {
+        if (block.is_array())
+          for (const auto& row : block) r = write_block_row(s, r, row, ctx, false);
+        ++r;
+      }
+    } else if (section.is_object() && section.contains("rows")) {
+      int c = 0;
+      for (const auto& head : cols)
+        s.put(r, c++, tr_cell(ctx, head, true),
+              with_alignment(styles::header(), HAlign::Center, VAlign::Center, true));
+      ++r;
+      for (const auto& row : list_key(section, "rows")) {
+        if (std::string sect = string_key(row, "section"); !sect.empty()) {
+          Style font = styles::section();
+          font.fill = kNoColor;
+          s.put(r++, 0, ctx.tr(sect, true), font);
+          continue;
+        }
+        c = 0;
+        for (const auto& v : cells_of(row)) s.put(r, c++, tr_cell(ctx, v, false));
+        ++r;
+      }
+      if (std::string footer = string_key(section, "footer"); !footer.empty())
+        s.put(r++, 0, ctx.tr(footer, false), styles::footer());
+    }
+    ++r;  // one empty row before the next section
+  }
+  set_widths(s, {6, 30, 14, 12, 16, 10, 16});
+  return s;
+}
+
+SheetModel plain_sheet(std::string name, const Json& table, const SheetContext& ctx) {
+  SheetModel s;
+  s.name = std::move(name);
+  const Json& cols = list_key(table, "cols");
+  const int ncols = std::max<int>(1, static_cast<int>(cols.size()));
+  std::vector<std::string> heads;
+  for (const auto& head : cols) heads.push_back(tr_cell(ctx, head, true));
+  header_row(s, 0, heads);
+  int r = 1;
+  for (const auto& row : list_key(table, "rows")) {
+    if (std::string sect = string_key(row, "section"); !sect.empty()) {
+      s.put(r, 0, ctx.tr(sect, true), styles::section());
+      if (ncols > 1) s.merge(r, 0, r, ncols - 1);
+      ++r;
+      continue;
+    }
+    int c = 0;
+    for (const auto& v : cells_of(row)) s.put(r, c++, tr_cell(ctx, v, false));
+    ++r;
+  }
+  if (std::string footer = string_key(table, "footer"); !footer.empty())
+    s.put(r + 1, 0, ctx.tr(footer, false), styles::footer());
+  s.freeze = {1, 0};
+  for (int c = 0; c < ncols; ++c) {
+    static constexpr double kWidths[] = {30, 18, 10, 52};
+    s.widths[c] = c < 4 ? kWidths[c] : 14;
+  }
+  return s;
+}
+
+}  // namespace
+
+SheetContext make_context(std::string_view lang, std::span<const std::string> langs,
+                          std::filesystem::path packs) {
+  SheetContext ctx;
+  ctx.lang = normalise_lang(lang);
+  ctx.codes = pair_codes(ctx.lang, langs);
+  ctx.converts = converts_money(ctx.lang, ctx.codes);
+  ctx.factor = ctx.converts ? 10.0 : 1.0;
+  ctx.packs = std::move(packs);
+  ctx.tr = make_translator(ctx.lang, ctx.codes, ctx.packs);
+  return ctx;
+}
+
+std::string text_of(const Json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_null()) return {};
+  if (v.is_number_integer()) return v.dump();
+  if (v.is_number_float()) return schema::fmt_shortest(v.get<double>());
+  if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
+  return v.dump();
+}
+
+SheetModel parameter_sheet(const Json& params, const SheetContext& ctx) {
+  SheetModel s;
+  s.name = std::string(_sheet_name("参数", ctx.lang));
+  header_row(s, 0, {ctx.tr("参数", true), ctx.tr("取值", true), ctx.tr("单位", true)});
+  std::vector<std::string> keys;
+  if (params.is_object())
+    for (const auto& [key, _] : params.items()) keys.push_back(key);
+  std::ranges::sort(keys);
+
+  const Style label_style = with_alignment({}, HAlign::None, VAlign::Center, true);
+  const Style cell_style = with_alignment({}, HAlign::None, VAlign::Center, false);
+  int r = 1;
+  for (const auto& key : keys) {
+    const schema::Field* field = schema::find_field(key);
+    const std::string_view unit = field ? field->unit : std::string_view{};
+    s.put(r, 0, field ? ctx.tr(field->label, true) : key, label_style);
+    s.put(r, 1, parameter_value(key, params[key], unit, ctx), cell_style);
+    s.put(r, 2, parameter_unit(unit, ctx), cell_style);
+    ++r;
+  }
+  set_widths(s, {36, 24, 18});
+  return s;
+}
+
+SheetModel metrics_sheet(const engine::ModelResult& m, const SheetContext& ctx) {
+  SheetModel s;
+  s.name = std::string(_sheet_name("核心指标", ctx.lang));
+  header_row(s, 0, {ctx.tr("指标", true), ctx.tr("数值", true)});
+  const Style label_style = with_alignment({}, HAlign::None, VAlign::Center, true);
+  // Labels that name 万元 say "k" where the figures are thousands of yuan.
+  const bool relabel = ctx.converts && (ctx.lang == "zh-TW" || ctx.lang == "pair");
+  int r = 1;
+  for (const auto& row : kMetricRows) {
+    std::string label = ctx.tr(row.label, true);
+    if (relabel) label = replace_all(replace_all(replace_all(label, "萬元", "k"), "万元", "k"), "¥10k", "k");
+    const bool money = row.label.find("（万元）") != std::string_view::npos;
+    const double v = row.value(m) * (money ? ctx.factor : 1.0);
+    CellValue value;
+    if (!std::isfinite(v))
+      value = std::string(schema::DASH);
+    else if (row.shown == Shown::Percent)
+      value = schema::fmt_fixed(v * 100.0, row.decimals, false) + "%";
+    else
+      value = round_to(v, row.decimals);
+    s.put(r, 0, std::move(label), label_style);
+    s.put(r, 1, std::move(value));
+    ++r;
+  }
+  set_widths(s, {36, 20});
+  return s;
+}
+
+SheetModel annual_sheet(const engine::ModelResult& m, const schema::ExtraSeries& extra,
+                        const schema::TableSpec& spec, const SheetContext& ctx) {
+  SheetModel s;
+  s.name = std::string(_sheet_name(spec.name, ctx.lang));
+  s.banding = true;
+  const std::string_view suffix = ctx.lang == "zh-TW" ? "（k）" : " (k)";
+  std::vector<std::string> heads;
+  std::vector<bool> money;
+  for (const auto& col : spec.cols) {
+    const bool is_money = (col.kind == "f1" || col.kind == "f4") && schema::is_money_column(col.src);
+    money.push_back(is_money);
+    std::string head = ctx.tr(col.title, true);
+    // Every line of a stacked head names the unit.
+    if (is_money && ctx.converts)
+      head = replace_all(head, "\n", std::string(suffix) + "\n") + std::string(suffix);
+    heads.push_back(std::move(head));
+  }
+  header_row(s, 0, heads);
+  for (int i = 0; i < m.n; ++i) {
+    for (std::size_t c = 0; c < spec.cols.size(); ++c) {
+      const auto& col = spec.cols[c];
+      const double v = schema::resolve_value(m, extra, col.src, i);
+      CellValue value;
+      if (!std::isfinite(v)) {
+        value = std::monostate{};
+      } else if ((col.kind == "int" || col.kind == "op") && std::fabs(v) < 9e15) {
+        value = static_cast<std::int64_t>(std::trunc(v));
+      } else {
+        const int decimals = (col.kind == "f4" || col.kind == "raw4") ? 4 : 2;
+        value = round_to(money[c] ? v * ctx.factor : v, decimals);
+      }
+      s.put(i + 1, static_cast<int>(c), std::move(value));
+    }
+  }
+  s.freeze = {1, 2};
+  for (std::size_t c = 0; c < spec.cols.size(); ++c)
+    s.widths[static_cast<int>(c)] = std::max(9.0, spec.cols[c].width / 8.0);
+  return s;
+}
+
+SheetModel structured_sheet(std::string name, const Json& table, const SheetContext& ctx) {
+  const std::string type = string_key(table, "type");
+  if (type == "glossary") return glossary_sheet(std::move(name), table, ctx);
+  if (type == "combo") return combo_sheet(std::move(name), table, ctx);
+  if (table.is_object() && table.contains("blocks")) return blocks_sheet(std::move(name), table, ctx);
+  return plain_sheet(std::move(name), table, ctx);
+}
+
+}  // namespace trevna::xport

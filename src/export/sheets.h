@@ -1,0 +1,47 @@
+// The sheets of the exported workbook, built in memory.
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/json.h"
+#include "engine/model.h"
+#include "export/sheet.h"
+#include "export/translate.h"
+#include "schema/report_series.h"
+#include "schema/report_tables.h"
+
+namespace trevna::xport {
+
+// What every sheet of one export shares: the variant, its translator and its
+// money factor.
+struct SheetContext {
+  std::string lang;                // a code of LANGS
+  std::vector<std::string> codes;  // pair codes ("pair" only)
+  Translator tr;
+  bool converts = false;  // money in thousands of yuan ("k")
+  double factor = 1.0;    // 10 when converting
+  std::filesystem::path packs;
+};
+// `lang` is normalised; `langs` is the pair language list; `packs` the folder
+// of the interface translation tables.
+SheetContext make_context(std::string_view lang, std::span<const std::string> langs,
+                          std::filesystem::path packs = {});
+
+// A JSON scalar as text: null empty, numbers in their shortest form.
+std::string text_of(const Json& v);
+
+// "参数": one row per key of the parameter set, in key order.
+SheetModel parameter_sheet(const Json& params, const SheetContext& ctx);
+// "核心指标": the 21 headline figures.
+SheetModel metrics_sheet(const engine::ModelResult& m, const SheetContext& ctx);
+// One annual table: a header row and one row per project year.
+SheetModel annual_sheet(const engine::ModelResult& m, const schema::ExtraSeries& extra,
+                        const schema::TableSpec& spec, const SheetContext& ctx);
+// A structured table by its form: glossary, combo, blocks (decision) or a
+// plain table of columns and rows.
+SheetModel structured_sheet(std::string name, const Json& table, const SheetContext& ctx);
+
+}  // namespace trevna::xport

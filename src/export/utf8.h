@@ -1,0 +1,35 @@
+// UTF-8 walking and the character classes of the export translator.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace trevna::xport {
+
+// One decoded character: its code point and its length in bytes. A byte that
+// does not start a well-formed sequence decodes as U+FFFD of length 1.
+struct Utf8Char {
+  char32_t cp;
+  std::size_t len;
+};
+Utf8Char decode_at(std::string_view s, std::size_t i);
+
+// A wide Chinese character (U+3400..U+9FFF): line picking and the English clean-up.
+constexpr bool is_wide_chinese(char32_t cp) {
+  return cp >= 0x3400 && cp <= 0x9FFF;
+}
+// An ideograph (U+4E00..U+9FFF): piecewise translation and "has Chinese at all".
+constexpr bool is_ideograph(char32_t cp) {
+  return cp >= 0x4E00 && cp <= 0x9FFF;
+}
+// Unicode White_Space.
+bool is_space(char32_t cp);
+
+bool has_wide_chinese(std::string_view s);
+bool has_ideograph(std::string_view s);
+
+// Every occurrence of `from` replaced by `to`.
+std::string replace_all(std::string_view s, std::string_view from, std::string_view to);
+
+}  // namespace trevna::xport

@@ -1,0 +1,84 @@
+#include "export/workbook.h"
+
+#include <algorithm>
+#include <set>
+
+#include "engine/errors.h"
+#include "export/languages.h"
+#include "export/sheets.h"
+#include "export/xlsx_write.h"
+#include "schema/decision.h"
+#include "schema/glossary.h"
+#include "schema/lcoe.h"
+#include "schema/report_series.h"
+#include "schema/report_tables.h"
+
+namespace trevna::xport {
+namespace {
+
+std::set<std::string_view> wanted_tables(const std::vector<std::string>& tables) {
+  std::set<std::string_view> wanted;
+  if (tables.empty()) {
+    wanted.insert(ALL_SHEETS.begin(), ALL_SHEETS.end());
+    return wanted;
+  }
+  std::vector<std::string> unknown;
+  for (const auto& name : tables) {
+    if (is_sheet_table(name))
+      wanted.insert(*std::ranges::find(ALL_SHEETS, name));
+    else
+      unknown.push_back(name);
+  }
+  if (!unknown.empty()) {
+    std::ranges::sort(unknown);
+    std::string message = "未知表格：";
+    for (std::size_t i = 0; i < unknown.size(); ++i) message += (i ? "、" : "") + unknown[i];
+    throw InputError("ValueError", message);
+  }
+  return wanted;
+}
+
+}  // namespace
+
+std::vector<SheetModel> build_workbook_sheets(const ExportRun& run, const ExportOptions& options) {
+  const auto wanted = wanted_tables(options.tables);
+  const SheetContext ctx = make_context(options.lang, options.langs, options.packs);
+  const auto is_wanted = [&](std::string_view name) { return wanted.contains(name); };
+
+  std::vector<SheetModel> sheets;
+  if (is_wanted("参数")) sheets.push_back(parameter_sheet(run.params, ctx));
+  if (is_wanted("核心指标")) sheets.push_back(metrics_sheet(run.m, ctx));
+
+  const bool any_annual =
+      std::ranges::any_of(schema::TABLE_SPECS, [&](const auto& t) { return is_wanted(t.name); });
+  if (any_annual) {
+    const schema::ExtraSeries extra = schema::build_extra(run.m);
+    for (const auto& spec : schema::TABLE_SPECS)
+      if (is_wanted(spec.name)) sheets.push_back(annual_sheet(run.m, extra, spec, ctx));
+  }
+
+  const auto sheet_name = [&](std::string_view table) { return std::string(_sheet_name(table, ctx.lang)); };
+  const std::optional<std::string> money_unit = ctx.converts ? std::optional<std::string>("k") : std::nullopt;
+  if (is_wanted("术语表"))
+    sheets.push_back(structured_sheet(sheet_name("术语表"), schema::build_glossary(), ctx));
+  if (is_wanted("决策信息模版"))
+    sheets.push_back(structured_sheet(sheet_name("决策信息模版"),
+                                      schema::build_decision(run.m, ctx.factor, money_unit), ctx));
+  if (is_wanted("LCOE计算表"))
+    sheets.push_back(structured_sheet(
+        sheet_name("LCOE计算表"), schema::build_lcoe(run.m, ctx.factor, money_unit.value_or("万元")), ctx));
+  if (is_wanted("WACC计算表")) {
+    if (!run.wacc_pack.is_object()) throw InputError("ValueError", "缺少 WACC计算表 的数据");
+    sheets.push_back(structured_sheet(sheet_name("WACC计算表"), run.wacc_pack, ctx));
+  }
+
+  for (auto& sheet : sheets) finish_sheet(sheet);
+  return sheets;
+}
+
+void export_workbook(const ExportRun& run, const std::filesystem::path& path, const ExportOptions& options) {
+  const std::vector<SheetModel> sheets = build_workbook_sheets(run, options);
+  write_xlsx(sheets, path);
+}
+
+}  // namespace trevna::xport

@@ -1,0 +1,42 @@
+// The workbook export: every table of a model run on a sheet of its own, in
+// one of the language variants, values only (no formula cells).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/json.h"
+#include "engine/model.h"
+#include "export/sheet.h"
+
+namespace trevna::xport {
+
+// The run to export. The cost-of-capital pack ("WACC计算表") is built by the
+// caller from the run and the live market data record, as for the page.
+struct ExportRun {
+  const engine::ModelResult& m;
+  const Json& params;     // the parameter set of the run, as kept with it
+  const Json& live;       // the live market data record the pack was built from, or null
+  const Json& wacc_pack;  // the "combo" table of the cost-of-capital build-up, or null
+};
+
+struct ExportOptions {
+  std::string lang = "bi";          // a code of LANGS; anything else counts as "bi"
+  std::vector<std::string> tables;  // table names of ALL_SHEETS; empty: all
+  std::vector<std::string> langs;   // the language codes of "pair"
+  std::filesystem::path packs;      // folder of the interface translation tables (web/i18n); empty: none
+};
+
+// The wanted sheets, built and finished, in workbook order. Throws InputError
+// ("ValueError") for table names outside ALL_SHEETS — message "未知表格："
+// with the unknown names sorted and joined by "、" — and when the
+// cost-of-capital sheet is wanted without its pack.
+std::vector<SheetModel> build_workbook_sheets(const ExportRun& run, const ExportOptions& options = {});
+
+// Builds the sheets and writes them to `path` (temporary file, then rename):
+// on any failure no file is left behind and an existing file stays as it was.
+void export_workbook(const ExportRun& run, const std::filesystem::path& path,
+                     const ExportOptions& options = {});
+
+}  // namespace trevna::xport

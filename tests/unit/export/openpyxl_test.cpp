@@ -1,0 +1,87 @@
+// Opens exported workbooks with openpyxl, a reader that shares no code with
+// ours, and runs tests/tools/check_workbook.py on them.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+#include "export/languages.h"
+#include "export/workbook.h"
+#include "schema/format.h"
+#include "unit/export/sample_run.h"
+
+namespace trevna::xport {
+namespace {
+
+using testing::SampleRun;
+using testing::TempDir;
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+std::string shell_quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Runs a command; its exit status and what it printed.
+std::pair<int, std::string> run(const std::string& command) {
+  std::string output;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return {-1, "popen failed"};
+  std::array<char, 4096> buf;
+  while (std::fgets(buf.data(), buf.size(), pipe) != nullptr) output += buf.data();
+  return {::pclose(pipe), output};
+}
+
+bool openpyxl_available() {
+  return run(std::string(kPython) + " -c 'import openpyxl'").first == 0;
+}
+
+struct Case {
+  std::string lang;
+  std::vector<std::string> tables;
+  std::vector<std::string> langs;
+  double factor;
+};
+
+TEST(OpenpyxlCheck, ExportedWorkbooksReadBackAsWritten) {
+  if (!openpyxl_available()) GTEST_SKIP() << "python3-openpyxl is not installed";
+  SampleRun sample;
+  sample.wacc_pack["sections"][2]["footer"] = "=A1 行＝债务成本";
+  const std::string script = std::string(TREVNA_SOURCE_DIR) + "/tests/tools/check_workbook.py";
+  const Case cases[] = {
+      {"bi", {}, {}, 1.0},
+      {"en", {}, {}, 10.0},
+      {"zh-CN", {"核心指标", "损益表", "LCOE计算表"}, {}, 1.0},
+      {"zh-TW", {"核心指标", "损益表", "WACC计算表"}, {}, 10.0},
+      {"pair", {"核心指标", "决策信息模版", "财务计划"}, {"en", "zh"}, 10.0},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    const auto path = dir / ("check_" + c.lang + ".xlsx");
+    export_workbook(sample.run(), path, {c.lang, c.tables, c.langs, {}});
+    Json names = Json::array();
+    for (auto table : ALL_SHEETS)
+      if (c.tables.empty() || std::ranges::find(c.tables, table) != c.tables.end())
+        names.push_back(std::string(_sheet_name(table)));
+    const bool wacc = c.tables.empty() || std::ranges::find(c.tables, "WACC计算表") != c.tables.end();
+    Json spec = {{"path", path.string()},
+                 {"lang", c.lang},
+                 {"sheets", names},
+                 {"years", sample.m.n},
+                 {"npv", std::stod(schema::fmt_fixed(sample.m.metrics.project_npv * c.factor, 2, false))},
+                 {"guarded", wacc ? Json(c.lang == "en"      ? "＝A1 Rows = cost of debt"
+                                         : c.lang == "zh-TW" ? "＝A1 行＝債務成本"
+                                                             : "＝A1 行＝债务成本")
+                                  : Json()}};
+    auto [status, output] =
+        run(std::string(kPython) + " " + shell_quote(script) + " " + shell_quote(spec.dump()));
+    EXPECT_EQ(status, 0) << output;
+  }
+}
+
+}  // namespace
+}  // namespace trevna::xport

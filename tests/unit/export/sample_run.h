@@ -1,0 +1,148 @@
+// A model run to export in tests: the engine's defaults (PV or wind), the
+// full parameter set of the run, and a cost-of-capital pack made by hand in
+// the structured-table form, with the texts its builder writes.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/json.h"
+#include "engine/model.h"
+#include "export/workbook.h"
+#include "schema/dictionary.h"
+#include "schema/fields.h"
+#include "schema/structured.h"
+
+namespace trevna::xport::testing {
+
+inline Json full_params(const engine::ModelResult& m) {
+  Json params = Json::object();
+  for (auto key : schema::KNOWN_KEYS) {
+    Json v = engine::get_param(m.p, key);
+    if (!v.is_null()) params[std::string(key)] = v;
+  }
+  return params;
+}
+
+inline Json matrix_row(std::string_view label, std::initializer_list<std::string> values,
+                       std::string_view cls = {}) {
+  Json cells = Json::array({schema::bi(label)});
+  for (const auto& v : values) cells.push_back(v);
+  Json row = {{"cells", cells}};
+  if (!cls.empty()) row["cls"] = cls;
+  return row;
+}
+
+inline Json sample_wacc_pack() {
+  const std::string source =
+      "取数：Velmaris ctryprem / BetasGlobal · 本地快照 · 数据日期 2026-10-09 · 抓取 2026-10-10 08:30";
+  Json steps_rows = Json::array({
+      schema::_row("权益占比 E/V", "30.00", "%", "1 − 债务占比"),
+      schema::_row("债务占比 D/V", "70.00", "%", "债务占比"),
+      schema::_row("所得税率 Tc", "10.00", "%"),
+      schema::_row("项目所在国", "吉尔吉斯斯坦 Kyrgyzstan（B3）", "—",
+                   "国别类别 前沿（信用利差加成 +2.00%）"),
+      schema::_row("所属行业", "Green & Renewable Energy", "—", "行业无杠杆贝塔取数口径"),
+      schema::_row("无杠杆 βu", "0.5500", "—", "行业无杠杆贝塔"),
+      schema::_row("杠杆 βL", "1.7050", "—", "βu × [1 + (1−Tc) × D/E]"),
+      schema::_row("WACC 采用币种", "人民币 RMB", "—", "所选币种的 WACC 即模型折现率"),
+      schema::_row("无风险利率 Rf", "1.6790", "%", "人民币 10 年期国债"),
+      schema::_row("股权风险溢价 ERP", "4.3300", "%", "成熟市场 ERP"),
+      schema::_row("国别风险溢价 CRP", "8.4100", "%", "Kyrgyzstan（B3）"),
+      schema::_row("国别违约利差", "5.7500", "%", "Velmaris ctryprem"),
+      schema::_row("信用利差", "2.7500", "%", "DSCR 档 + 国别类别（前沿 +2.00%）"),
+      schema::_row("权益成本 Re", "17.4727", "%", "Rf + βL × ERP + CRP"),
+      schema::_row("债务成本 Rd", "10.1790", "%",
+                   "合成评级法：Rf 1.679% ＋ 国别违约利差 5.75% ＋ 信用利差 2.75%"),
+      schema::_row("税后债务成本", "9.1611", "%", "Rd × (1 − Tc)"),
+      schema::_row("WACC", "11.6546", "%", "E/V × Re + D/V × Rd × (1 − Tc)", "total"),
+  });
+  Json steps = {
+      {"type", "def"},
+      {"title", "WACC 计算过程"},
+      {"title_en", "WACC Calculation Steps"},
+      {"cols", Json::array({"项目", "数值", "单位", "说明"})},
+      {"cols_en", Json::array({"Item", "Value", "Unit", "Note"})},
+      {"rows", steps_rows},
+      {"footer",
+       "WACC ＝ (E/V)·Re ＋ (D/V)(1−Tc)·Rd ＝ 30% × 17.4727% ＋ 70% × 10.1790% × (1 − 10%) ＝ "
+       "11.6546%\u3000｜\u3000" +
+           source},
+  };
+  Json compare = {
+      {"type", "matrix"},
+      {"title", "WACC 三币种对比"},
+      {"title_en", "WACC Currency Comparison"},
+      {"cols",
+       Json::array({"口径", "人民币 RMB（本模型）", "美元 USD（对照）", "吉尔吉斯斯坦索姆 KGS（本国货币）"})},
+      {"cols_en", Json::array({"Suite", "Chinese Yuan RMB (model)", "US Dollar USD (reference)",
+                               "Local Kyrgyzstani Som KGS (local)"})},
+      {"base", 1},
+      {"rows", Json::array({
+                   matrix_row("无风险利率 Rf", {"1.68%", "5.24%", "16.00%"}),
+                   matrix_row("再杠杆 βL", {"1.7050", "1.7050", "1.7050"}),
+                   matrix_row("权益成本 Re", {"17.47%", "21.03%", "31.79%"}),
+                   matrix_row("债务成本 Rd", {"10.18%", "13.74%", "24.50%"}),
+                   matrix_row("税后债务成本 Rd×(1−Tc)", {"9.16%", "12.37%", "22.05%"}),
+                   matrix_row("WACC", {"11.65%", "14.97%", "24.97%"}, "total"),
+               })},
+      {"footer",
+       "βL 与 ERP/CRP 三币种共用；Rf 取各币种 10Y 国债。所选币种 WACC = 11.6546%（已作为模型折现率）；"
+       "Rd 口径：合成评级法。\u3000｜\u3000" +
+           source},
+  };
+  Json sens_rows = Json::array();
+  for (const char* rd : {"4.0%", "6.0%", "8.0%", "10.0%", "12.0%"}) {
+    const std::string mark = std::string(rd) == "10.0%" ? " ★" : "";
+    sens_rows.push_back({{"cells", Json::array({rd, "8.12%", "9.05%", "9.98%", "11.10%" + mark, "11.84%"})}});
+  }
+  Json sens = {
+      {"type", "matrix"},
+      {"title", "WACC 敏感度"},
+      {"title_en", "WACC Sensitivity (Rd × CRP)"},
+      {"cols", Json::array({"Rd ＼ CRP", "2.0%", "4.0%", "6.0%", "8.41%", "10.0%"})},
+      {"cols_en", Json::array({"Rd ＼ CRP", "2.0%", "4.0%", "6.0%", "8.41%", "10.0%"})},
+      {"base", 4},
+      {"rows", sens_rows},
+      {"footer", "行＝债务成本 Rd，列＝国别风险溢价 CRP；★ 为当前口径（Rd 10.18% · CRP 8.41%）"},
+  };
+  return {{"type", "combo"},
+          {"title", "WACC计算表"},
+          {"title_en", "WACC Calculation"},
+          {"sections", Json::array({steps, compare, sens})}};
+}
+
+// A run with everything an export needs, kept alive together.
+struct SampleRun {
+  engine::ModelResult m;
+  Json params;
+  Json live = nullptr;
+  Json wacc_pack;
+
+  explicit SampleRun(const Json& overrides = Json::object())
+      : m(engine::compute(overrides)), params(full_params(m)), wacc_pack(sample_wacc_pack()) {}
+  ExportRun run() const { return {m, params, live, wacc_pack}; }
+};
+
+// A new folder under the system's temporary folder, removed with its content.
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "trevna-export-XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    path = ::mkdtemp(buf.data());
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::filesystem::path operator/(const std::string& name) const { return path / name; }
+};
+
+}  // namespace trevna::xport::testing

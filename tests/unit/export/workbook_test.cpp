@@ -1,0 +1,361 @@
+#include "export/workbook.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/errors.h"
+#include "export/languages.h"
+#include "export/reader.h"
+#include "export/sheets.h"
+#include "export/utf8.h"
+#include "schema/format.h"
+#include "schema/report_tables.h"
+#include "unit/export/sample_run.h"
+
+namespace trevna::xport {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using testing::SampleRun;
+using testing::TempDir;
+
+const SampleRun& pv_run() {
+  static const SampleRun run;
+  return run;
+}
+
+std::vector<std::string> all_sheet_names() {
+  std::vector<std::string> names;
+  for (auto t : ALL_SHEETS) names.emplace_back(_sheet_name(t));
+  return names;
+}
+
+std::string file_content(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Every text cell of every sheet.
+std::vector<std::string> texts_of(const ReadWorkbook& book) {
+  std::vector<std::string> out;
+  for (const auto& sheet : book.sheets)
+    for (const auto& [_, cell] : sheet.cells)
+      if (cell.type == ReadCell::Type::Text) out.push_back(cell.text);
+  return out;
+}
+
+// The value in column B of the first row from row 2 on whose column A names NPV.
+std::optional<double> npv_on_metrics(const ReadWorkbook& book) {
+  const ReadSheet* s = book.sheet("Key Metrics");
+  if (s == nullptr) return std::nullopt;
+  for (int r = 2; r <= s->used_rows(); ++r) {
+    const ReadCell* a = s->cell(r, 1);
+    const ReadCell* b = s->cell(r, 2);
+    if (a && a->text.find("NPV") != std::string::npos && b && b->type == ReadCell::Type::Number)
+      return b->number;
+  }
+  return std::nullopt;
+}
+
+double rounded2(double x) {
+  return std::stod(schema::fmt_fixed(x, 2, false));
+}
+
+TEST(ExportWorkbook, AllTablesGiveEighteenSheetsWithOneRowPerYear) {
+  TempDir dir;
+  const auto path = dir / "all.xlsx";
+  export_workbook(pv_run().run(), path);
+  const ReadWorkbook book = read_workbook(path);
+  EXPECT_EQ(book.sheet_names(), all_sheet_names());
+  for (const auto& spec : schema::TABLE_SPECS) {
+    const ReadSheet* s = book.sheet(_sheet_name(spec.name));
+    ASSERT_NE(s, nullptr) << spec.name;
+    EXPECT_EQ(s->used_rows(), pv_run().m.n + 1) << spec.name;
+    EXPECT_EQ(s->max_col, static_cast<int>(spec.cols.size())) << spec.name;
+  }
+  for (const auto& s : book.sheets) EXPECT_FALSE(s.has_formula()) << s.name;
+  // Nothing but the workbook is left in the folder.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+}
+
+TEST(ExportWorkbook, EveryVariantWritesTheChosenSheetsWithItsMoneyScale) {
+  struct Case {
+    std::string lang;
+    std::vector<std::string> langs;
+    double factor;
+  };
+  const Case cases[] = {
+      {"bi", {}, 1.0},      {"zh-CN", {}, 1.0},           {"en", {}, 10.0},
+      {"zh-TW", {}, 10.0},  {"pair", {"en", "zh"}, 10.0}, {"pair", {"zh", "en"}, 1.0},
+      {"unknown", {}, 1.0},
+  };
+  TempDir dir;
+  const double npv = pv_run().m.metrics.project_npv;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang + " " + ::testing::PrintToString(c.langs));
+    const auto path = dir / ("v_" + c.lang + ".xlsx");
+    export_workbook(pv_run().run(), path, {c.lang, {"损益表", "核心指标"}, c.langs, {}});
+    const ReadWorkbook book = read_workbook(path);
+    EXPECT_THAT(book.sheet_names(), ElementsAre("Key Metrics", "Income Statement"));
+    ASSERT_TRUE(npv_on_metrics(book).has_value());
+    EXPECT_NEAR(*npv_on_metrics(book), rounded2(npv * c.factor), 0.01);
+    for (const auto& t : texts_of(book)) {
+      if (c.lang == "en") {
+        EXPECT_FALSE(has_ideograph(t)) << t;
+      }
+      if (c.lang == "en" || c.lang == "zh-TW") {
+        EXPECT_THAT(t, ::testing::Not(HasSubstr("万元")));
+        EXPECT_THAT(t, ::testing::Not(HasSubstr("萬元")));
+      }
+    }
+    if (c.lang == "zh-TW") {
+      EXPECT_EQ(book.sheet("Key Metrics")->cell("A1")->text, "指標");
+    }
+  }
+}
+
+TEST(ExportWorkbook, EnglishVariantLeavesNoChineseInAnyCell) {
+  TempDir dir;
+  for (const char* gen : {"pv", "wind"}) {
+    const SampleRun run(Json{{"gen_type", gen}, {"rd_method", 0}, {"battery_type", "nmc"}});
+    const auto path = dir / (std::string("en_") + gen + ".xlsx");
+    export_workbook(run.run(), path, {"en", {}, {}, {}});
+    const ReadWorkbook book = read_workbook(path);
+    for (const auto& sheet : book.sheets)
+      for (const auto& [at, cell] : sheet.cells)
+        if (cell.type == ReadCell::Type::Text) {
+          EXPECT_FALSE(has_ideograph(cell.text))
+              << gen << " " << sheet.name << " row " << at.first << ": " << cell.text;
+        }
+  }
+}
+
+TEST(ExportWorkbook, TextsBeginningWithEqualsAreWrittenAsText) {
+  SampleRun run;
+  run.params["project_name_en"] = "==HYPERLINK(\"http://x\")";
+  run.wacc_pack["sections"][0]["rows"][0]["cells"][1] = "=1+1";
+  TempDir dir;
+  const auto path = dir / "guard.xlsx";
+  export_workbook(run.run(), path, {"bi", {"参数", "WACC计算表"}, {}, {}});
+  const ReadWorkbook book = read_workbook(path);
+  const auto texts = texts_of(book);
+  EXPECT_THAT(texts, ::testing::Contains("＝HYPERLINK(\"http://x\")"));
+  EXPECT_THAT(texts, ::testing::Contains("＝1+1"));
+  for (const auto& t : texts) EXPECT_NE(t.front(), '=') << t;
+  for (const auto& s : book.sheets) EXPECT_FALSE(s.has_formula());
+  EXPECT_EQ(guard_formula("="), "＝");
+  EXPECT_EQ(guard_formula("a=b"), "a=b");
+}
+
+TEST(ExportWorkbook, UnknownTablesAreRefusedBeforeAnythingIsWritten) {
+  TempDir dir;
+  const auto path = dir / "x.xlsx";
+  try {
+    export_workbook(pv_run().run(), path, {"bi", {"X表", "损益表", "A表", ""}, {}, {}});
+    FAIL() << "no error";
+  } catch (const InputError& e) {
+    EXPECT_EQ(std::string(e.what()), "未知表格：、A表、X表");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+}
+
+TEST(ExportWorkbook, FailedExportLeavesNoFileAndKeepsAnExistingOne) {
+  TempDir dir;
+  const auto path = dir / "keep.xlsx";
+  { std::ofstream(path) << "old"; }
+  // A failure while building (the cost-of-capital pack is missing).
+  SampleRun run;
+  run.wacc_pack = nullptr;
+  EXPECT_THROW(export_workbook(run.run(), path), InputError);
+  EXPECT_EQ(file_content(path), "old");
+  // A failure while saving: the target is a folder.
+  std::filesystem::create_directory(dir / "folder.xlsx");
+  EXPECT_THROW(export_workbook(pv_run().run(), dir / "folder.xlsx", {"bi", {"核心指标"}, {}, {}}),
+               InputError);
+  // A folder that does not exist.
+  try {
+    export_workbook(pv_run().run(), dir / "missing" / "a.xlsx", {"bi", {"核心指标"}, {}, {}});
+    FAIL() << "no error";
+  } catch (const InputError& e) {
+    EXPECT_EQ(e.kind(), "OSError");
+  }
+  // Only the two entries made above remain: no temporary file is left over.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 2);
+  // Success replaces the old file.
+  export_workbook(run.run(), path, {"bi", {"核心指标"}, {}, {}});
+  EXPECT_THAT(read_workbook(path).sheet_names(), ElementsAre("Key Metrics"));
+}
+
+// ---- single sheets ------------------------------------------------------------
+
+const SheetModel& sheet_named(const std::vector<SheetModel>& sheets, std::string_view name) {
+  for (const auto& s : sheets)
+    if (s.name == name) return s;
+  throw std::out_of_range(std::string(name));
+}
+
+const CellValue& value_at(const SheetModel& s, int row, int col) {
+  return s.rows.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(col)).value;
+}
+
+// The data row of a parameter key (column A holds the translated label).
+int row_of_label(const SheetModel& s, std::string_view label) {
+  for (int r = 0; r < s.row_count(); ++r)
+    if (auto* t = std::get_if<std::string>(&value_at(s, r, 0)); t && *t == label) return r;
+  return -1;
+}
+
+TEST(ExportSheets, ParameterSheetWritesValuesUnitsAndChoicesPerVariant) {
+  Json params = {{"storage_ratio", 0.0841}, {"land_comp_annual", 180}, {"gen_type", "pv"},
+                 {"om_mode", 2.0},          {"zz_unknown", "备注"},    {"dc_mw", 125.0}};
+  struct Case {
+    std::string lang;
+    std::string ratio_label, comp_unit, gen_label, om_label;
+    CellValue comp;
+  };
+  const Case cases[] = {
+      {"bi", "储能配置比例\nStorage Ratio", "万元/年", "光伏 / Solar PV", "外委 / Outsourced",
+       std::int64_t{180}},
+      {"zh-CN", "储能配置比例", "万元/年", "光伏", "外委", std::int64_t{180}},
+      {"en", "Storage Ratio", "k CNY/yr", "Solar PV", "Outsourced", std::int64_t{1800}},
+      {"zh-TW", "儲能配置比例", "k/年", "光伏", "外委", std::int64_t{1800}},
+  };
+  const SampleRun& run = pv_run();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    const ExportRun r{run.m, params, run.live, run.wacc_pack};
+    const auto sheets = build_workbook_sheets(r, {c.lang, {"参数"}, {}, {}});
+    const SheetModel& s = sheets.front();
+    ASSERT_EQ(s.row_count(), 7);
+    EXPECT_EQ(s.freeze, std::nullopt);
+    EXPECT_EQ(s.heights.at(0), 30.0);
+    const int ratio = row_of_label(s, c.ratio_label);
+    ASSERT_GT(ratio, 0);
+    EXPECT_EQ(std::get<std::string>(value_at(s, ratio, 1)), "8.41 %");
+    // Rows follow the key order: dc_mw, gen_type, land_comp_annual, om_mode, storage_ratio, zz_unknown.
+    EXPECT_EQ(ratio, 5);
+    EXPECT_EQ(value_at(s, 3, 1), c.comp);
+    EXPECT_EQ(std::get<std::string>(value_at(s, 3, 2)), c.comp_unit);
+    EXPECT_EQ(std::get<std::string>(value_at(s, 2, 1)), c.gen_label);
+    EXPECT_EQ(std::get<std::string>(value_at(s, 4, 1)), c.om_label);
+    EXPECT_EQ(std::get<std::string>(value_at(s, 6, 0)), "zz_unknown");
+    EXPECT_EQ(value_at(s, 1, 1), CellValue(125.0));  // DC capacity is not money
+  }
+}
+
+TEST(ExportSheets, KeyMetricsShowDashesForMissingFiguresAndScaleMoneyRows) {
+  engine::ModelResult m = pv_run().m;
+  m.metrics.project_irr = engine::kNaN;
+  m.metrics.project_payback = engine::kNaN;
+  const SheetContext ctx = make_context("en", {});
+  const SheetModel s = metrics_sheet(m, ctx);
+  ASSERT_EQ(s.row_count(), 22);
+  EXPECT_EQ(std::get<std::string>(value_at(s, 1, 1)), "—");
+  EXPECT_EQ(std::get<std::string>(value_at(s, 6, 1)), "—");
+  EXPECT_EQ(std::get<std::string>(value_at(s, 4, 0)), "Project NPV (k)");
+  EXPECT_EQ(std::get<double>(value_at(s, 17, 1)), rounded2(m.p.total_investment * 10));
+  EXPECT_EQ(std::get<std::string>(value_at(s, 3, 1)),
+            schema::fmt_fixed(m.metrics.equity_irr * 100, 2, false) + "%");
+  // Pair variants whose figures are thousands of yuan say so in every line.
+  const SheetModel pair = metrics_sheet(m, make_context("pair", std::vector<std::string>{"en", "zh"}));
+  EXPECT_EQ(std::get<std::string>(value_at(pair, 4, 0)), "Project NPV (k)\n全投资 NPV（k）");
+}
+
+TEST(ExportSheets, AnnualSheetsScaleOnlyMoneyColumns) {
+  const auto& run = pv_run();
+  const auto& spec =
+      *std::ranges::find_if(schema::TABLE_SPECS, [](const auto& t) { return t.name == "销售收入"; });
+  const auto extra = schema::build_extra(run.m);
+  const SheetModel en = annual_sheet(run.m, extra, spec, make_context("en", {}));
+  const SheetModel tw = annual_sheet(run.m, extra, spec, make_context("zh-TW", {}));
+  const SheetModel bi = annual_sheet(run.m, extra, spec, make_context("bi", {}));
+  // Columns: yr, k, h_plant, h_storage, gen_plant, ..., rev_guaranteed (9).
+  EXPECT_EQ(std::get<std::string>(value_at(en, 0, 4)), "Plant Energy Sold (10k kWh)");
+  EXPECT_EQ(std::get<std::string>(value_at(en, 0, 9)), "Guaranteed Revenue (k)");
+  EXPECT_EQ(std::get<std::string>(value_at(tw, 0, 9)), "保障收入（k）");
+  EXPECT_EQ(std::get<std::string>(value_at(bi, 0, 9)), "保障收入\nGuaranteed Revenue");
+  const int last = run.m.n;
+  EXPECT_EQ(value_at(en, last, 0), CellValue(std::int64_t{run.m.n}));
+  EXPECT_EQ(value_at(en, 1, 1), CellValue(std::int64_t{0}));  // construction year
+  EXPECT_EQ(std::get<double>(value_at(en, last, 4)), std::get<double>(value_at(bi, last, 4)));
+  EXPECT_NEAR(std::get<double>(value_at(en, last, 9)), 10 * std::get<double>(value_at(bi, last, 9)), 0.1);
+  EXPECT_EQ(en.freeze, (std::pair<int, int>{1, 2}));
+  EXPECT_EQ(en.widths.at(0), 9.0);
+  EXPECT_EQ(en.widths.at(4), 15.0);
+  EXPECT_EQ(en.row_count(), run.m.n + 1);
+}
+
+TEST(ExportSheets, AnnualSheetsLeaveUndefinedRatiosEmptyAndBandNumbers) {
+  const auto& run = pv_run();
+  const auto& spec =
+      *std::ranges::find_if(schema::TABLE_SPECS, [](const auto& t) { return t.name == "还本付息表"; });
+  SheetModel s = annual_sheet(run.m, schema::build_extra(run.m), spec, make_context("bi", {}));
+  finish_sheet(s);
+  // Column 9 is the DSCR; there is no debt service in the construction year.
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(value_at(s, 1, 9)));
+  const Cell& year = s.rows[2][0];
+  EXPECT_EQ(year.style.fill, styles::kBandFill);
+  EXPECT_EQ(year.style.number, NumberFormat::Integer);
+  EXPECT_TRUE(year.style.border);
+  EXPECT_EQ(s.rows[3][0].style.fill, kNoColor);
+  EXPECT_EQ(s.rows[3][2].style.number, NumberFormat::Decimal);
+  EXPECT_EQ(s.rows[0][0].style.fill, styles::header().fill);
+}
+
+TEST(ExportSheets, StructuredTablesKeepTheirLayout) {
+  const auto sheets = build_workbook_sheets(
+      pv_run().run(), {"en", {"术语表", "决策信息模版", "LCOE计算表", "WACC计算表"}, {}, {}});
+  const SheetModel& glossary = sheet_named(sheets, "Glossary");
+  EXPECT_EQ(std::get<std::string>(value_at(glossary, 0, 0)), "Glossary");
+  EXPECT_TRUE(glossary.rows[1].empty());
+  EXPECT_EQ(std::get<std::string>(value_at(glossary, 2, 0)), "Term");
+  EXPECT_EQ(glossary.rows[3][0].style.v, VAlign::Top);
+
+  const SheetModel& decision = sheet_named(sheets, "Decision Template");
+  EXPECT_FALSE(decision.merges.empty());
+  EXPECT_EQ(decision.freeze, std::nullopt);
+  EXPECT_EQ(decision.rows[0][0].style.fill, styles::banner().fill);
+  bool entity_decoded = false;
+  for (const auto& row : decision.rows)
+    for (const auto& c : row)
+      if (auto* t = std::get_if<std::string>(&c.value)) entity_decoded |= *t == "Avg O&M Cost (CNY/kW)";
+  EXPECT_TRUE(entity_decoded);
+
+  const SheetModel& lcoe = sheet_named(sheets, "LCOE Calculation");
+  EXPECT_EQ(lcoe.freeze, (std::pair<int, int>{1, 0}));
+  EXPECT_EQ(std::get<std::string>(value_at(lcoe, 1, 2)), "k");
+  EXPECT_TRUE(lcoe.rows[8].empty());  // one empty row before the footer
+  EXPECT_THAT(std::get<std::string>(value_at(lcoe, 9, 0)), HasSubstr("operating period"));
+  EXPECT_EQ(lcoe.rows[9][0].style.italic, true);
+
+  const SheetModel& wacc = sheet_named(sheets, "WACC Calculation");
+  ASSERT_GE(wacc.merges.size(), 3u);
+  EXPECT_EQ(wacc.merges[0].last_col, 3);  // A..D for four columns
+  EXPECT_EQ(wacc.merges[2].last_col, 5);  // A..F for the six-column grid
+  EXPECT_EQ(wacc.rows[0][0].style.fill, styles::kSectionTitleFill);
+  EXPECT_EQ(std::get<std::string>(value_at(wacc, 2, 0)), "Item");
+  EXPECT_EQ(wacc.rows[2][0].style.fill, styles::header().fill);
+}
+
+TEST(ExportSheets, PlainTablesMergeSectionRows) {
+  const Json table = {
+      {"type", "def"},
+      {"cols", Json::array({"项目", "数值", "单位"})},
+      {"rows", Json::array({{{"section", "小计"}}, {{"cells", Json::array({"a", "1", "%"})}}})}};
+  const SheetModel s = structured_sheet("T", table, make_context("en", {}));
+  ASSERT_EQ(s.merges.size(), 1u);
+  EXPECT_EQ(s.merges[0].last_col, 2);
+  EXPECT_EQ(std::get<std::string>(value_at(s, 1, 0)), "Subtotal");
+  EXPECT_TRUE(s.rows[1][0].style.bold);
+  EXPECT_EQ(s.widths.at(2), 10.0);
+}
+
+}  // namespace
+}  // namespace trevna::xport
