@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/app_info.h"
 #include "app/dialogs.h"
 #include "app/slot.h"
 #include "engine/json.h"
@@ -27,9 +28,9 @@ struct LastRun {
 
 // The held exchange-rate table with where it came from.
 struct FxState {
-  Json rates;        // code -> units per US dollar
-  double ts = 0.0;   // seconds since the epoch of the last successful live fetch
-  std::string src;   // "live" or "fallback"
+  Json rates;       // code -> units per US dollar
+  double ts = 0.0;  // seconds since the epoch of the last successful live fetch
+  std::string src;  // "live" or "fallback"
 };
 
 struct SensDriver {
@@ -92,13 +93,14 @@ class Api {
   Json i18n(std::string_view lang = "zh");
   // The operation "export": the last run as a workbook, to the path chosen in
   // the save dialog (or the default path when the dialog gives none).
-  Json export_workbook(std::string_view lang = "bi", const Json& tables = nullptr, const Json& langs = nullptr);
+  Json export_workbook(std::string_view lang = "bi", const Json& tables = nullptr,
+                       const Json& langs = nullptr);
   Json quit();
 
   // The last run as a workbook at `path` (".xlsx" appended when missing),
   // without a dialog: {ok, path, lang} or {ok: false, error}.
-  Json export_to(const std::filesystem::path& path, std::string_view lang = "bi", const Json& tables = nullptr,
-                 const Json& langs = nullptr);
+  Json export_to(const std::filesystem::path& path, std::string_view lang = "bi",
+                 const Json& tables = nullptr, const Json& langs = nullptr);
 
   // --- internals, public for the self-check and the tests ------------------
   // The held live market data record, loaded (cache or embedded data, never
