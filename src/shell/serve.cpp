@@ -51,7 +51,7 @@ struct LoopbackServer::Impl {
   void serve_file(const httplib::Request& request, httplib::Response& response) const {
     const auto file = web_file(web_root, request.path);
     const auto content = file ? read_file(*file) : std::nullopt;
-    if (!content) return answer_error(response, 404, "未找到：" + request.path);
+    if (!content) return answer_error(response, 404, "未找到");
     response.set_content(*content, std::string(content_type(*file)).c_str());
   }
 
@@ -80,6 +80,12 @@ LoopbackServer::LoopbackServer(BridgeCall call, std::filesystem::path web_root) 
   Impl* impl = impl_.get();
   server.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
   server.set_payload_max_length(kMaxBody);
+  // The library's default also sets SO_REUSEPORT, which would let a second
+  // server share the port and take half of the requests: keep it exclusive.
+  server.set_socket_options([](socket_t socket) {
+    int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  });
   server.set_default_headers({{"Cache-Control", "no-store"},
                               {"X-Content-Type-Options", "nosniff"},
                               {"Referrer-Policy", "no-referrer"}});
