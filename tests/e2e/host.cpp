@@ -26,7 +26,10 @@ class StandInApi {
  public:
   explicit StandInApi(std::filesystem::path) {}
   trevna::Json call(std::string_view op, const trevna::Json&) {
-    if (op == "schema") return {{"appName", "Trevna Financial Model v3.7.8（general）"}, {"version", "3.7.8"}};
+    if (op == "schema")
+      return {{"appName", "Trevna Financial Model v3.7.8（general）"},
+              {"version", "3.7.8"},
+              {"cards", {{{"key", "irr_project"}, {"label", "项目IRR"}}}}};
     if (op == "defaults") return {{"ok", true}, {"values", trevna::Json::object()}};
     if (op == "compute")
       return {{"ok", true},
