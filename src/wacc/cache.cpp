@@ -1,0 +1,122 @@
+#include "wacc/cache.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#else
+#include <process.h>
+#endif
+
+namespace trevna::wacc {
+namespace {
+
+std::string env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string(value) : std::string();
+}
+
+std::filesystem::path home_dir() {
+#ifdef _WIN32
+  if (std::string profile = env("USERPROFILE"); !profile.empty()) return profile;
+  return std::filesystem::path(env("HOMEDRIVE") + env("HOMEPATH"));
+#else
+  if (std::string home = env("HOME"); !home.empty()) return home;
+  if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return entry->pw_dir;
+  return ".";
+#endif
+}
+
+std::FILE* open_for_writing(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return _wfopen(path.c_str(), L"wb");
+#else
+  return std::fopen(path.c_str(), "wb");
+#endif
+}
+
+long process_id() {
+#ifdef _WIN32
+  return static_cast<long>(_getpid());
+#else
+  return static_cast<long>(getpid());
+#endif
+}
+
+}  // namespace
+
+std::filesystem::path app_dir() {
+  static const std::u8string folder = u8"Vessik 财务分析模型";
+#if defined(_WIN32)
+  std::string appdata = env("APPDATA");
+  std::filesystem::path base = appdata.empty() ? home_dir() : std::filesystem::path(appdata);
+#elif defined(__APPLE__)
+  std::filesystem::path base = home_dir() / "Library" / "Application Support";
+#else
+  std::string xdg = env("XDG_DATA_HOME");
+  std::filesystem::path base = xdg.empty() ? home_dir() / ".local" / "share" : std::filesystem::path(xdg);
+#endif
+  return base / folder;
+}
+
+std::filesystem::path cache_path() {
+  return app_dir() / "wacc_live.json";
+}
+
+std::optional<Json> _read_cache() {
+  std::ifstream in(cache_path(), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  Json snapshot = Json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+  if (!snapshot.is_object()) return std::nullopt;
+  auto countries = snapshot.find("countries");
+  auto sectors = snapshot.find("sectors");
+  if (countries == snapshot.end() || !countries->is_object()) return std::nullopt;
+  if (sectors == snapshot.end() || !sectors->is_object()) return std::nullopt;
+  return snapshot;
+}
+
+bool _write_cache(const Json& snapshot) {
+  static std::atomic<unsigned> counter{0};
+  std::error_code ec;
+  const std::filesystem::path dir = app_dir();
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return false;
+
+  std::string text;
+  try {
+    text = snapshot.dump(-1, ' ', false, Json::error_handler_t::replace);
+  } catch (const std::exception&) {
+    return false;
+  }
+  // A name of its own per writer, so concurrent refreshes never share a file.
+  const std::filesystem::path target = dir / "wacc_live.json";
+  const std::filesystem::path temp =
+      dir / ("wacc_live.json." + std::to_string(process_id()) + "." + std::to_string(counter++) + ".tmp");
+
+  bool written = false;
+  if (std::FILE* file = open_for_writing(temp)) {
+    written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
+#ifndef _WIN32
+    written = written && fsync(fileno(file)) == 0;
+#endif
+    written = (std::fclose(file) == 0) && written;
+  }
+  if (written) {
+    std::filesystem::rename(temp, target, ec);
+    written = !ec;
+  }
+  if (!written) std::filesystem::remove(temp, ec);
+  return written;
+}
+
+}  // namespace trevna::wacc

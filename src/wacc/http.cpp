@@ -1,0 +1,108 @@
+#include "wacc/http.h"
+
+#include <curl/curl.h>
+
+#include <array>
+#include <memory>
+#include <mutex>
+
+#include "wacc/html_table.h"
+#include "wacc/sources.h"
+
+namespace trevna::wacc {
+namespace {
+
+struct Body {
+  std::string bytes;
+  bool too_large = false;
+};
+
+std::size_t append_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* body = static_cast<Body*>(user);
+  std::size_t n = size * count;
+  if (body->bytes.size() + n > MAX_BODY_BYTES) {
+    body->too_large = true;
+    return 0;  // aborts the transfer
+  }
+  body->bytes.append(data, n);
+  return n;
+}
+
+struct CurlDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+
+// Failures of the request itself rather than of the network.
+bool is_setup_failure(CURLcode code) {
+  switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_FAILED_INIT:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_NOT_BUILT_IN:
+    case CURLE_OUT_OF_MEMORY:
+    case CURLE_BAD_FUNCTION_ARGUMENT:
+    case CURLE_UNKNOWN_OPTION:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw FetchError("HTTP 客户端初始化失败");
+  });
+}
+
+}  // namespace
+
+std::optional<std::string> http_get(const std::string& url, double timeout_seconds) {
+  global_init();
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  if (!curl) throw FetchError("HTTP 客户端初始化失败");
+  CURL* h = curl.get();
+  Body body;
+  char error_text[CURL_ERROR_SIZE] = {};
+  const bool https = url.rfind("https://", 0) == 0;
+  const long timeout_ms = timeout_seconds > 0 ? static_cast<long>(timeout_seconds * 1000.0) : 1L;
+
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(h, CURLOPT_USERAGENT, "curl/8.0");
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  // Never follow a redirect from HTTPS down to plain HTTP.
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeout_ms);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MAX_BODY_BYTES));
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
+
+  CURLcode code = curl_easy_perform(h);
+  if (code == CURLE_OK) return std::move(body.bytes);
+  if (is_setup_failure(code)) {
+    std::string reason = error_text[0] ? error_text : curl_easy_strerror(code);
+    throw FetchError("无法请求地址 " + url + "（" + reason + "）");
+  }
+  return std::nullopt;
+}
+
+std::optional<FetchResult> _fetch(std::string_view url, double timeout_seconds) {
+  const std::array<std::string, 4> forms = access_forms(url, source_settings());
+  for (std::size_t i = 0; i < forms.size(); ++i) {
+    std::optional<std::string> body = http_get(forms[i], timeout_seconds);
+    if (body && body->size() > MIN_ANSWER_CHARS) {
+      return FetchResult{latin1_to_utf8(*body), static_cast<int>(i + 1)};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace trevna::wacc

@@ -1,0 +1,41 @@
+// HTTP GET for the market-data sources (libcurl): TLS certificate and host
+// verification on, "User-Agent: curl/8.0", a time limit per attempt and a cap
+// on the body size.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace trevna::wacc {
+
+// A failure that is not the network's: an address that cannot be used (an
+// unsupported scheme, a malformed address) or the HTTP client itself failing.
+// Network, TLS, HTTP-status and time-out failures are not raised.
+class FetchError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Bodies larger than this are refused: a hostile answer cannot exhaust memory.
+inline constexpr std::size_t MAX_BODY_BYTES = std::size_t{4} << 20;
+// A body of this many characters or fewer is not an answer.
+inline constexpr std::size_t MIN_ANSWER_CHARS = 500;
+
+// The body of a successful GET (status below 400, redirects to HTTPS
+// followed), or nullopt on any network, TLS, HTTP or time-out failure.
+// Throws FetchError as described above.
+std::optional<std::string> http_get(const std::string& url, double timeout_seconds);
+
+struct FetchResult {
+  std::string text;  // the body decoded as ISO-8859-1
+  int form;          // 1 direct, 2 raw relay, 3 cross-origin relay, 4 reader relay
+};
+
+// Tries the address in its four access forms in order and returns the first
+// body longer than 500 characters; nullopt when every form fails.
+std::optional<FetchResult> _fetch(std::string_view url, double timeout_seconds = 12.0);
+
+}  // namespace trevna::wacc

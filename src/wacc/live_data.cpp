@@ -1,0 +1,202 @@
+#include "wacc/live_data.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <memory>
+#include <typeinfo>
+
+#if defined(__GNUG__)
+#include <cxxabi.h>
+#endif
+
+#include "wacc/cache.h"
+#include "wacc/http.h"
+#include "wacc/parsers.h"
+#include "wacc/reference_data.h"
+#include "wacc/sources.h"
+
+namespace trevna::wacc {
+namespace {
+
+Json number_or(const Json& object, std::string_view key, Json fallback) {
+  auto it = object.find(key);
+  return (it != object.end() && it->is_number()) ? *it : fallback;
+}
+
+std::string text_or_empty(const Json& object, std::string_view key) {
+  auto it = object.find(key);
+  return (it != object.end() && it->is_string()) ? it->get<std::string>() : std::string();
+}
+
+// A cached or fetched country record in the record's shape, whatever the file
+// held: a non-text rating is empty, a non-numeric ds or crp 0, terp or tax null.
+Json country_record(const Json& entry) {
+  return Json{{"rating", text_or_empty(entry, "rating")},
+              {"ds", number_or(entry, "ds", 0.0)},
+              {"crp", number_or(entry, "crp", 0.0)},
+              {"terp", number_or(entry, "terp", nullptr)},
+              {"tax", number_or(entry, "tax", nullptr)}};
+}
+
+Json fraction_or_null(const Json& percent) {
+  return percent.is_number() ? Json(percent_to_fraction(percent.get<double>())) : Json(nullptr);
+}
+
+// The decimal number nearest to the value rounded to `decimals` places.
+double round_decimals(double value, int decimals) {
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (ec != std::errc{}) return value;
+  double rounded = value;
+  std::from_chars(buffer, end, rounded);
+  return rounded;
+}
+
+std::string local_time_text(const char* format) {
+  std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char buffer[32];
+  std::size_t n = std::strftime(buffer, sizeof buffer, format, &local);
+  return std::string(buffer, n);
+}
+
+std::string type_name(const std::exception& failure) {
+  std::string name = typeid(failure).name();
+#if defined(__GNUG__)
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(
+      abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status), std::free);
+  if (status == 0 && demangled) name = demangled.get();
+#endif
+  if (std::size_t colon = name.rfind("::"); colon != std::string::npos) name = name.substr(colon + 2);
+  return name;
+}
+
+}  // namespace
+
+Json _pct_to_dec_countries(const Json& countries) {
+  Json out = Json::object();
+  if (!countries.is_object()) return out;
+  for (const auto& [name, entry] : countries.items()) {
+    if (!entry.is_object()) continue;
+    out[name] = Json{{"rating", text_or_empty(entry, "rating")},
+                     {"ds", percent_to_fraction(number_or(entry, "ds", 0.0).get<double>())},
+                     {"crp", percent_to_fraction(number_or(entry, "crp", 0.0).get<double>())},
+                     {"terp", fraction_or_null(number_or(entry, "terp", nullptr))},
+                     {"tax", fraction_or_null(number_or(entry, "tax", nullptr))}};
+  }
+  return out;
+}
+
+Json _embedded_payload() {
+  Json countries = Json::object();
+  for (const CountryRisk& row : COUNTRY_DB) {
+    countries[std::string(row.name)] = Json{{"rating", row.rating},
+                                            {"ds", percent_to_fraction(row.ds)},
+                                            {"crp", percent_to_fraction(row.crp)},
+                                            {"terp", percent_to_fraction(row.terp)},
+                                            {"tax", percent_to_fraction(row.tax)}};
+  }
+  Json sectors = Json::object();
+  for (const SectorBeta& row : SECTOR_BU) sectors[std::string(row.name)] = row.beta_u;
+  return Json{{"countries", std::move(countries)},
+              {"sectors", std::move(sectors)},
+              {"rf_usd", percent_to_fraction(RF_DB.usd10y)},
+              {"rf_cny", percent_to_fraction(RF_DB.rmb10y)},
+              {"asof", RF_DB.asof}};
+}
+
+Json _payload(std::string_view source, bool live, const Json& snapshot,
+              const std::optional<std::string>& error) {
+  Json embedded = _embedded_payload();
+  Json countries = std::move(embedded["countries"]);
+  Json sectors = std::move(embedded["sectors"]);
+  if (auto it = snapshot.find("countries"); it != snapshot.end() && it->is_object()) {
+    for (const auto& [name, entry] : it->items()) {
+      if (entry.is_object()) countries[name] = country_record(entry);
+    }
+  }
+  if (auto it = snapshot.find("sectors"); it != snapshot.end() && it->is_object()) {
+    for (const auto& [name, beta] : it->items()) {
+      if (beta.is_number()) sectors[name] = beta;
+    }
+  }
+  return Json{
+      {"ok", true},
+      {"live", live},
+      {"source", source},
+      {"rf_usd", number_or(snapshot, "rf_usd", percent_to_fraction(RF_DB.usd10y))},
+      {"rf_cny", number_or(snapshot, "rf_cny", percent_to_fraction(RF_DB.rmb10y))},
+      {"erp", percent_to_fraction(MATURE_ERP)},
+      {"countries", std::move(countries)},
+      {"sectors", std::move(sectors)},
+      {"fetched_at", text_or_empty(snapshot, "fetched_at")},
+      {"asof", text_or_empty(snapshot, "asof")},
+      {"sources",
+       Json{{"rf", "FRED DGS10"}, {"country", "Velmaris ctryprem"}, {"beta", "Velmaris BetasGlobal"}}},
+      {"error", error ? Json(*error) : Json(nullptr)}};
+}
+
+Json _fallback(const std::optional<std::string>& error) {
+  return _payload("fallback", false, _embedded_payload(), error);
+}
+
+Json fetch_live() {
+  const SourceSettings settings = source_settings();
+  std::optional<FetchResult> fred = _fetch(url_fred(settings));
+  std::optional<Yield> yield = fred ? parse_fred(fred->text) : std::nullopt;
+  std::optional<FetchResult> ctry = _fetch(url_ctry(settings));
+  Json countries = ctry ? parse_ctryprem(ctry->text) : Json::object();
+  std::optional<FetchResult> beta = _fetch(url_beta(settings));
+  Json sectors = beta ? parse_betas(beta->text) : Json::object();
+
+  if (!yield || countries.size() < MIN_COUNTRIES || sectors.size() < MIN_SECTORS) return nullptr;
+
+  Json snapshot{{"fetched_at", local_time_text("%Y-%m-%dT%H:%M:%S")},
+                {"asof", yield->date.empty() ? local_time_text("%Y-%m-%d") : yield->date},
+                {"rf_usd", round_decimals(yield->rate, 6)},
+                {"rf_cny", percent_to_fraction(RF_DB.rmb10y)},
+                {"countries", _pct_to_dec_countries(countries)},
+                {"sectors", std::move(sectors)}};
+  _write_cache(snapshot);  // a cache that cannot be written only costs the next start a refresh
+  return _payload("live", true, snapshot);
+}
+
+std::string country_rating(const Json& record, std::string_view country) {
+  if (!record.is_object()) return {};
+  auto countries = record.find("countries");
+  if (countries == record.end() || !countries->is_object()) return {};
+  auto entry = countries->find(country);
+  if (entry == countries->end() || !entry->is_object()) return {};
+  return text_or_empty(*entry, "rating");
+}
+
+std::string refresh_error_text(const std::exception& failure) {
+  return "联网失败：" + type_name(failure) + ": " + failure.what();
+}
+
+Json live_data(bool force) {
+  if (force) {
+    try {
+      Json record = fetch_live();
+      if (!record.is_null()) return record;
+    } catch (const std::exception& failure) {
+      std::string error = refresh_error_text(failure);
+      if (std::optional<Json> cache = _read_cache()) return _payload("cache", false, *cache, error);
+      return _fallback(error);
+    }
+  }
+  if (std::optional<Json> cache = _read_cache()) return _payload("cache", false, *cache);
+  return _fallback();
+}
+
+}  // namespace trevna::wacc
