@@ -1,7 +1,7 @@
 // The page's controller: starts the form from the schema, the defaults and the
 // last session, recomputes on change, and routes results to the views. Only
 // web/js/api.js talks to the bridge.
-import { call, callOnExit } from './js/api.js';
+import { call } from './js/api.js';
 import { esc } from './js/escape.js';
 import * as lang from './js/lang.js';
 import { bi, tr, flat } from './js/lang.js';
@@ -613,8 +613,7 @@ function wire() {
     else if (k === 'e') { event.preventDefault(); openExport(); }
   });
   // Keep the form when the page goes away.
-  window.addEventListener('pagehide', () => { if (S.schema) callOnExit('autosave', currentValues()).catch(() => {}); });
-  window.addEventListener('beforeunload', () => { if (S.schema) callOnExit('autosave', currentValues()).catch(() => {}); });
+  window.addEventListener('pagehide', () => { if (S.schema) call('autosave', currentValues()).catch(() => {}); });
   window.addEventListener('resize', () => charts.resizeAll());
 }
 

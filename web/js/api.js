@@ -1,41 +1,49 @@
-// The page's only door to the bridge. In the native window the shell injects
-// window.trevna.call(op, ...args); in browser mode the loopback HTTP shell
-// answers POST /api/<op> with a JSON array of arguments and the run's token.
-const TOKEN_KEY = 'trevna-token';
+// The one module that talks to the back end. In the native window the shell
+// injects window.trevna.call; in a browser the calls go over HTTP to
+// `trevna --serve`, with the run's token that the start address carries.
+
+const TOKEN_KEY = 'trevna.token';
 
 function takeToken() {
-  const fromHash = new URLSearchParams(location.hash.slice(1)).get('token');
-  if (fromHash) {
-    try { sessionStorage.setItem(TOKEN_KEY, fromHash); } catch { /* storage may be off */ }
+  const fromAddress = new URLSearchParams(location.hash.slice(1)).get('token');
+  if (fromAddress) {
+    sessionStorage.setItem(TOKEN_KEY, fromAddress);
+    // Keep the token out of the address bar, bookmarks and copied links.
     history.replaceState(null, '', location.pathname + location.search);
-    return fromHash;
+    return fromAddress;
   }
-  try { return sessionStorage.getItem(TOKEN_KEY) || ''; } catch { return ''; }
+  return sessionStorage.getItem(TOKEN_KEY) || '';
 }
 
-const token = (window.trevna && typeof window.trevna.call === 'function') ? '' : takeToken();
+const injected = window.trevna && typeof window.trevna.call === 'function' ? window.trevna : null;
+const token = injected ? '' : takeToken();
 
-async function httpCall(op, args, keepalive) {
-  const response = await fetch('/api/' + encodeURIComponent(op), {
+async function callOverHttp(op, args) {
+  const response = await fetch(`/api/${encodeURIComponent(op)}`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json', 'X-Trevna-Token': token },
     body: JSON.stringify(args),
-    keepalive,
   });
-  const text = await response.text();
-  let body;
-  try { body = JSON.parse(text); } catch { throw new Error(text || response.statusText); }
-  if (!response.ok) throw new Error((body && body.error) || response.statusText);
+  let body = null;
+  try {
+    body = await response.json();
+  } catch {
+    // Not JSON: reported by status below.
+  }
+  if (!response.ok) {
+    throw new Error(body && typeof body.error === 'string' ? body.error : `HTTP ${response.status}`);
+  }
   return body;
 }
 
+// Calls a bridge operation with positional arguments. Resolves with its
+// result; rejects with the failure's message.
 export function call(op, ...args) {
-  if (window.trevna && typeof window.trevna.call === 'function') return window.trevna.call(op, ...args);
-  return httpCall(op, args, false);
+  return injected ? injected.call(op, ...args) : callOverHttp(op, args);
 }
 
-// For the last call while the page goes away: the request outlives the page.
-export function callOnExit(op, ...args) {
-  if (window.trevna && typeof window.trevna.call === 'function') return window.trevna.call(op, ...args);
-  return httpCall(op, args, true);
-}
+export const transport = injected ? 'window' : 'http';
+
+export const schema = () => call('schema');
+export const defaults = () => call('defaults');
+export const compute = (values) => call('compute', values);
