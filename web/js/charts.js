@@ -182,8 +182,15 @@ export function drawTornado(canvas, sens, metric) {
   const options = baseOptions('');
   options.indexAxis = 'y';
   options.interaction = { mode: 'nearest', intersect: true };
+  const all = rows.flatMap((r) => [r.lo, r.base, r.hi]).map((v) => v * scale);
+  const lo = all.length ? Math.min(...all) : 0;
+  const hi = all.length ? Math.max(...all) : 1;
+  const pad = (hi - lo) * 0.08 || Math.abs(hi) * 0.05 || 1;
   options.scales = {
     x: {
+      beginAtZero: false,
+      suggestedMin: lo - pad,
+      suggestedMax: hi + pad,
       grid: { color: COLORS.grid },
       title: { display: true, text: isRate ? flat('全投资 IRR（%）', 'Project IRR (%)', ' / ') : flat('全投资 NPV（人民币万元）', 'Project NPV (10K CNY)', ' / ') },
       ticks: { callback: (v) => (isRate ? fmtNum(v, 1) + '%' : fmtNum(v, 0)) },
@@ -229,6 +236,7 @@ export function drawTerm(canvas, rows) {
   const options = baseOptions(flat('收益率（%）', 'Rate (%)', ' / '));
   options.scales.x = { type: 'linear', grid: { color: COLORS.grid }, ticks: { stepSize: 1, precision: 0 }, title: { display: true, text: flat('借款期限（年）', 'Loan tenor (years)', ' / ') } };
   options.scales.y.ticks = { callback: (v) => fmtNum(v, 1) + '%' };
+  options.plugins.legend.labels = { boxWidth: 24, usePointStyle: false };
   options.scales.y2 = { position: 'right', grid: { display: false }, title: { display: true, text: flat('最小 DSCR', 'Min DSCR', ' / ') } };
   const line = (label, key, color, conv, axis = 'y', dash = []) => ({
     label, data: rows.map((r) => ({ x: r.term, y: conv(r[key]) })), borderColor: color, backgroundColor: color,

@@ -20,18 +20,12 @@ export function renderScenarios(container, rows, current) {
 
 export function renderSensitivity(container, data) {
   const levels = data.levels || ['−10%', '基准 Base', '+10%'];
-  const metricHead = (zh, en) => levels.map((l, i) => `<th class="${i === 1 ? 'base' : ''}">${bi(zh, en)}<span class="lvl">${esc(l)}</span></th>`).join('');
-  const body = (data.rows || []).map((r) => `<tr>
-      <th scope="row">${bi(r.label, r.label_en)}</th>
-      <td class="num muted">${esc(fmtGeneral(r.base))}</td>
-      ${r.cells.map((c, i) => `<td class="num${i === 1 ? ' base' : ''}">${esc(fmtPct(c.irr))}</td>`).join('')}
-      ${r.cells.map((c, i) => `<td class="num${i === 1 ? ' base' : ''}">${esc(fmtPct(c.eq_irr))}</td>`).join('')}
-      ${r.cells.map((c, i) => `<td class="num${i === 1 ? ' base' : ''}">${esc(fmtNum(c.npv, 0))}</td>`).join('')}
-      ${r.cells.map((c, i) => `<td class="num${i === 1 ? ' base' : ''}">${esc(fmtNum(c.dscr, 2))}</td>`).join('')}
-    </tr>`).join('');
+  const metrics = [['全投资 IRR', 'Project IRR'], ['资本金 IRR', 'Equity IRR'], ['全投资 NPV（万元）', 'Project NPV (10K CNY)'], ['最小 DSCR', 'Min DSCR']];
+  const groupHead = metrics.map(([zh, en]) => `<th colspan="3" class="grp">${bi(zh, en)}</th>`).join('');
+  const levelHead = metrics.map(() => levels.map((l, i) => `<th class="lvl-head${i === 1 ? ' base' : ''}">${esc(l)}</th>`).join('')).join('');
   container.innerHTML = `<div class="scroll"><table class="grid compare-table sens-table" data-compare="sensitivity">
-    <thead><tr><th rowspan="1">${bi('驱动因素', 'Driver')}</th><th>${bi('基准值', 'Base value')}</th>
-      ${metricHead('全投资 IRR', 'Project IRR')}${metricHead('资本金 IRR', 'Equity IRR')}${metricHead('全投资 NPV', 'Project NPV')}${metricHead('最小 DSCR', 'Min DSCR')}</tr></thead>
+    <thead><tr><th rowspan="2">${bi('驱动因素', 'Driver')}</th><th rowspan="2">${bi('基准值', 'Base value')}</th>${groupHead}</tr>
+      <tr class="second">${levelHead}</tr></thead>
     <tbody>${body}</tbody></table></div>
     <p class="table-note">${bi('基准值为引擎口径（百分比参数为小数）；NPV 为人民币万元。值为零的驱动因素不参与。', 'Base values in engine units (percentages as fractions); NPV in 10K CNY. Drivers at zero are left out.')}</p>`;
 }

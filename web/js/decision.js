@@ -116,8 +116,12 @@ export function render(container, t, ccy) {
   rate = Number(ccy && ccy.rate) || 1;
   kind = String(t.title || '');
   const anyEditable = itemsOf(t).some((i) => i.editable);
-  const blocks = (t.blocks || []).map((block) =>
-    `<tbody class="dt-block">${block.map(rowHtml).join('')}</tbody><tbody class="dt-gap"><tr><td colspan="${GRID}"></td></tr></tbody>`).join('');
+  // The first block is eight equal columns; the item blocks put number, content,
+  // price, amount and note on the same grid with a wide content column.
+  const firstCols = '<colgroup>' + '<col style="width:12.5%">'.repeat(GRID) + '</colgroup>';
+  const itemCols = '<colgroup><col style="width:5%"><col style="width:31%"><col style="width:3%"><col style="width:3%"><col style="width:14%"><col style="width:14%"><col style="width:15%"><col style="width:15%"></colgroup>';
+  const blocks = (t.blocks || []).map((block, i) =>
+    `<table class="decision-table" data-block="${i + 1}">${i === 0 ? firstCols : itemCols}<tbody>${block.map(rowHtml).join('')}</tbody></table>`).join('');
   container.innerHTML = `
     <div class="table-meta">
       <h3>${bi(t.title, t.title_en)}</h3>
@@ -125,9 +129,7 @@ export function render(container, t, ccy) {
       <button type="button" class="btn small" id="dt-reset">${bi('恢复原值', 'Reset edits')}</button>`
     : `<span class="muted">${bi('非人民币计价时单价只读', 'Prices are read-only outside CNY')}</span>`}
     </div>
-    <div class="scroll"><table class="decision-table">
-      <colgroup><col style="width:6%"><col style="width:26%"><col style="width:12%"><col style="width:13%"><col style="width:13%"><col style="width:10%"><col style="width:10%"><col style="width:10%"></colgroup>
-      ${blocks}</table></div>`;
+    <div class="scroll decision-holder">${blocks}</div>`;
   container.oninput = onInput;
   const reset = container.querySelector('#dt-reset');
   if (reset) reset.onclick = () => {
