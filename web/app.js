@@ -119,6 +119,8 @@ function showResult(res) {
   S.live = res.waccLive || S.live;
   renderMarket();
   S.rendered.clear();
+  // The cards are cheap and always current; the other views draw when shown.
+  overview.renderCards(el.cards, res.cards);
   renderTab(S.tab);
 }
 

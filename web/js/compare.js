@@ -23,6 +23,12 @@ export function renderSensitivity(container, data) {
   const metrics = [['全投资 IRR', 'Project IRR'], ['资本金 IRR', 'Equity IRR'], ['全投资 NPV（万元）', 'Project NPV (10K CNY)'], ['最小 DSCR', 'Min DSCR']];
   const groupHead = metrics.map(([zh, en]) => `<th colspan="3" class="grp">${bi(zh, en)}</th>`).join('');
   const levelHead = metrics.map(() => levels.map((l, i) => `<th class="lvl-head${i === 1 ? ' base' : ''}">${esc(l)}</th>`).join('')).join('');
+  const cells = (r, pick) => r.cells.map((c, i) => `<td class="num${i === 1 ? ' base' : ''}">${esc(pick(c))}</td>`).join('');
+  const body = (data.rows || []).map((r) => `<tr>
+      <th scope="row">${bi(r.label, r.label_en)}</th>
+      <td class="num muted">${esc(fmtGeneral(r.base))}</td>
+      ${cells(r, (c) => fmtPct(c.irr))}${cells(r, (c) => fmtPct(c.eq_irr))}${cells(r, (c) => fmtNum(c.npv, 0))}${cells(r, (c) => fmtNum(c.dscr, 2))}
+    </tr>`).join('');
   container.innerHTML = `<div class="scroll"><table class="grid compare-table sens-table" data-compare="sensitivity">
     <thead><tr><th rowspan="2">${bi('驱动因素', 'Driver')}</th><th rowspan="2">${bi('基准值', 'Base value')}</th>${groupHead}</tr>
       <tr class="second">${levelHead}</tr></thead>

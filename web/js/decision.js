@@ -75,7 +75,8 @@ function cellHtml(row, cell, index, span) {
   if (cell.sub) attrs.push(`data-sub="${esc(cell.sub)}"`);
   if (cell.bal) attrs.push(`data-bal="${esc(cell.bal)}"`);
   let inner;
-  const text = decodeRefs(cell.t);
+  // Only the builder's own head texts carry character references ("O&amp;M").
+  const text = row.cls === 'subhead' ? decodeRefs(cell.t) : String(cell.t ?? '');
   if (row.cls === 'item' && cell.amount) {
     attrs.push(`data-amount="${esc(row.key)}"`);
     inner = esc(text);

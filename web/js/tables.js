@@ -1,5 +1,5 @@
 // Annual statements and structured tables, drawn from their maps by type.
-import { esc, escLines, decodeRefs } from './escape.js';
+import { esc, escLines } from './escape.js';
 import { bi, biLines, pair } from './lang.js';
 
 function head(zh, en) {
@@ -41,7 +41,7 @@ function defTable(t) {
     if (row.section) return `<tr class="section"><td colspan="${cols.length}">${biLines(row.section)}</td></tr>`;
     const cells = row.cells.map((c, i) => {
       const cls = i === 1 ? numClass(c) : i === 0 ? 'item' : i === 3 ? 'note' : 'unit';
-      return `<td class="${cls}">${biLines(decodeRefs(c))}</td>`;
+      return `<td class="${cls}">${biLines(c)}</td>`;
     }).join('');
     return `<tr class="${esc(row.cls || '')}">${cells}</tr>`;
   }).join('');
@@ -62,7 +62,7 @@ function matrixTable(t) {
   const rows = (t.rows || []).map((row) => {
     if (row.section) return `<tr class="section"><td colspan="${cols.length}">${biLines(row.section)}</td></tr>`;
     const cells = row.cells.map((c, i) => {
-      const text = decodeRefs(c);
+      const text = String(c ?? '');
       const star = text.includes('★');
       const cls = [i === 0 ? 'item' : 'num', i === base ? 'base' : '', star ? 'star' : ''].filter(Boolean).join(' ');
       return `<td class="${cls}">${biLines(text)}</td>`;
