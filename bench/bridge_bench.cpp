@@ -1,0 +1,71 @@
+// The bridge's main paths on the default request: compute with the payload
+// written out as JSON text (what the page receives), the driver sensitivity
+// (up to 36 runs) and the scenario comparison.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/api.h"
+
+namespace {
+
+trevna::app::Api& bridge() {
+  // No network: the market data come from the embedded snapshot (an empty data
+  // folder has no cache) and the yuan display needs no exchange rates.
+  static const bool configured = [] {
+    const auto data = std::filesystem::temp_directory_path() / "trevna-bridge-bench";
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    return true;
+  }();
+  static trevna::app::Api api(std::filesystem::temp_directory_path() / "trevna-bridge-bench-assets");
+  (void)configured;
+  return api;
+}
+
+const trevna::Json& request() {
+  static const trevna::Json values = bridge().defaults()["values"];
+  return values;
+}
+
+void BM_ComputeWithDump(benchmark::State& state) {
+  auto& api = bridge();
+  const trevna::Json& raw = request();
+  for (auto _ : state) {
+    std::string text = api.compute(raw).dump();
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_ComputeWithDump)->Unit(benchmark::kMillisecond);
+
+void BM_ComputeOnly(benchmark::State& state) {
+  auto& api = bridge();
+  const trevna::Json& raw = request();
+  for (auto _ : state) {
+    trevna::Json payload = api.compute(raw);
+    benchmark::DoNotOptimize(payload);
+  }
+}
+BENCHMARK(BM_ComputeOnly)->Unit(benchmark::kMillisecond);
+
+void BM_Sensitivity(benchmark::State& state) {
+  auto& api = bridge();
+  const trevna::Json& raw = request();
+  for (auto _ : state) {
+    trevna::Json answer = api.sensitivity(raw);
+    benchmark::DoNotOptimize(answer);
+  }
+}
+BENCHMARK(BM_Sensitivity)->Unit(benchmark::kMillisecond);
+
+void BM_Scenarios(benchmark::State& state) {
+  auto& api = bridge();
+  const trevna::Json& raw = request();
+  for (auto _ : state) {
+    trevna::Json answer = api.scenarios(raw);
+    benchmark::DoNotOptimize(answer);
+  }
+}
+BENCHMARK(BM_Scenarios)->Unit(benchmark::kMillisecond);
+
+}  // namespace

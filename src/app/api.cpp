@@ -1,0 +1,135 @@
+#include "app/api.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "app/app_info.h"
+#include "app/i18n.h"
+#include "engine/errors.h"
+
+namespace trevna::app {
+namespace {
+
+// The positional arguments of one call.
+class Args {
+ public:
+  Args(std::string_view signature, const Json& list) : signature_(signature), list_(list) {}
+
+  std::size_t size() const { return list_.is_array() ? list_.size() : 0; }
+
+  // A required argument of any JSON type.
+  const Json& any(std::size_t i, std::string_view name) const {
+    if (i >= size()) throw InputError("TypeError", std::string(signature_) + " 缺少参数 " + std::string(name));
+    return list_[i];
+  }
+  // An argument taken as text: null is empty, numbers and booleans their JSON text.
+  std::string text(std::size_t i, std::string_view name) const { return as_text(any(i, name), name); }
+  std::string text_or(std::size_t i, std::string_view name, std::string_view fallback) const {
+    return i < size() ? as_text(list_[i], name) : std::string(fallback);
+  }
+  // An argument taken by its truth value.
+  bool flag_or(std::size_t i, bool fallback) const { return i < size() ? truthy(list_[i]) : fallback; }
+
+ private:
+  std::string as_text(const Json& v, std::string_view name) const {
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_null()) return {};
+    if (v.is_primitive()) return v.dump();
+    throw InputError("TypeError", std::string(signature_) + " 的参数 " + std::string(name) + " 应为文本");
+  }
+  static bool truthy(const Json& v) {
+    if (v.is_boolean()) return v.get<bool>();
+    if (v.is_number()) return v.get<double>() != 0.0;
+    if (v.is_string() || v.is_array() || v.is_object()) return !v.empty();
+    return false;
+  }
+
+  std::string_view signature_;
+  const Json& list_;
+};
+
+using Handler = Json (*)(Api&, const Args&);
+
+struct Operation {
+  std::string_view name;
+  std::string_view signature;  // shown in argument errors
+  std::size_t max_args;
+  Handler run;
+};
+
+// clang-format off
+constexpr Operation kOperations[] = {
+    {"schema", "schema()", 0, [](Api& api, const Args&) { return api.schema(); }},
+    {"defaults", "defaults()", 0, [](Api& api, const Args&) { return api.defaults(); }},
+    {"preset", "preset(name)", 1, [](Api& api, const Args& a) { return api.preset(a.text(0, "name")); }},
+    {"compute", "compute(raw)", 1, [](Api& api, const Args& a) { return api.compute(a.any(0, "raw")); }},
+    {"wacc_data", "wacc_data(force=false)", 1, [](Api& api, const Args& a) { return api.wacc_data(a.flag_or(0, false)); }},
+    {"field_options", "field_options(country='')", 1, [](Api& api, const Args& a) { return api.field_options(a.text_or(0, "country", "")); }},
+    {"fx_rate", "fx_rate(force=false)", 1, [](Api& api, const Args& a) { return api.fx_rate(a.flag_or(0, false)); }},
+    {"scenarios", "scenarios(raw)", 1, [](Api& api, const Args& a) { return api.scenarios(a.any(0, "raw")); }},
+    {"sensitivity", "sensitivity(raw)", 1, [](Api& api, const Args& a) { return api.sensitivity(a.any(0, "raw")); }},
+    {"term_sensitivity", "term_sensitivity(raw)", 1, [](Api& api, const Args& a) { return api.term_sensitivity(a.any(0, "raw")); }},
+    {"profiles", "profiles()", 0, [](Api& api, const Args&) { return api.profiles(); }},
+    {"save_profile", "save_profile(name, values)", 2, [](Api& api, const Args& a) { return api.save_profile(a.text(0, "name"), a.any(1, "values")); }},
+    {"load_profile", "load_profile(pid)", 1, [](Api& api, const Args& a) { return api.load_profile(a.text(0, "pid")); }},
+    {"delete_profile", "delete_profile(pid)", 1, [](Api& api, const Args& a) { return api.delete_profile(a.text(0, "pid")); }},
+    {"autosave", "autosave(values)", 1, [](Api& api, const Args& a) { return api.autosave(a.any(0, "values")); }},
+    {"last_session", "last_session()", 0, [](Api& api, const Args&) { return api.last_session(); }},
+    {"save_to_file", "save_to_file(values)", 1, [](Api& api, const Args& a) { return api.save_to_file(a.any(0, "values")); }},
+    {"save_current", "save_current(values)", 1, [](Api& api, const Args& a) { return api.save_current(a.any(0, "values")); }},
+    {"current_file", "current_file()", 0, [](Api& api, const Args&) { return api.current_file(); }},
+    {"open_file", "open_file()", 0, [](Api& api, const Args&) { return api.open_file(); }},
+    {"i18n", "i18n(lang='zh')", 1, [](Api& api, const Args& a) { return api.i18n(a.text_or(0, "lang", "zh")); }},
+    {"quit", "quit()", 0, [](Api& api, const Args&) { return api.quit(); }},
+};
+// clang-format on
+
+// The exit timer of quit.
+constexpr auto kQuitDelay = std::chrono::milliseconds(350);
+
+}  // namespace
+
+Api::Api(std::filesystem::path asset_base)
+    : asset_base_(std::move(asset_base)), app_name_(_app_name(asset_base_)) {}
+
+Json Api::call(std::string_view op, const Json& args) {
+  if (!args.is_null() && !args.is_array()) throw InputError("TypeError", "参数应为 JSON 数组");
+  for (const auto& operation : kOperations) {
+    if (operation.name != op) continue;
+    const Args a(operation.signature, args);
+    if (a.size() > operation.max_args)
+      throw InputError("TypeError", std::string(operation.signature) + " 最多接受 " +
+                                        std::to_string(operation.max_args) + " 个参数，收到 " +
+                                        std::to_string(a.size()) + " 个");
+    return operation.run(*this, a);
+  }
+  throw InputError("AttributeError", "未知操作：" + std::string(op));
+}
+
+void Api::set_dialogs(std::shared_ptr<Dialogs> dialogs) {
+  dialogs_.store(std::move(dialogs));
+}
+
+Json Api::i18n(std::string_view lang) {
+  return i18n_answer(asset_base_, lang);
+}
+
+Json Api::quit() {
+  // The window is destroyed from this timer, never inside the call: the shell
+  // waits for the call on the thread that would have to close the window.
+  std::thread([dialogs = dialogs_.load()] {
+    std::this_thread::sleep_for(kQuitDelay);
+    if (dialogs) {
+      try {
+        dialogs->destroy_window();
+      } catch (...) {
+        // The process ends all the same.
+      }
+    }
+    std::_Exit(0);
+  }).detach();
+  return {{"ok", true}};
+}
+
+}  // namespace trevna::app

@@ -1,0 +1,123 @@
+// The bridge object: every operation the page calls, by name, with positional
+// arguments, and the state that outlives a call. Calls may overlap on worker
+// threads of the window shell; each state field is replaced whole by one
+// atomic store, so a call never sees half a value and no call takes a lock.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/dialogs.h"
+#include "engine/json.h"
+#include "engine/model.h"
+
+namespace trevna::app {
+
+// The last successful compute: its result and its parameter set (after the
+// market-data step).
+struct LastRun {
+  engine::ModelResult m;
+  Json params;
+};
+
+// The held exchange-rate table with where it came from.
+struct FxState {
+  Json rates;        // code -> units per US dollar
+  double ts = 0.0;   // seconds since the epoch of the last successful live fetch
+  std::string src;   // "live" or "fallback"
+};
+
+struct SensDriver {
+  std::string_view label;
+  std::string_view label_en;
+  std::string_view key;
+};
+// The twelve drivers of the driver sensitivity, in order.
+extern const std::span<const SensDriver> SENS_DRIVERS;
+// The loan tenors of the loan-term sensitivity, years.
+inline constexpr std::array<int, 7> TERM_LEVELS{5, 8, 10, 12, 15, 18, 20};
+// Factors of the driver sensitivity and their labels.
+inline constexpr std::array<double, 3> SENS_FACTORS{0.9, 1.0, 1.1};
+inline constexpr std::array<std::string_view, 3> SENS_LEVELS{"−10%", "基准 Base", "+10%"};
+// The scenarios compared side by side.
+inline constexpr std::array<std::string_view, 3> SCENARIO_NAMES{"基准", "保守", "乐观"};
+
+class Api {
+ public:
+  explicit Api(std::filesystem::path asset_base);
+  Api(const Api&) = delete;
+  Api& operator=(const Api&) = delete;
+
+  // Runs one operation by name. `args` is a JSON array of positional
+  // arguments (null counts as none). An unknown operation or arguments that do
+  // not fit throw InputError; failures an operation handles come back as
+  // {"ok": false, ...}; other failures throw.
+  Json call(std::string_view op, const Json& args);
+
+  // The window's dialogs and its end; null without a window.
+  void set_dialogs(std::shared_ptr<Dialogs> dialogs);
+
+  const std::filesystem::path& asset_base() const { return asset_base_; }
+  const std::string& app_name() const { return app_name_; }
+  std::shared_ptr<const LastRun> last() const { return last_.load(); }
+  // Replaces the live market data record (the self-check sets it up front).
+  void set_live(Json record);
+
+  // --- operations ---------------------------------------------------------
+  Json schema();
+  Json defaults();
+  Json preset(std::string_view name);
+  Json compute(const Json& raw);
+  Json wacc_data(bool force = false);
+  Json field_options(std::string_view country = {});
+  Json fx_rate(bool force = false);
+  Json scenarios(const Json& raw);
+  Json sensitivity(const Json& raw);
+  Json term_sensitivity(const Json& raw);
+  Json profiles();
+  Json save_profile(std::string_view name, const Json& values);
+  Json load_profile(std::string_view pid);
+  Json delete_profile(std::string_view pid);
+  Json autosave(const Json& values);
+  Json last_session();
+  Json save_to_file(const Json& values);
+  Json save_current(const Json& values);
+  Json current_file();
+  Json open_file();
+  Json i18n(std::string_view lang = "zh");
+  Json quit();
+
+  // --- internals, public for the self-check and the tests ------------------
+  // The held live market data record, loaded (cache or embedded data, never
+  // the network) on first use.
+  std::shared_ptr<const Json> _live();
+  // Injects the market data into `params` and runs the engine on it.
+  engine::ModelResult _compute_with_live(Json& params);
+  // The exchange-rate table (cached for FX_CACHE_SECONDS when live).
+  Json _fx_table(bool force = false);
+  // Yuan per one unit of `code`.
+  double _ccy_scaler(std::string_view code);
+  // Replaces the held exchange-rate table.
+  void _set_fx(FxState state);
+  // The form texts of a parameter set.
+  static Json _display_all(const Json& params);
+
+ private:
+  std::shared_ptr<const FxState> fx_state(bool force);
+  Json write_project(const std::filesystem::path& path, const Json& values, std::string& saved_at);
+
+  const std::filesystem::path asset_base_;
+  const std::string app_name_;
+  std::atomic<std::shared_ptr<const LastRun>> last_;
+  std::atomic<std::shared_ptr<const Json>> live_;
+  std::atomic<std::shared_ptr<const std::filesystem::path>> current_path_;
+  std::atomic<std::shared_ptr<const FxState>> fx_;
+  std::atomic<std::shared_ptr<Dialogs>> dialogs_;
+};
+
+}  // namespace trevna::app

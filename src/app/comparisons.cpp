@@ -1,0 +1,137 @@
+// Scenario comparison, driver sensitivity and loan-term sensitivity: several
+// engine runs on variations of one request. They keep nothing and leave
+// `last` alone; amounts stay in 万元.
+#include <cmath>
+#include <string>
+
+#include "app/api.h"
+#include "app/market_step.h"
+#include "engine/errors.h"
+#include "engine/params.h"
+#include "schema/coerce.h"
+#include "schema/dictionary.h"
+#include "schema/format.h"
+
+namespace trevna::app {
+namespace {
+
+// clang-format off
+constexpr SensDriver kDrivers[] = {
+    {"电价（PPA）", "Price (PPA)", "benchmark_tariff"},
+    {"电站 EPC 单价", "Station EPC unit price", "epc_price_station"},
+    {"首年发电小时", "First-year hours", "actual_gen_hours"},
+    {"储能配置比例", "Storage ratio", "storage_ratio"},
+    {"储能 EPC 单价", "Storage EPC unit price", "storage_unit_price"},
+    {"项目前期开发费", "Pre-development cost", "predev_price_per_w"},
+    {"债务比例", "Debt ratio", "debt_ratio"},
+    {"债务利率", "Debt interest rate", "debt_rate"},
+    {"增值税率", "VAT rate", "vat_rate"},
+    {"人均年薪", "Average salary", "avg_salary"},
+    {"运维其他费用", "Other O&M cost", "other_cost_rate"},
+    {"土地年租金", "Land rent", "land_rent_usd"},
+};
+// clang-format on
+
+Json failure(std::string error) {
+  return {{"ok", false}, {"error", std::move(error)}};
+}
+
+}  // namespace
+
+const std::span<const SensDriver> SENS_DRIVERS{kDrivers};
+
+Json Api::scenarios(const Json& raw) {
+  Json base;
+  try {
+    base = schema::coerce_params(raw);
+  } catch (const InputError& e) {
+    return failure(e.describe());
+  }
+  const std::shared_ptr<const Json> live = _live();
+  Json rows = Json::array();
+  for (auto name : SCENARIO_NAMES) {
+    Json params = base;
+    params.update(*engine::scenario_overrides(name));
+    params["scenario"] = name;
+    engine::Metrics x;
+    try {
+      x = run_with_market_data(params, *live).metrics;
+    } catch (const InputError& e) {
+      return failure(std::string(name) + ": " + e.describe());
+    }
+    rows.push_back({{"name", name},
+                    {"name_en", schema::en(name)},
+                    {"pirr", schema::fmt_pct(x.project_irr)},
+                    {"eirr", schema::fmt_pct(x.equity_irr)},
+                    {"npv", schema::fmt_num(x.project_npv, 0)},
+                    {"enpv", schema::fmt_num(x.equity_npv, 0)},
+                    {"lcoe", schema::fmt_num(x.lcoe, 4)},
+                    {"dscr", schema::fmt_num(x.min_dscr, 2)},
+                    {"payback", schema::fmt_num(x.project_payback, 1)}});
+  }
+  return {{"ok", true}, {"rows", std::move(rows)}};
+}
+
+Json Api::sensitivity(const Json& raw) {
+  Json base;
+  try {
+    base = schema::coerce_params(raw);
+  } catch (const InputError& e) {
+    return failure(e.describe());
+  }
+  const std::shared_ptr<const Json> live = _live();
+  Json rows = Json::array();
+  try {
+    for (const auto& driver : kDrivers) {
+      auto it = base.find(driver.key);
+      const double value = (it != base.end() && it->is_number()) ? it->get<double>() : 0.0;
+      if (!(std::abs(value) >= 1e-12)) continue;
+      Json cells = Json::array();
+      for (double factor : SENS_FACTORS) {
+        Json params = base;
+        params[std::string(driver.key)] = value * factor;
+        const engine::Metrics x = run_with_market_data(params, *live).metrics;
+        cells.push_back({{"irr", x.project_irr},
+                         {"mirr", x.mirr_project},
+                         {"eq_irr", x.equity_irr},
+                         {"npv", x.project_npv},
+                         {"dscr", x.min_dscr}});
+      }
+      rows.push_back({{"label", driver.label}, {"label_en", driver.label_en}, {"base", value}, {"cells", std::move(cells)}});
+    }
+  } catch (const InputError& e) {
+    return failure(e.describe());
+  }
+  Json levels = Json::array();
+  for (auto level : SENS_LEVELS) levels.push_back(level);
+  return {{"ok", true}, {"levels", std::move(levels)}, {"rows", std::move(rows)}};
+}
+
+Json Api::term_sensitivity(const Json& raw) {
+  Json base;
+  try {
+    base = schema::coerce_params(raw);
+  } catch (const InputError& e) {
+    return failure(e.describe());
+  }
+  const std::shared_ptr<const Json> live = _live();
+  Json rows = Json::array();
+  try {
+    for (int tenor : TERM_LEVELS) {
+      Json params = base;
+      params["debt_tenor"] = tenor;
+      const engine::Metrics x = run_with_market_data(params, *live).metrics;
+      rows.push_back({{"term", tenor},
+                      {"pirr", x.project_irr},
+                      {"pmirr", x.mirr_project},
+                      {"eirr", x.equity_irr},
+                      {"emirr", x.mirr_equity},
+                      {"dscr", x.min_dscr}});
+    }
+  } catch (const InputError& e) {
+    return failure(e.describe());
+  }
+  return {{"ok", true}, {"rows", std::move(rows)}};
+}
+
+}  // namespace trevna::app

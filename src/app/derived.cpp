@@ -1,0 +1,118 @@
+#include "app/derived.h"
+
+#include <cmath>
+#include <string>
+
+#include "schema/dictionary.h"
+#include "schema/format.h"
+
+namespace trevna::app {
+namespace {
+
+// clang-format off
+constexpr DerivedField kCapacity[] = {
+    {"d_stor_eq_hours", "储能等效小时数", "Storage Equivalent Hours", "h/年", "", "= 储能配置比例 × 年充放天数 × 储能时长", "= storage ratio × cycling days × duration"},
+    {"d_guar_hours_y1", "首年保障收购小时数", "Guaranteed Hours (Year 1)", "h/年", "", "=（首年发电小时 − 市场化交易小时 − 储能等效小时 − 超发小时）×（1 − 线损率）", "= (first-year hours − market hours − storage equivalent hours − excess hours) × (1 − line loss)"},
+    {"d_station_invest_ref1", "电站总投资（引用）", "Station Total Investment (ref.)", "万元", "", "随「电站 EPC 单价 / 管理费率」实时变化", "Updates live with station EPC price and fee rate"},
+    {"d_storage_invest_ref1", "储能全寿命周期总投资（引用）", "Storage Lifetime Investment (ref.)", "万元", "", "随储能比例 / 时长 / EPC 单价变化", "Updates with storage ratio, duration and EPC price"},
+    {"d_predev_ref1", "项目前期开发费（引用）", "Pre-development Cost (ref.)", "万元", "", "= 项目前期开发费单价 × 直流容量 × 100（含技术开发费）", "= pre-development unit price × DC capacity × 100 (incl. technical development fee)"},
+    {"d_total_invest_ref1", "项目总投资（引用）", "Total Investment (ref.)", "万元", "", "= 电站总投资 + 储能总投资 + 前期开发费 + 建设期利息 + 流动资金", "= station + storage + pre-development + IDC + working capital"},
+};
+constexpr DerivedField kStorage[] = {
+    {"d_storage_tariff_ref", "储能上网电价（引用「电价」组）", "Storage Feed-in Tariff (ref.)", "元/kWh", "", "引用「电价」组同名参数；未填时等于保障收购电价", "Mirrors the parameter in Tariffs; equals the guaranteed tariff when left blank"},
+    {"d_storage_epc", "储能 EPC 总价（初始投资）", "Storage EPC Price (initial investment)", "万元", "storage_unit_price", "= 交流容量 × 配置比例 × 储能时长 × 储能 EPC 单价（不含后续更换）", "= AC capacity × ratio × duration × storage EPC unit price (excl. replacements)"},
+    {"d_storage_mgmt_fee", "储能业主管理费（EPC 之外另计）", "Storage Owner Mgmt Fee (on top of EPC)", "万元", "storage_unit_price", "= 储能 EPC 总价 × 储能建设管理费率", "= storage EPC × storage management fee rate"},
+    {"d_storage_initial_invest", "储能初始总投资", "Storage Initial Total Investment", "万元", "storage_unit_price", "= 储能 EPC 总价 + 储能业主管理费", "= storage EPC + storage owner mgmt fee"},
+    {"d_storage_invest", "储能全寿命周期总投资", "Storage Lifetime Total Investment", "万元", "", "= 储能初始总投资 + 各次更换电池投资按 WACC 折现到现在的现值", "= storage initial total investment + PV of future battery replacements at WACC"},
+    {"d_storage_ratio_ref", "配置比例（在「基本情形」设置）", "Storage Ratio (set in General)", "", "", "在本组不可改；用于储能等效小时与租赁收入", "Set in General; drives storage equivalent hours and lease revenue"},
+    {"d_storage_duration_ref", "配置时长（在「基本情形」设置）", "Storage Duration (set in General)", "", "", "在本组不可改；用于储能 EPC 与租赁收入", "Set in General; drives storage EPC and lease revenue"},
+    {"d_station_invest_ref2", "电站总投资（引用）", "Station Total Investment (ref.)", "万元", "", "随「储能」参数调整时一并观察总投资变化", "Watch station investment while tuning storage parameters"},
+    {"d_total_invest_ref2", "项目总投资（引用）", "Total Investment (ref.)", "万元", "", "= 电站总投资 + 储能总投资 + 建设期利息 + 流动资金", "= station + storage + IDC + working capital"},
+    {"d_storage_per_wh", "储能每瓦时投资", "Storage Cost per Wh", "元/Wh", "", "= 储能总投资 ÷（交流容量 × 配置比例 × 储能时长 × 10⁶）", "= storage total investment ÷ (AC capacity × ratio × duration × 10⁶ Wh)"},
+};
+constexpr DerivedField kStation[] = {
+    {"d_epc_station", "电站 EPC 总价", "Station EPC Price", "万元", "epc_price_station", "= 直流容量(MW) × 电站 EPC 单价(元/W) × 100", "= DC capacity (MW) × station EPC unit price (CNY/W) × 100"},
+    {"d_station_mgmt_fee", "电站业主管理费（EPC 之外另计）", "Station Owner Mgmt Fee (on top of EPC)", "万元", "epc_price_station", "= 电站 EPC 总价 × 电站建设管理费率", "= station EPC × station management fee rate"},
+    {"d_station_invest", "电站总投资", "Station Total Investment", "万元", "epc_price_station", "= 电站 EPC 总价 + 电站业主管理费", "= station EPC + station owner mgmt fee"},
+    {"d_total_invest", "项目总投资", "Total Investment", "万元", "", "= 电站总投资 + 储能总投资 + 建设期利息 + 流动资金", "= station + storage + IDC + working capital"},
+    {"d_capex_per_kw", "单位建设投资", "Unit Construction Cost", "元/Wp", "", "= 建设投资合计 ÷ 直流容量（元/Wp，派生，不可填）", "= construction investment ÷ DC capacity (CNY/Wp, derived)"},
+};
+constexpr DerivedField kTariff[] = {
+    {"d_guar_tariff", "保障收购电价（实际上网电价）", "Guaranteed Tariff (actual grid price)", "元/kWh", "benchmark_tariff", "=（基准电价 PPA − 过网费 − 辅助服务费）×（1 − 保障电价折让）+ 差价补贴单价（仅在差价补贴年限内叠加，之后回落为不含补贴的实际上网电价）", "= (PPA − grid fee − ancillary fee) × (1 − guarantee discount) + subsidy price (added only within the subsidy years; afterwards reverts to the unsubsidised grid price)"},
+};
+
+constexpr DerivedGroup kGroups[] = {
+    {"装机与发电", kCapacity},
+    {"储能", kStorage},
+    {"电站投资", kStation},
+    {"电价", kTariff},
+};
+// clang-format on
+
+double finite_or_zero(double x) {
+  return std::isfinite(x) ? x : 0.0;
+}
+
+}  // namespace
+
+const std::span<const DerivedGroup> DERIVED_FIELDS{kGroups};
+
+Json derived_fields_json() {
+  Json out = Json::object();
+  for (const auto& group : kGroups) {
+    Json rows = Json::array();
+    for (const auto& r : group.rows)
+      rows.push_back({{"key", r.key},
+                      {"label", r.label},
+                      {"label_en", r.label_en},
+                      {"unit", r.unit},
+                      {"unit_en", schema::en(r.unit)},
+                      {"under", r.under.empty() ? Json(nullptr) : Json(r.under)},
+                      {"hint", r.hint},
+                      {"hint_en", r.hint_en}});
+    out[std::string(group.title)] = std::move(rows);
+  }
+  return out;
+}
+
+Json build_derived(const engine::ModelResult& m, double scale) {
+  const engine::Params& p = m.p;
+  auto money = [scale](double x) { return schema::fmt_num(x * scale, 1); };
+  auto price = [scale](double x) { return schema::fmt_num(x * scale, 4); };
+  auto plain = [](double x) { return schema::fmt_num(x, 1); };
+
+  const double ratio = finite_or_zero(p.storage_ratio);
+  const double duration = finite_or_zero(p.storage_duration);
+  const double eq_hours = ratio * finite_or_zero(p.storage_days) * duration;
+  const double energy_mwh = finite_or_zero(p.cap_ac_mw) * ratio * duration;
+  const double per_wh = energy_mwh == 0.0 ? 0.0 : p.storage_invest * 10000.0 / (energy_mwh * 1'000'000.0);
+  const double guar_hours =
+      (p.op_hours_y1 - eq_hours - p.market_trade_hours - p.overgen_hours) * (1.0 - p.line_loss);
+  const double net_tariff = p.benchmark_tariff - p.grid_fee - p.ancillary_fee;
+  const double guar_tariff = net_tariff * (1.0 - p.guarantee_discount) + p.subsidy_price;
+
+  return {{"d_guar_tariff", price(guar_tariff)},
+          {"d_station_invest_ref1", money(p.station_invest)},
+          {"d_storage_invest_ref1", money(p.storage_invest)},
+          {"d_predev_ref1", money(p.predev)},
+          {"d_station_invest_ref2", money(p.station_invest)},
+          {"d_total_invest_ref1", money(p.total_investment)},
+          {"d_total_invest_ref2", money(p.total_investment)},
+          {"d_storage_tariff_ref", price(p.storage_elec_price > 0.0 ? p.storage_elec_price : guar_tariff)},
+          {"d_storage_per_wh", price(per_wh)},
+          {"d_stor_eq_hours", plain(eq_hours)},
+          {"d_guar_hours_y1", plain(guar_hours)},
+          {"d_storage_ratio_ref", schema::fmt_num(ratio * 100.0, 0) + "%"},
+          {"d_storage_duration_ref", schema::fmt_num(duration, 1) + " h"},
+          {"d_epc_station", money(p.epce_station)},
+          {"d_station_mgmt_fee", money(p.station_mgmt_fee)},
+          {"d_station_invest", money(p.station_invest)},
+          {"d_storage_epc", money(p.storage_epc)},
+          {"d_storage_mgmt_fee", money(p.storage_mgmt_fee)},
+          {"d_storage_initial_invest", money(p.storage_initial_invest)},
+          {"d_storage_invest", money(p.storage_invest)},
+          {"d_total_invest", money(p.total_investment)},
+          {"d_capex_per_kw", price(p.capex_per_kw / 1000.0)}};
+}
+
+}  // namespace trevna::app

@@ -1,0 +1,38 @@
+// The derived-parameter panel: read-only figures that follow from the form's
+// values (investment totals, storage hours, guaranteed tariff, unit costs),
+// shown beside the form groups.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "engine/json.h"
+#include "engine/model.h"
+
+namespace trevna::app {
+
+struct DerivedField {
+  std::string_view key;
+  std::string_view label;
+  std::string_view label_en;
+  std::string_view unit;   // empty when the value carries its own unit
+  std::string_view under;  // the form field the row belongs under; empty for none
+  std::string_view hint;
+  std::string_view hint_en;
+};
+
+struct DerivedGroup {
+  std::string_view title;  // a form group title
+  std::span<const DerivedField> rows;
+};
+extern const std::span<const DerivedGroup> DERIVED_FIELDS;
+
+// The rows as the schema sends them: group title -> [{key, label, label_en,
+// unit, unit_en, under, hint, hint_en}].
+Json derived_fields_json();
+
+// Row key -> display text, from the record's effective parameters; money and
+// price rows multiplied by `scale`.
+Json build_derived(const engine::ModelResult& m, double scale = 1.0);
+
+}  // namespace trevna::app

@@ -1,0 +1,16 @@
+// Option lists of the four cost-of-capital selections of the form; they
+// depend on the market data and on the chosen country.
+#pragma once
+
+#include <string_view>
+
+#include "engine/json.h"
+
+namespace trevna::app {
+
+// {wacc_country, wacc_sector, wacc_ccy, rd_method} option lists.
+Json _field_options(const Json& live, std::string_view country);
+// The currency options: CNY, USD, and LOCAL when the country has a local currency.
+Json _ccy_options(const Json& live, std::string_view country);
+
+}  // namespace trevna::app

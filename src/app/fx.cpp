@@ -1,0 +1,45 @@
+#include "app/fx.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/params.h"
+#include "wacc/http.h"
+
+namespace trevna::app {
+
+std::string fx_service_base() {
+  const char* value = std::getenv("TREVNA_FX_BASE");
+  std::string base = (value && *value) ? value : "https://open.er-api.com";
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base;
+}
+
+std::optional<Json> fetch_fx_rates() {
+  try {
+    const auto body = wacc::http_get(fx_service_base() + "/v6/latest/USD", FX_TIMEOUT_SECONDS);
+    if (!body) return std::nullopt;
+    const Json answer = Json::parse(*body, nullptr, false);
+    if (!answer.is_object() || !answer.contains("rates") || !answer["rates"].is_object()) return std::nullopt;
+    Json rates = Json::object();
+    for (auto it = answer["rates"].begin(); it != answer["rates"].end(); ++it)
+      if (it->is_number() && std::isfinite(it->get<double>())) rates[it.key()] = it->get<double>();
+    if (!(fx_rate_of(rates, "CNY") > 0.0)) return std::nullopt;
+    return rates;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+Json fallback_fx_rates() {
+  const double cny = engine::DEFAULTS.exchange_rate > 0.0 ? engine::DEFAULTS.exchange_rate : 7.0;
+  return {{"CNY", cny}, {"USD", 1.0}};
+}
+
+double fx_rate_of(const Json& rates, std::string_view code) {
+  if (!rates.is_object()) return 0.0;
+  auto it = rates.find(code);
+  return (it != rates.end() && it->is_number()) ? it->get<double>() : 0.0;
+}
+
+}  // namespace trevna::app

@@ -1,0 +1,16 @@
+// The market-data step of every run: the country's risk premium and default
+// spread, the sector's unlevered beta, the equity risk premium, the risk-free
+// rates and the credit spread are written into the parameter set before the
+// engine runs on it.
+#pragma once
+
+#include "engine/json.h"
+#include "engine/model.h"
+
+namespace trevna::app {
+
+// Injects the market inputs of `live` (a live market data record) into
+// `params` in place and runs the engine on the result.
+engine::ModelResult run_with_market_data(Json& params, const Json& live);
+
+}  // namespace trevna::app

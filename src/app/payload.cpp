@@ -1,0 +1,448 @@
+// The schema, defaults and presets of the form, the market-data step, and the
+// compute request with its result payload.
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "app/api.h"
+#include "app/app_info.h"
+#include "app/currency.h"
+#include "app/derived.h"
+#include "app/field_options.h"
+#include "app/fx.h"
+#include "app/i18n.h"
+#include "app/market_step.h"
+#include "app/numbers.h"
+#include "engine/errors.h"
+#include "engine/params.h"
+#include "schema/cards.h"
+#include "schema/choices.h"
+#include "schema/coerce.h"
+#include "schema/decision.h"
+#include "schema/dictionary.h"
+#include "schema/field_rules.h"
+#include "schema/fields.h"
+#include "schema/format.h"
+#include "schema/glossary.h"
+#include "schema/lcoe.h"
+#include "schema/report_series.h"
+#include "schema/report_tables.h"
+#include "schema/wacc_tables.h"
+#include "wacc/live_data.h"
+
+namespace trevna::app {
+namespace {
+
+using engine::ModelResult;
+
+const Json& member(const Json& object, std::string_view key) {
+  static const Json null_value;
+  if (!object.is_object()) return null_value;
+  auto it = object.find(key);
+  return it == object.end() ? null_value : *it;
+}
+
+std::string text_member(const Json& object, std::string_view key) {
+  const Json& v = member(object, key);
+  return v.is_string() ? v.get<std::string>() : std::string();
+}
+
+Json failure(std::string error) {
+  return {{"ok", false}, {"error", std::move(error)}};
+}
+
+// A display-currency text outside the list becomes the yuan label, so that a
+// bare code computes in yuan instead of failing coercion. nullopt when the
+// request goes on as it came.
+std::optional<Json> normalise_currency(const Json& raw) {
+  if (raw.is_null()) return Json::object();
+  if (!raw.is_object()) return std::nullopt;
+  auto it = raw.find("display_ccy");
+  if (it == raw.end() || it->is_null() || (it->is_string() && it->get_ref<const std::string&>().empty()))
+    return std::nullopt;
+  if (const schema::Choice* choice = schema::find_choice("display_ccy"); choice && it->is_string())
+    for (const auto& option : choice->options)
+      if (option.label == it->get_ref<const std::string&>()) return std::nullopt;
+  Json copy = raw;
+  copy["display_ccy"] = "人民币 CNY";
+  return copy;
+}
+
+// The value of a card key: the metrics, and five figures the metrics lack.
+std::optional<double> card_value(const ModelResult& m, std::string_view key) {
+  if (key == "unit_cost_w") return m.metrics.unit_cost / 1000.0;
+  if (key == "total_investment") return m.p.total_investment;
+  if (key == "station_invest") return m.p.station_invest;
+  if (key == "storage_invest") return m.p.storage_invest;
+  if (key == "equity_total") return m.equity;
+  return engine::find_metric(m.metrics, key);
+}
+
+struct Display {
+  std::string code;
+  const schema::Currency* ccy;
+  double scale;
+  std::string lang, lang2;
+};
+
+Json cards_json(const ModelResult& m, const Display& d) {
+  const bool chinese = d.lang == "zh" || d.lang == "zh-TW";
+  Json cards = Json::array();
+  for (const auto& c : schema::CARD_DEFS) {
+    const std::string_view u = schema::card_unit(c.key);
+    std::optional<double> value = card_value(m, c.key);
+    if (value && _is_money_unit(u)) *value *= d.scale;
+    cards.push_back({{"key", c.key},
+                     {"label", c.label},
+                     {"label_en", schema::en(c.label)},
+                     {"cat", c.cat},
+                     {"cat_en", schema::en(c.cat)},
+                     {"unit", chinese ? _ccy_unit(u, d.ccy->cn, true, d.ccy->prefix)
+                                      : _ccy_unit_en(u, d.ccy->en, true, d.ccy->prefix, d.code)},
+                     {"unit_en", _ccy_unit_en(u, d.ccy->en, d.code != "CNY", d.ccy->prefix, d.code)},
+                     {"text", schema::card_text(c.kind, value)}});
+  }
+  return cards;
+}
+
+Json first_year_json(const ModelResult& m) {
+  Json rows = Json::array();
+  const int i0 = m.t;
+  if (i0 < 0 || i0 >= m.n) return rows;
+  const auto i = static_cast<std::size_t>(i0);
+  const std::pair<std::string_view, double> items[] = {
+      {"营业收入", m.revenue[i]}, {"经营成本", m.opex[i]},      {"折旧", m.dep[i]},
+      {"利息", m.interest[i] + m.wc_int[i]}, {"还本", m.principal[i]}, {"所得税", m.tax[i]},
+  };
+  for (const auto& [label, value] : items)
+    rows.push_back({{"label", label}, {"label_en", schema::en(label)}, {"value", _num(value, 1)}});
+  return rows;
+}
+
+Json series_json(const engine::Series& values) {
+  Json out = Json::array();
+  for (double v : values) out.push_back(_num(v, 4));
+  return out;
+}
+
+Json chart_json(const ModelResult& m, const schema::ExtraSeries& extra) {
+  const engine::Series* cum_p = schema::find_extra(extra, "cum_p");
+  const engine::Series* cum_e = schema::find_extra(extra, "cum_e");
+  return {{"yr", m.yr},
+          {"k", m.k},
+          {"cum_p", cum_p ? series_json(*cum_p) : Json::array()},
+          {"cum_e", cum_e ? series_json(*cum_e) : Json::array()},
+          {"cf_project", series_json(m.cf_project)},
+          {"revenue", series_json(m.revenue)},
+          {"opex", series_json(m.opex)},
+          {"t", m.t}};
+}
+
+// A parameter of the set as a number, else the engine's effective value.
+double param_or(const Json& params, std::string_view key, double effective) {
+  const Json& v = member(params, key);
+  return v.is_number() ? v.get<double>() : effective;
+}
+
+Json wacc_info_json(const ModelResult& m, const Json& params) {
+  return {{"country", text_member(params, "wacc_country")},
+          {"sector", text_member(params, "wacc_sector")},
+          {"ccy", text_member(params, "wacc_ccy")},
+          {"betaU", _num(param_or(params, "beta_u", m.p.beta_u), 4)},
+          {"erp", _num(param_or(params, "erp", m.p.erp), 6)},
+          {"crp", _num(param_or(params, "crp", m.p.crp), 6)},
+          {"rf", _num(m.p.risk_free_rate, 6)},
+          {"cds", _num(param_or(params, "country_def_spread", 0.0), 6)},
+          {"creditSpread", _num(param_or(params, "credit_spread", 0.0), 6)},
+          {"rd", _num(m.p.wacc_rd, 6)},
+          {"wacc", _num(m.metrics.wacc_capm, 8)}};
+}
+
+// The engine defaults with a scenario's overrides on top, as form texts.
+Json scenario_values(const Json& overrides, std::string_view name) {
+  Json full = engine::params_to_json(engine::DEFAULTS);
+  full.update(overrides);
+  Json values = Api::_display_all(full);
+  values["scenario"] = name;
+  return values;
+}
+
+Json labels_json(const schema::Choice& choice, bool english) {
+  Json out = Json::array();
+  for (const auto& option : choice.options)
+    out.push_back(english ? std::string(schema::en(option.label)) : std::string(option.label));
+  return out;
+}
+
+std::string field_unit_en(std::string_view unit) {
+  if (auto e = schema::en(unit); !e.empty()) return std::string(e);
+  if (auto e = unit_en_fallback(unit); !e.empty()) return std::string(e);
+  return std::string(unit);
+}
+
+Json groups_json() {
+  Json groups = Json::array();
+  for (const auto& g : schema::GROUPS) {
+    Json fields = Json::array();
+    for (const auto& f : g.fields) {
+      const schema::FieldHint* hint = schema::find_hint(f.key);
+      fields.push_back({{"key", f.key},
+                        {"label", f.label},
+                        {"label_en", schema::en(f.label)},
+                        {"kind", schema::kind_name(f.kind)},
+                        {"unit", f.unit},
+                        {"unit_en", field_unit_en(f.unit)},
+                        {"hint", hint ? hint->zh : std::string_view()},
+                        {"hint_en", hint ? hint->en : std::string_view()}});
+    }
+    groups.push_back({{"title", g.title}, {"title_en", schema::en(g.title)}, {"fields", std::move(fields)}});
+  }
+  return groups;
+}
+
+Json schema_cards_json() {
+  Json cards = Json::array();
+  for (const auto& c : schema::CARD_DEFS) {
+    const std::string_view unit = schema::card_unit(c.key);
+    cards.push_back({{"key", c.key},
+                     {"label", c.label},
+                     {"label_en", schema::en(c.label)},
+                     {"kind", c.kind},
+                     {"cat", c.cat},
+                     {"cat_en", schema::en(c.cat)},
+                     {"unit", unit},
+                     {"unit_en", schema::en(unit)}});
+  }
+  return cards;
+}
+
+}  // namespace
+
+std::shared_ptr<const Json> Api::_live() {
+  if (auto held = live_.load()) return held;
+  auto loaded = std::make_shared<const Json>(wacc::live_data(false));
+  // Two first calls may both load; the first stored record is kept by everyone.
+  std::shared_ptr<const Json> expected;
+  if (live_.compare_exchange_strong(expected, loaded)) return loaded;
+  return expected;
+}
+
+void Api::set_live(Json record) {
+  live_.store(std::make_shared<const Json>(std::move(record)));
+}
+
+Json Api::wacc_data(bool force) {
+  auto record = std::make_shared<const Json>(wacc::live_data(force));
+  live_.store(record);
+  return *record;
+}
+
+engine::ModelResult Api::_compute_with_live(Json& params) {
+  return run_with_market_data(params, *_live());
+}
+
+Json Api::_display_all(const Json& params) {
+  Json values = Json::object();
+  for (auto key : schema::KNOWN_KEYS) {
+    auto it = params.find(key);
+    if (it == params.end()) continue;
+    if (key == "storage_elec_price" && it->is_number() && std::abs(it->get<double>()) < 1e-12) {
+      values[std::string(key)] = "";
+    } else {
+      values[std::string(key)] = schema::display_value(key, *it);
+    }
+  }
+  return values;
+}
+
+Json Api::defaults() {
+  return {{"ok", true}, {"values", scenario_values(*engine::scenario_overrides("基准"), "基准")}};
+}
+
+Json Api::preset(std::string_view name) {
+  auto overrides = engine::scenario_overrides(name);
+  if (!overrides) return failure("未知情景：" + std::string(name));
+  return {{"ok", true}, {"values", scenario_values(*overrides, name)}};
+}
+
+Json Api::schema() {
+  Json choices = Json::object(), choices_en = Json::object();
+  for (const auto& c : schema::CHOICES) {
+    choices[std::string(c.key)] = labels_json(c, false);
+    choices_en[std::string(c.key)] = labels_json(c, true);
+  }
+  Json defaults_values = _display_all([] {
+    Json full = engine::params_to_json(engine::DEFAULTS);
+    full.update(*engine::scenario_overrides("基准"));
+    return full;
+  }());
+  Json scenario_list = Json::array(), scenario_list_en = Json::array();
+  for (auto name : SCENARIO_NAMES) {
+    scenario_list.push_back(name);
+    scenario_list_en.push_back(schema::en(name));
+  }
+  return {{"appName", app_name_},
+          {"version", APP_VERSION},
+          {"buildStamp", _build_stamp(asset_base_)},
+          {"groups", groups_json()},
+          {"choices", std::move(choices)},
+          {"choicesEn", std::move(choices_en)},
+          {"fieldOptions", _field_options(*_live(), engine::DEFAULTS.wacc_country)},
+          {"defaults", std::move(defaults_values)},
+          {"cards", schema_cards_json()},
+          {"tables", schema::table_list_json()},
+          {"rules", schema::rules_json(schema::FIELD_RULES)},
+          {"disableRules", schema::rules_json(schema::FIELD_DISABLE)},
+          {"notes", schema::field_notes_json()},
+          {"notesEn", schema::notes_en_json()},
+          {"scenarios", std::move(scenario_list)},
+          {"scenariosEn", std::move(scenario_list_en)},
+          {"derivedFields", derived_fields_json()}};
+}
+
+Json Api::field_options(std::string_view country) {
+  return {{"ok", true}, {"options", _field_options(*_live(), country)}};
+}
+
+Json Api::compute(const Json& request) {
+  const std::optional<Json> normalised = normalise_currency(request);
+  const Json& raw = normalised ? *normalised : request;
+  const auto start = std::chrono::steady_clock::now();
+  const std::shared_ptr<const Json> live = _live();
+
+  Json params;
+  std::optional<ModelResult> result;
+  try {
+    params = schema::coerce_params(raw);
+    result.emplace(run_with_market_data(params, *live));
+  } catch (const InputError& e) {
+    return failure(e.describe());
+  }
+  auto run = std::make_shared<const LastRun>(LastRun{std::move(*result), params});
+  last_.store(run);
+  const ModelResult& m = run->m;
+
+  Display d;
+  d.code = "CNY";
+  if (const Json& code = member(params, "display_ccy"); code.is_string() && schema::find_currency(code.get<std::string>()))
+    d.code = code.get<std::string>();
+  d.ccy = schema::find_currency(d.code);
+  d.scale = d.code == "CNY" ? 1.0 : 1.0 / _ccy_scaler(d.code);
+  auto lang_text = [&](std::string_view key) {
+    if (std::string v = text_member(raw, key); !v.empty()) return v;
+    return text_member(params, key);
+  };
+  d.lang = main_lang_code(lang_text("ui_lang"));
+  d.lang2 = second_lang_code(lang_text("ui_lang2"));
+
+  Json cards = cards_json(m, d);
+  const schema::ExtraSeries extra = schema::build_extra(m);
+  Json tables = Json::object();
+  for (const auto& spec : schema::TABLE_SPECS) tables[std::string(spec.name)] = schema::series_table(m, extra, spec, d.scale);
+  tables["术语表"] = schema::build_glossary();
+  tables["决策信息模版"] =
+      schema::build_decision(m, d.scale, std::string(d.ccy->cn), d.scale, d.ccy->prefix);
+  tables["LCOE计算表"] = schema::build_lcoe(m);
+  tables["WACC计算表"] = schema::build_wacc_pack(m, *live);
+  Json first_year = first_year_json(m);
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  Json payload = {
+      {"ok", true},
+      {"elapsed", round_to(elapsed, 3)},
+      {"cards", std::move(cards)},
+      {"summary",
+       {{"construct", m.t},
+        {"operate", m.a},
+        {"investment", _num(m.p.total_investment * d.scale, 1)},
+        {"equity", _num(m.equity * d.scale, 1)},
+        {"debt", _num(m.debt * d.scale, 1)},
+        {"wacc", m.metrics.wacc_capm},
+        {"genType", m.p.gen_type}}},
+      {"firstYear", std::move(first_year)},
+      {"derived", build_derived(m, d.scale)},
+      {"unitMap", _build_unit_map(asset_base_, _all_units(), d.lang, d.lang2, d.code, d.ccy->prefix)},
+      {"ccy",
+       {{"code", d.code},
+        {"unit", d.ccy->cn},
+        {"unit_en", d.ccy->en},
+        {"prefix", d.ccy->prefix},
+        {"rate", round_to(d.scale, 6)}}},
+      {"tables", std::move(tables)},
+      {"waccLive", *live},
+      {"waccInfo", wacc_info_json(m, params)},
+      {"chart", chart_json(m, extra)},
+  };
+
+  if (d.code != "CNY") {
+    // The LCOE and cost-of-capital tables stay in yuan (their amounts are not
+    // converted, and the latter names the yuan as one of its own currencies),
+    // so their unit texts must not claim the display currency.
+    Json& t = payload["tables"];
+    Json lcoe = std::move(t["LCOE计算表"]), pack = std::move(t["WACC计算表"]);
+    t["LCOE计算表"] = nullptr;
+    t["WACC计算表"] = nullptr;
+    _localize_money(payload, d.code, d.ccy->prefix, d.ccy->cn, d.ccy->en, d.lang);
+    t["LCOE计算表"] = std::move(lcoe);
+    t["WACC计算表"] = std::move(pack);
+  }
+  if (main_lang_code(text_member(params, "ui_lang")) == "en") {
+    try {
+      _localize_units_en(payload);
+    } catch (const std::exception&) {
+      // Units stay as they are; the payload still goes out.
+    }
+  }
+  return payload;
+}
+
+// --- exchange rates --------------------------------------------------------
+
+std::shared_ptr<const FxState> Api::fx_state(bool force) {
+  const double now =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  std::shared_ptr<const FxState> held = fx_.load();
+  if (!force && held && held->src == "live" && now - held->ts < FX_CACHE_SECONDS) return held;
+  if (auto rates = fetch_fx_rates()) {
+    auto fresh = std::make_shared<const FxState>(FxState{std::move(*rates), now, "live"});
+    fx_.store(fresh);
+    return fresh;
+  }
+  // A live table is kept however old (its time is not renewed, so the next
+  // call asks again); otherwise the fallback, which is never served from cache.
+  if (held && held->src == "live") return held;
+  auto fallback = std::make_shared<const FxState>(FxState{fallback_fx_rates(), held ? held->ts : 0.0, "fallback"});
+  fx_.store(fallback);
+  return fallback;
+}
+
+void Api::_set_fx(FxState state) {
+  fx_.store(std::make_shared<const FxState>(std::move(state)));
+}
+
+Json Api::_fx_table(bool force) {
+  return fx_state(force)->rates;
+}
+
+double Api::_ccy_scaler(std::string_view code) {
+  if (code == "CNY") return 1.0;
+  const std::shared_ptr<const FxState> fx = fx_state(false);
+  double cny = fx_rate_of(fx->rates, "CNY");
+  if (cny == 0.0) cny = 7.0;
+  const double r = fx_rate_of(fx->rates, code);
+  return r > 0.0 ? cny / r : cny;
+}
+
+Json Api::fx_rate(bool force) {
+  const std::shared_ptr<const FxState> fx = fx_state(force);
+  double cny = fx_rate_of(fx->rates, "CNY");
+  if (cny == 0.0) cny = 7.0;
+  return {{"ok", true},
+          {"rates", fx->rates},
+          {"source", fx->src.empty() ? std::string("fallback") : fx->src},
+          {"usd_cny", round_to(cny, 4)},
+          {"note", "1 美元 = " + schema::fmt_fixed(cny, 4) + " 元"}};
+}
+
+}  // namespace trevna::app

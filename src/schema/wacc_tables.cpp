@@ -1,0 +1,287 @@
+#include "schema/wacc_tables.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+#include "schema/dictionary.h"
+#include "schema/format.h"
+#include "schema/structured.h"
+#include "wacc/live_data.h"
+#include "wacc/reference_data.h"
+#include "wacc/spreads.h"
+
+namespace trevna::schema {
+namespace {
+
+// Separates a footer's own text from the data-source line.
+constexpr std::string_view kFooterSep = "\u3000｜\u3000";
+
+// A fraction as a percent number with `decimals` decimals ("%" not included).
+std::string pct_num(double fraction, int decimals) {
+  return fmt_fixed(fraction * 100.0, decimals);
+}
+std::string pct(double fraction, int decimals) {
+  return pct_num(fraction, decimals) + "%";
+}
+
+std::string text_field(const Json& record, std::string_view key) {
+  if (!record.is_object()) return {};
+  auto it = record.find(key);
+  return (it != record.end() && it->is_string()) ? it->get<std::string>() : std::string();
+}
+
+// The first `count` characters (code points) of a UTF-8 text.
+std::string first_chars(const std::string& text, std::size_t count) {
+  std::size_t i = 0;
+  for (std::size_t seen = 0; i < text.size() && seen < count; ++seen) {
+    ++i;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+  }
+  return text.substr(0, i);
+}
+
+// The sensitivity grid's axes.
+constexpr std::array<double, 5> kGridRd{0.04, 0.06, 0.08, 0.10, 0.12};
+constexpr std::array<double, 5> kGridCrp{0.02, 0.04, 0.06, 0.0841, 0.10};
+constexpr std::array<std::string_view, 6> kGridCols{"Rd ＼ CRP", "2.0%", "4.0%", "6.0%", "8.41%", "10.0%"};
+
+// Index of the value nearest to x; the earlier one on an exact tie.
+std::size_t nearest(const std::array<double, 5>& values, double x) {
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < values.size(); ++i)
+    if (std::abs(values[i] - x) < std::abs(values[best] - x)) best = i;
+  return best;
+}
+
+Json cols_json(std::initializer_list<std::string> cols) {
+  Json out = Json::array();
+  for (const auto& c : cols) out.push_back(c);
+  return out;
+}
+
+}  // namespace
+
+double WaccCore::rf_of(std::string_view code) const {
+  if (code == "CNY") return rf_cny;
+  if (code == "USD") return rf_usd;
+  if (code == "LOCAL" || (!local.empty() && code == local)) return rf_local != 0.0 ? rf_local : rf_usd;
+  return rf_usd;
+}
+
+WaccColumn WaccCore::col(std::string_view code) const {
+  WaccColumn c;
+  c.rf = rf_of(code);
+  c.re = c.rf + bl * erp + crp;
+  c.rd = method == 1 ? c.rf + ds + cs : rd_inv;
+  c.rd_after_tax = c.rd * (1.0 - tc);
+  c.wacc = ev * c.re + dv * c.rd * (1.0 - tc);
+  return c;
+}
+
+WaccCore _wacc_core(const engine::ModelResult& m, const Json& live) {
+  const engine::Params& p = m.p;
+  WaccCore core;
+  core.ev = 1.0 - p.debt_ratio;
+  core.dv = p.debt_ratio;
+  core.tc = p.tax_rate;
+  core.bu = p.beta_u;
+  core.bl = m.beta_l;
+  core.erp = p.erp;
+  core.crp = p.crp;
+  core.ds = p.country_def_spread;
+  core.cs = p.credit_spread;
+  core.method = p.rd_method;
+  core.country = p.wacc_country;
+  core.rating = wacc::country_rating(live, core.country);
+  core.sector = p.wacc_sector;
+  core.sel = p.wacc_ccy;
+  core.local = std::string(wacc::local_ccy_of(core.country));
+  core.other = core.sel == "USD" ? "CNY" : "USD";
+  core.cls = std::string(wacc::country_class_label(core.rating));
+  core.adder = wacc::country_class_adder(core.rating);
+  core.rd_inv = p.wacc_rd;
+  core.rf_usd = p.risk_free_rate_usd;
+  core.rf_cny = p.risk_free_rate_cny;
+  core.rf_local = p.risk_free_rate_local;
+  core.live = &live;
+  return core;
+}
+
+std::string _ccy_disp(std::string_view code, std::string_view local) {
+  if (code == "LOCAL") {
+    if (const auto* c = wacc::find_local_ccy(local)) return "本国货币 " + std::string(c->cn) + " " + std::string(local);
+    return "本国货币 Local";
+  }
+  if (code == "CNY") return "人民币 RMB";
+  if (code == "USD") return "美元 USD";
+  if (const auto* c = wacc::find_local_ccy(code)) return std::string(c->cn) + " " + std::string(code);
+  return code.empty() ? std::string(DASH) : std::string(code);
+}
+
+std::string _ccy_disp_en(std::string_view code, std::string_view local) {
+  if (code == "LOCAL") {
+    if (const auto* c = wacc::find_local_ccy(local)) return "Local " + std::string(c->en) + " " + std::string(local);
+    return "Local currency";
+  }
+  if (code == "CNY") return "Chinese Yuan RMB";
+  if (code == "USD") return "US Dollar USD";
+  if (const auto* c = wacc::find_local_ccy(code)) return std::string(c->en) + " " + std::string(code);
+  return code.empty() ? std::string(DASH) : std::string(code);
+}
+
+std::string _live_note(const Json& live) {
+  const std::string source = text_field(live, "source");
+  std::string note = "取数：Velmaris ctryprem / BetasGlobal · ";
+  note += source == "live" ? "联网实时" : source == "cache" ? "本地快照" : "内置兜底";
+  if (std::string asof = text_field(live, "asof"); !asof.empty()) note += " · 数据日期 " + asof;
+  if (std::string fetched = text_field(live, "fetched_at"); !fetched.empty()) {
+    std::string stamp = first_chars(fetched, 16);
+    for (char& ch : stamp)
+      if (ch == 'T') ch = ' ';
+    note += " · 抓取 " + stamp;
+  }
+  return note;
+}
+
+Json build_wacc(const engine::ModelResult& m, const Json& live) {
+  const WaccCore k = _wacc_core(m, live);
+  const WaccColumn c = k.col(k.sel);
+  const std::string adder = fmt_fixed(k.adder, 2);
+  const std::string dash(DASH);
+
+  std::string rf_note;
+  if (k.sel == "CNY") {
+    rf_note = "人民币 10 年期国债";
+  } else if (k.sel == "USD") {
+    rf_note = "美元 10 年期国债";
+  } else {
+    rf_note = "本国货币 10 年期国债（" + (k.local.empty() ? dash : k.local) + "）";
+  }
+  const std::string rd_note = k.method == 1 ? "合成评级法：Rf " + pct(c.rf, 3) + " ＋ 国别违约利差 " + pct(k.ds, 2) +
+                                                  " ＋ 信用利差 " + pct(k.cs, 2)
+                                            : std::string("投资人指定（模型不另加载国别利差）");
+
+  Json rows = Json::array();
+  rows.push_back(_row("权益占比 E/V", pct_num(k.ev, 2), "%", "1 − 债务占比"));
+  rows.push_back(_row("债务占比 D/V", pct_num(k.dv, 2), "%", "债务占比"));
+  rows.push_back(_row("所得税率 Tc", pct_num(k.tc, 2), "%"));
+  rows.push_back(_row("项目所在国", k.country.empty() ? dash : wacc::country_label(k.country), dash,
+                      "国别类别 " + k.cls + "（信用利差加成 +" + adder + "%）"));
+  rows.push_back(_row("所属行业", k.sector.empty() ? dash : k.sector, dash, "行业无杠杆贝塔取数口径"));
+  rows.push_back(_row("无杠杆 βu", fmt_fixed(k.bu, 4), dash, "行业无杠杆贝塔"));
+  rows.push_back(_row("杠杆 βL", fmt_fixed(k.bl, 4), dash, "βu × [1 + (1−Tc) × D/E]"));
+  rows.push_back(_row("WACC 采用币种", _ccy_disp(k.sel, k.local), dash, "所选币种的 WACC 即模型折现率"));
+  rows.push_back(_row("无风险利率 Rf", pct_num(c.rf, 4), "%", rf_note));
+  rows.push_back(_row("股权风险溢价 ERP", pct_num(k.erp, 4), "%", "成熟市场 ERP"));
+  rows.push_back(_row("国别风险溢价 CRP", pct_num(k.crp, 4), "%",
+                      k.country + "（" + (k.rating.empty() ? std::string("NR") : k.rating) + "）"));
+  rows.push_back(_row("国别违约利差", pct_num(k.ds, 4), "%", "Velmaris ctryprem"));
+  rows.push_back(_row("信用利差", pct_num(k.cs, 4), "%", "DSCR 档 + 国别类别（" + k.cls + " +" + adder + "%）"));
+  rows.push_back(_row("权益成本 Re", pct_num(c.re, 4), "%", "Rf + βL × ERP + CRP"));
+  rows.push_back(_row("债务成本 Rd", pct_num(c.rd, 4), "%", rd_note));
+  rows.push_back(_row("税后债务成本", pct_num(c.rd_after_tax, 4), "%", "Rd × (1 − Tc)"));
+  rows.push_back(_row("WACC", pct_num(c.wacc, 4), "%", "E/V × Re + D/V × Rd × (1 − Tc)", "total"));
+
+  std::string footer = "WACC ＝ (E/V)·Re ＋ (D/V)(1−Tc)·Rd ＝ " + pct(k.ev, 0) + " × " + pct(c.re, 4) + " ＋ " +
+                       pct(k.dv, 0) + " × " + pct(c.rd, 4) + " × (1 − " + pct(k.tc, 0) + ") ＝ " + pct(c.wacc, 4);
+  footer += kFooterSep;
+  footer += _live_note(live);
+
+  return {{"type", "def"},
+          {"title", "WACC 计算表"},
+          {"title_en", "WACC Calculation"},
+          {"cols", Json::array({"项目", "数值", "单位", "说明"})},
+          {"cols_en", en_list({"项目", "数值", "单位", "说明"})},
+          {"rows", std::move(rows)},
+          {"footer", std::move(footer)}};
+}
+
+Json build_wacc_compare(const engine::ModelResult& m, const Json& live) {
+  const WaccCore k = _wacc_core(m, live);
+  const bool has_local = !k.local.empty();
+  const WaccColumn sel = k.col(k.sel);
+  const WaccColumn other = k.col(k.other);
+  const WaccColumn local = has_local ? k.col(k.local) : WaccColumn{};
+  const std::string dash(DASH);
+
+  Json cols = cols_json({"口径", _ccy_disp(k.sel, k.local) + "（本模型）", _ccy_disp(k.other, k.local) + "（对照）",
+                         has_local ? _ccy_disp(k.local, k.local) + "（本国货币）" : std::string("—（无本币）")});
+  Json cols_en = cols_json({"Suite", _ccy_disp_en(k.sel, k.local) + " (model)",
+                            _ccy_disp_en(k.other, k.local) + " (reference)",
+                            has_local ? _ccy_disp_en(k.local, k.local) + " (local)" : std::string("— (no local ccy)")});
+
+  Json rows = Json::array();
+  auto rate_row = [&](std::string_view label, double WaccColumn::*field, bool total = false) {
+    Json row = {{"cells", Json::array({bi(label), pct(sel.*field, 2), pct(other.*field, 2),
+                                       has_local ? pct(local.*field, 2) : dash})}};
+    if (total) row["cls"] = "total";
+    rows.push_back(std::move(row));
+  };
+  rate_row("无风险利率 Rf", &WaccColumn::rf);
+  const std::string bl = fmt_fixed(k.bl, 4);
+  rows.push_back({{"cells", Json::array({bi("再杠杆 βL"), bl, bl, bl})}});
+  rate_row("权益成本 Re", &WaccColumn::re);
+  rate_row("债务成本 Rd", &WaccColumn::rd);
+  rate_row("税后债务成本 Rd×(1−Tc)", &WaccColumn::rd_after_tax);
+  rate_row("WACC", &WaccColumn::wacc, true);
+
+  std::string footer = "βL 与 ERP/CRP 三币种共用；Rf 取各币种 10Y 国债。所选币种 WACC = " + pct(sel.wacc, 4) +
+                       "（已作为模型折现率）；Rd 口径：" + (k.method == 1 ? "合成评级法" : "投资人指定") + "。";
+  footer += kFooterSep;
+  footer += _live_note(live);
+
+  return {{"type", "matrix"},
+          {"title", "WACC 三币种对比"},
+          {"title_en", "WACC Currency Comparison"},
+          {"cols", std::move(cols)},
+          {"cols_en", std::move(cols_en)},
+          {"base", 1},
+          {"rows", std::move(rows)},
+          {"footer", std::move(footer)}};
+}
+
+Json build_wacc_sens(const engine::ModelResult& m, const Json& live) {
+  const WaccCore k = _wacc_core(m, live);
+  const double rf = m.p.risk_free_rate;
+  const double cur_rd = k.col(k.sel).rd;
+  const std::size_t mark_row = nearest(kGridRd, cur_rd);
+  const std::size_t mark_col = nearest(kGridCrp, k.crp);
+
+  Json rows = Json::array();
+  for (std::size_t r = 0; r < kGridRd.size(); ++r) {
+    const double rd = kGridRd[r];
+    Json cells = Json::array({pct(rd, 1)});
+    for (std::size_t c = 0; c < kGridCrp.size(); ++c) {
+      const double wacc = k.ev * (rf + k.bl * k.erp + kGridCrp[c]) + k.dv * rd * (1.0 - k.tc);
+      std::string text = pct(wacc, 2);
+      if (r == mark_row && c == mark_col) text += " ★";
+      cells.push_back(std::move(text));
+    }
+    rows.push_back({{"cells", std::move(cells)}});
+  }
+  Json cols = Json::array();
+  for (auto head : kGridCols) cols.push_back(head);
+
+  return {{"type", "matrix"},
+          {"title", "WACC 敏感度"},
+          {"title_en", "WACC Sensitivity (Rd × CRP)"},
+          {"cols", cols},
+          {"cols_en", cols},
+          {"base", static_cast<int>(mark_col) + 1},
+          {"rows", std::move(rows)},
+          {"footer", "行＝债务成本 Rd，列＝国别风险溢价 CRP；★ 为当前口径（Rd " + pct(cur_rd, 2) + " · CRP " +
+                         pct(k.crp, 2) + "）"}};
+}
+
+Json build_wacc_pack(const engine::ModelResult& m, const Json& live) {
+  Json steps = build_wacc(m, live);
+  steps["title"] = "WACC 计算过程";
+  steps["title_en"] = "WACC Calculation Steps";
+  return {{"type", "combo"},
+          {"title", "WACC计算表"},
+          {"title_en", "WACC Calculation"},
+          {"sections", Json::array({std::move(steps), build_wacc_compare(m, live), build_wacc_sens(m, live)})}};
+}
+
+}  // namespace trevna::schema

@@ -1,0 +1,116 @@
+// Test support for the bridge: a private data folder and home for every test
+// program, a loopback exchange-rate service, and small helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "app/api.h"
+#include "engine/errors.h"
+#include "unit/wacc/market_server.h"
+
+namespace trevna::app::testing {
+
+using wacc::testing::ScopedEnv;
+using wacc::testing::TempDir;
+
+// The source tree, which holds tests/fixtures.
+inline std::filesystem::path source_dir() {
+  return TREVNA_SOURCE_DIR;
+}
+
+// Plays the exchange-rate service on a loopback port: GET /v6/latest/USD.
+class FxServer {
+ public:
+  FxServer() {
+    server_.Get("/v6/latest/USD", [this](const httplib::Request&, httplib::Response& response) {
+      ++hits_;
+      std::lock_guard lock(mutex_);
+      response.status = status_;
+      response.set_content(body_, "application/json");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    for (int i = 0; i < 5000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~FxServer() {
+    server_.stop();
+    thread_.join();
+  }
+  FxServer(const FxServer&) = delete;
+  FxServer& operator=(const FxServer&) = delete;
+
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  void answer(int status, std::string body) {
+    std::lock_guard lock(mutex_);
+    status_ = status;
+    body_ = std::move(body);
+  }
+  void rates(double cny, double eur = 0.92) {
+    answer(200, R"({"result":"success","base_code":"USD","rates":{"USD":1,"CNY":)" + std::to_string(cny) +
+                    R"(,"EUR":)" + std::to_string(eur) + "}}");
+  }
+  int hits() const { return hits_; }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  int status_ = 200;
+  std::string body_ = "{}";
+  std::atomic<int> hits_{0};
+};
+
+// A window's dialogs that answer what the test sets up.
+class FakeDialogs : public Dialogs {
+ public:
+  std::optional<std::filesystem::path> chosen;  // nullopt: the user cancels
+  std::optional<std::string> refusal;           // thrown as InputError when set
+  std::filesystem::path folder;
+  std::string suggested;
+  std::vector<FileFilter> filters;
+
+  std::optional<std::filesystem::path> save_file(const std::filesystem::path& in, const std::string& name,
+                                                 const std::vector<FileFilter>& types) override {
+    folder = in;
+    suggested = name;
+    filters = types;
+    if (refusal) throw InputError("RuntimeError", *refusal);
+    return chosen;
+  }
+  std::optional<std::filesystem::path> open_file(const std::filesystem::path& in,
+                                                 const std::vector<FileFilter>& types) override {
+    folder = in;
+    filters = types;
+    if (refusal) throw InputError("RuntimeError", *refusal);
+    return chosen;
+  }
+  void destroy_window() override { std::fputs("window closed\n", stderr); }
+};
+
+// An address where nothing listens: every fetch fails at once.
+inline constexpr const char* kDeadFxBase = "http://127.0.0.1:9";
+
+// A bridge on an asset folder without web/ (defaults everywhere).
+inline std::filesystem::path no_assets() {
+  return source_dir() / "tests" / "fixtures" / "app" / "no-assets";
+}
+
+// Writes a text file, creating its folders.
+void write_text(const std::filesystem::path& path, std::string_view text);
+
+// A minimal compute request: the defaults as the page sends them.
+Json default_request(Api& api);
+
+}  // namespace trevna::app::testing

@@ -1,0 +1,112 @@
+#include <cmath>
+
+#include "schema/format.h"
+#include "unit/app/app_testing.h"
+
+namespace trevna::app::testing {
+namespace {
+
+std::vector<std::string> labels(const Json& answer) {
+  std::vector<std::string> out;
+  for (const auto& row : answer["rows"]) out.push_back(row["label"]);
+  return out;
+}
+
+TEST(Sensitivity, TwelveDriversAtThreeLevelsWithBaseEqualToCompute) {
+  Api api(TempDir().path());
+  const Json request = default_request(api);
+  const Json answer = api.sensitivity(request);
+  ASSERT_EQ(answer["ok"], true) << answer.dump();
+  EXPECT_EQ(answer["levels"], (Json{"−10%", "基准 Base", "+10%"}));
+  ASSERT_EQ(answer["rows"].size(), 12u);
+  const Json& rate = answer["rows"][7];
+  EXPECT_EQ(rate["label"], "债务利率");
+  EXPECT_EQ(rate["label_en"], "Debt interest rate");
+  EXPECT_EQ(rate["base"], 0.07);
+
+  ASSERT_EQ(api.compute(request)["ok"], true);
+  const auto& m = api.last()->m;
+  for (const auto& row : answer["rows"]) {
+    const Json& base = row["cells"][1];
+    EXPECT_EQ(base["irr"], m.metrics.project_irr) << row["label"];
+    EXPECT_EQ(base["npv"], m.metrics.project_npv) << row["label"];
+  }
+  // A lower tariff earns less, a higher one more.
+  const Json& tariff = answer["rows"][0]["cells"];
+  EXPECT_LT(tariff[0]["npv"].get<double>(), tariff[1]["npv"].get<double>());
+  EXPECT_GT(tariff[2]["npv"].get<double>(), tariff[1]["npv"].get<double>());
+  // Runs do not replace the last result.
+  const auto before = api.last();
+  api.sensitivity(request);
+  EXPECT_EQ(api.last(), before);
+}
+
+TEST(Sensitivity, ZeroAndUnsetDriversAreSkipped) {
+  Api api(TempDir().path());
+  Json request = default_request(api);
+  request["storage_ratio"] = "0";
+  request["storage_unit_price"] = "0";
+  request.erase("land_rent_usd");
+  const std::vector<std::string> rows = labels(api.sensitivity(request));
+  EXPECT_EQ(rows.size(), 9u);
+  for (std::string_view skipped : {"储能配置比例", "储能 EPC 单价", "土地年租金"})
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), skipped), 0) << skipped;
+}
+
+TEST(TermSensitivity, SevenTenorsInOrderWhateverTheRequestsTenor) {
+  Api api(TempDir().path());
+  Json request = default_request(api);
+  request["debt_tenor"] = "13";
+  const Json answer = api.term_sensitivity(request);
+  ASSERT_EQ(answer["ok"], true);
+  std::vector<int> terms;
+  for (const auto& row : answer["rows"]) terms.push_back(row["term"]);
+  EXPECT_EQ(terms, (std::vector<int>{5, 8, 10, 12, 15, 18, 20}));
+  EXPECT_EQ(answer["rows"][0].size(), 6u);
+  // A longer loan spreads the debt service: the minimum DSCR rises.
+  EXPECT_LT(answer["rows"][0]["dscr"].get<double>(), answer["rows"][6]["dscr"].get<double>());
+}
+
+TEST(Scenarios, OverridesReplaceTheRequestsValues) {
+  Api api(TempDir().path());
+  Json request = default_request(api);
+  request["benchmark_tariff"] = "0.45";
+  const Json answer = api.scenarios(request);
+  ASSERT_EQ(answer["ok"], true) << answer.dump();
+  ASSERT_EQ(answer["rows"].size(), 3u);
+  EXPECT_EQ(answer["rows"][1]["name"], "保守");
+  EXPECT_EQ(answer["rows"][1].size(), 9u);
+
+  ASSERT_EQ(api.compute(request)["ok"], true);
+  EXPECT_EQ(answer["rows"][0]["pirr"], schema::fmt_pct(api.last()->m.metrics.project_irr));
+  Json conservative = request;
+  conservative["benchmark_tariff"] = "0.3";
+  conservative["actual_gen_hours"] = "1470";
+  conservative["epc_price_station"] = "3.4642";
+  ASSERT_EQ(api.compute(conservative)["ok"], true);
+  // The market data gives the sector's beta after the scenario's own.
+  EXPECT_EQ(answer["rows"][1]["npv"], schema::fmt_num(api.last()->m.metrics.project_npv, 0));
+}
+
+TEST(Comparisons, InvalidFormValueFailsBeforeAnyRun) {
+  Api api(TempDir().path());
+  Json request = default_request(api);
+  request["debt_rate"] = "七";
+  const std::string error = "ValueError: 「债务利率」不是有效数字：七";
+  for (const Json& answer : {api.scenarios(request), api.sensitivity(request), api.term_sensitivity(request)})
+    EXPECT_EQ(answer, (Json{{"ok", false}, {"error", error}}));
+}
+
+TEST(Comparisons, FailingRunNamesTheScenarioAndDropsTheRows) {
+  Api api(TempDir().path());
+  Json request = default_request(api);
+  request["construct_period"] = "0";  // outside the model's domain
+  const Json answer = api.scenarios(request);
+  EXPECT_EQ(answer["ok"], false);
+  EXPECT_TRUE(answer["error"].get<std::string>().starts_with("基准: ValueError: ")) << answer.dump();
+  EXPECT_FALSE(answer.contains("rows"));
+  EXPECT_EQ(api.term_sensitivity(request)["ok"], false);
+}
+
+}  // namespace
+}  // namespace trevna::app::testing

@@ -1,0 +1,56 @@
+#include "app/i18n.h"
+
+#include "app/currency.h"
+#include "unit/app/app_testing.h"
+
+namespace trevna::app::testing {
+namespace {
+
+class LanguagePacks : public ::testing::Test {
+ protected:
+  TempDir assets;
+  Api api{assets.path()};
+  void pack(std::string_view code, std::string_view text) {
+    write_text(assets.path() / "web" / "i18n" / (std::string(code) + ".json"), text);
+  }
+};
+
+TEST_F(LanguagePacks, ChineseNeedsNoPack) {
+  for (std::string_view lang : {"zh", "", " ZH "})
+    EXPECT_EQ(api.i18n(lang), (Json{{"ok", true}, {"lang", "zh"}, {"table", Json::object()}})) << lang;
+}
+
+TEST_F(LanguagePacks, CodeIsTrimmedAndLowerCased) {
+  pack("ru", R"({"年":"год"})");
+  pack("zh-tw", R"({"年":"年度"})");
+  EXPECT_EQ(api.i18n(" RU "), (Json{{"ok", true}, {"lang", "ru"}, {"table", {{"年", "год"}}}}));
+  EXPECT_EQ(api.i18n("zh-TW")["lang"], "zh-tw");
+  // The unit map asks for zh-TW as written and finds the same pack.
+  EXPECT_EQ(_i18n_dict(assets.path(), "zh-TW"), (Json{{"年", "年度"}}));
+}
+
+TEST_F(LanguagePacks, MissingUnreadableAndUnsafeCodesFallBack) {
+  pack("ja", "{broken");
+  pack("ar", "[1]");
+  write_text(assets.path() / "web" / "secret.json", R"({"k":"v"})");
+  write_text(assets.path() / "secret.json", R"({"k":"v"})");
+  const Json fallback = {{"ok", true}, {"lang", "zh"}, {"table", Json::object()}, {"fallback", true}};
+  for (std::string_view lang : {"xx", "ja", "ar", "../secret", "..\\secret", "../../secret", "..", "a/b"}) {
+    EXPECT_EQ(api.i18n(lang), fallback) << lang;
+    EXPECT_EQ(_i18n_dict(assets.path(), lang), Json::object()) << lang;
+  }
+}
+
+TEST_F(LanguagePacks, UnitMapOfAComputeUsesThePackOfTheMainLanguage) {
+  pack("ru", R"({"年":"год","人":"чел."})");
+  Json request = default_request(api);
+  request["ui_lang"] = "Русский 俄语 (ru)";
+  request["ui_lang2"] = "English 英语 (en)";
+  const Json payload = api.compute(request);
+  ASSERT_EQ(payload["ok"], true) << payload.dump();
+  EXPECT_EQ(payload["unitMap"]["年"], (Json{{"main", "год"}, {"sub", "yr"}}));
+  EXPECT_EQ(payload["unitMap"]["万元/年"], (Json{{"main", "10K CNY/год"}, {"sub", "10K CNY/yr"}}));
+}
+
+}  // namespace
+}  // namespace trevna::app::testing

@@ -1,0 +1,245 @@
+#include <cmath>
+#include <set>
+
+#include "app/i18n.h"
+#include "app/numbers.h"
+#include "schema/cards.h"
+#include "schema/format.h"
+#include "schema/report_series.h"
+#include "schema/report_tables.h"
+#include "unit/app/app_testing.h"
+
+namespace trevna::app::testing {
+namespace {
+
+std::vector<std::string> keys_of(const Json& object) {
+  std::vector<std::string> keys;
+  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
+  return keys;
+}
+
+const Json& card(const Json& payload, std::string_view key) {
+  for (const auto& c : payload["cards"])
+    if (c["key"] == key) return c;
+  throw std::runtime_error("no card " + std::string(key));
+}
+
+// The sources the display currency never scales.
+const std::set<std::string_view> kNonMoney = {"k",         "yr",        "gen",        "icr",        "dscr",
+                                               "hours",     "gen_mkt",   "h_plant",    "dep_rate",   "gen_guar",
+                                               "gen_over",  "gen_lease", "gen_plant",  "h_storage",  "amort_rate",
+                                               "gen_storage"};
+
+TEST(Compute, PayloadKeysInOrderAndYuanWithoutDisplayCurrency) {
+  Api api(TempDir().path());
+  Json request = default_request(api);
+  request["display_ccy"] = "USD";  // a bare code, not a label of the list: shown in yuan
+  const Json payload = api.compute(request);
+  ASSERT_EQ(payload["ok"], true) << payload.dump();
+  EXPECT_EQ(keys_of(payload), (std::vector<std::string>{"ok", "elapsed", "cards", "summary", "firstYear", "derived",
+                                                         "unitMap", "ccy", "tables", "waccLive", "waccInfo", "chart"}));
+  EXPECT_EQ(payload["ccy"], (Json{{"code", "CNY"}, {"unit", "万元"}, {"unit_en", "10K CNY"}, {"prefix", "元"}, {"rate", 1.0}}));
+  EXPECT_EQ(keys_of(payload["summary"]),
+            (std::vector<std::string>{"construct", "operate", "investment", "equity", "debt", "wacc", "genType"}));
+  EXPECT_EQ(keys_of(payload["waccInfo"]), (std::vector<std::string>{"country", "sector", "ccy", "betaU", "erp", "crp",
+                                                                     "rf", "cds", "creditSpread", "rd", "wacc"}));
+  EXPECT_EQ(keys_of(payload["chart"]),
+            (std::vector<std::string>{"yr", "k", "cum_p", "cum_e", "cf_project", "revenue", "opex", "t"}));
+  std::vector<std::string> names(schema::ALL_TABLE_NAMES.begin(), schema::ALL_TABLE_NAMES.end());
+  EXPECT_EQ(keys_of(payload["tables"]), names);
+  ASSERT_EQ(payload["cards"].size(), schema::CARD_DEFS.size());
+  EXPECT_EQ(keys_of(payload["cards"][0]),
+            (std::vector<std::string>{"key", "label", "label_en", "cat", "cat_en", "unit", "unit_en", "text"}));
+
+  const auto last = api.last();
+  ASSERT_TRUE(last);
+  const auto& m = last->m;
+  EXPECT_EQ(card(payload, "total_investment")["text"], schema::fmt_num(m.p.total_investment, 0));
+  EXPECT_EQ(payload["waccInfo"]["wacc"], round_to(m.metrics.wacc_capm, 8));
+  // The kept parameter set is the one after the market-data step.
+  EXPECT_TRUE(last->params.contains("credit_spread"));
+  EXPECT_EQ(last->params["display_ccy"], "CNY");
+  ASSERT_EQ(payload["firstYear"].size(), 6u);
+  EXPECT_EQ(payload["firstYear"][0]["label"], "营业收入");
+  EXPECT_EQ(payload["firstYear"][0]["value"], round_to(m.revenue[static_cast<std::size_t>(m.t)], 1));
+  EXPECT_EQ(payload["chart"]["yr"].size(), static_cast<std::size_t>(m.n));
+  EXPECT_EQ(payload["unitMap"]["万元/年"], (Json{{"main", "万元/年"}, {"sub", ""}}));
+}
+
+TEST(Compute, UsdScalesMoneyButNotHoursRatiosFirstYearOrChart) {
+  FxServer fx;
+  fx.rates(7.2);
+  ScopedEnv env({{"TREVNA_FX_BASE", fx.base()}});
+  Api api(TempDir().path());
+  Json request = default_request(api);
+  request["display_ccy"] = "美元 USD";
+  const Json payload = api.compute(request);
+  ASSERT_EQ(payload["ok"], true) << payload.dump();
+  const double scale = 1.0 / 7.2;
+  EXPECT_EQ(payload["ccy"], (Json{{"code", "USD"}, {"unit", "万美元"}, {"unit_en", "10K USD"}, {"prefix", "美元"},
+                                  {"rate", 0.138889}}));
+  const auto& m = api.last()->m;
+  EXPECT_EQ(card(payload, "total_investment")["text"], schema::fmt_num(m.p.total_investment * scale, 0));
+  EXPECT_EQ(card(payload, "total_investment")["unit"], "万美元");
+  EXPECT_EQ(card(payload, "total_investment")["unit_en"], "10K USD");
+  EXPECT_EQ(card(payload, "lcoe")["unit"], "美元/kWh");
+  EXPECT_EQ(card(payload, "lcoe")["unit_en"], "USD/kWh");
+  EXPECT_EQ(card(payload, "project_irr")["text"], schema::fmt_pct(m.metrics.project_irr));
+  EXPECT_EQ(payload["summary"]["investment"], round_to(m.p.total_investment * scale, 1));
+
+  // Every annual column: money scaled, hours, energy, ratios and counters not.
+  const schema::ExtraSeries extra = schema::build_extra(m);
+  const int i = m.t;  // the first operating year
+  int scaled = 0, unscaled = 0;
+  for (const auto& spec : schema::TABLE_SPECS) {
+    const Json& cells = payload["tables"][std::string(spec.name)]["rows"][static_cast<std::size_t>(i)]["cells"];
+    for (std::size_t c = 0; c < spec.cols.size(); ++c) {
+      const auto& col = spec.cols[c];
+      const bool money = !kNonMoney.contains(col.src);
+      const double value = schema::resolve_value(m, extra, col.src, i) * (money ? scale : 1.0);
+      EXPECT_EQ(cells[c], schema::fmt_cell(value, col.kind)) << spec.name << " / " << col.src;
+      (money ? scaled : unscaled)++;
+    }
+  }
+  EXPECT_GT(unscaled, 20);
+  EXPECT_GT(scaled, 100);
+
+  EXPECT_EQ(payload["firstYear"][0]["value"], round_to(m.revenue[static_cast<std::size_t>(i)], 1));
+  EXPECT_EQ(payload["chart"]["revenue"][static_cast<std::size_t>(i)], round_to(m.revenue[static_cast<std::size_t>(i)], 4));
+  EXPECT_EQ(payload["derived"]["d_station_invest"], schema::fmt_num(m.p.station_invest * scale, 1));
+  EXPECT_EQ(payload["derived"]["d_stor_eq_hours"],
+            schema::fmt_num(m.p.storage_ratio * m.p.storage_days * m.p.storage_duration, 1));
+
+  // The currency pass reaches the decision table; the yuan-based LCOE and
+  // cost-of-capital tables keep their yuan units.
+  EXPECT_NE(payload["tables"]["决策信息模版"].dump().find("万美元"), std::string::npos);
+  EXPECT_EQ(payload["tables"]["LCOE计算表"]["rows"][0]["cells"][2], "万元");
+  EXPECT_EQ(payload["tables"]["WACC计算表"]["sections"][1]["cols"][1], "人民币 RMB（本模型）");
+  EXPECT_EQ(payload["unitMap"]["万元/年"]["main"], "万美元/年");
+  EXPECT_EQ(payload["unitMap"]["元/kWh"]["main"], "美元/kWh");
+}
+
+TEST(Compute, EnglishInterfaceTranslatesWholeUnitTexts) {
+  Api api(TempDir().path());
+  Json request = default_request(api);
+  request["ui_lang"] = "English 英语 (en)";
+  request["ui_lang2"] = "无（单语言）";
+  const Json payload = api.compute(request);
+  ASSERT_EQ(payload["ok"], true) << payload.dump();
+  EXPECT_EQ(card(payload, "total_investment")["unit"], "10K CNY");
+  EXPECT_EQ(payload["tables"]["LCOE计算表"]["rows"][0]["cells"][2], "10K CNY");
+  EXPECT_EQ(payload["unitMap"]["万元"], (Json{{"main", "10K CNY"}, {"sub", ""}}));
+  EXPECT_EQ(payload["unitMap"]["年"]["main"], "yr");
+}
+
+TEST(Compute, SecondLanguageFillsTheUnitMapsSubText) {
+  Api api(TempDir().path());
+  Json request = default_request(api);
+  request["ui_lang2"] = "English 英语 (en)";
+  const Json payload = api.compute(request);
+  EXPECT_EQ(payload["unitMap"]["万元"], (Json{{"main", "万元"}, {"sub", "10K CNY"}}));
+}
+
+TEST(Compute, InvalidFormValueFailsAndKeepsLast) {
+  Api api(TempDir().path());
+  Json request = default_request(api);
+  ASSERT_EQ(api.compute(request)["ok"], true);
+  const auto before = api.last();
+  request["cap_ac_mw"] = "十";
+  const Json answer = api.compute(request);
+  EXPECT_EQ(answer, (Json{{"ok", false}, {"error", "ValueError: 「交流装机（AC）」不是有效数字：十"}}))
+      << answer.dump();
+  EXPECT_EQ(api.last(), before);
+  EXPECT_EQ(api.compute(Json::array())["ok"], false);
+}
+
+TEST(LanguageCodes, MainAndSecondaryFromLabels) {
+  struct Case {
+    std::string_view label, main, second;
+  };
+  const Case cases[] = {
+      {"English 英语 (en)", "en", "en"},
+      {"繁體中文 (zh-TW)", "zh-TW", "zh-TW"},
+      {"ru", "ru", "zh"},
+      {"中文", "zh", "zh"},
+      {"无（单语言）", "zh", "none"},
+      {"", "zh", "zh"},
+      {"Odd (toolong)", "zh", "zh"},
+      {"x (en) ", "zh", "zh"},
+      {"English (e1)", "zh", "zh"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(main_lang_code(c.label), c.main) << c.label;
+    EXPECT_EQ(second_lang_code(c.label), c.second) << c.label;
+  }
+}
+
+TEST(Presets, DefaultsPresetsAndUnknownNames) {
+  Api api(TempDir().path());
+  const Json defaults = api.defaults();
+  EXPECT_EQ(defaults["values"]["scenario"], "基准");
+  EXPECT_EQ(defaults["values"]["storage_elec_price"], "");
+  EXPECT_EQ(defaults["values"]["debt_rate"], "7");
+  EXPECT_FALSE(defaults["values"].contains("display_ccy"));
+  const Json optimistic = api.preset("乐观");
+  EXPECT_EQ(optimistic["ok"], true);
+  EXPECT_EQ(optimistic["values"]["scenario"], "乐观");
+  EXPECT_EQ(optimistic["values"]["benchmark_tariff"], "0.4");
+  EXPECT_EQ(optimistic["values"]["actual_gen_hours"], "1620");
+  EXPECT_EQ(api.preset("x"), (Json{{"ok", false}, {"error", "未知情景：x"}}));
+}
+
+TEST(MarketDataStep, InjectsCountrySectorRatesAndCreditSpread) {
+  Api api(TempDir().path());
+  Json params = {{"wacc_country", "Kyrgyzstan"}, {"wacc_sector", "Power"}};
+  const engine::ModelResult m = api._compute_with_live(params);
+  EXPECT_EQ(params["crp"], 0.0841);
+  EXPECT_EQ(params["country_def_spread"], 0.0552);
+  EXPECT_EQ(params["beta_u"], 0.43);
+  EXPECT_EQ(params["erp"], 0.0423);
+  EXPECT_EQ(params["risk_free_rate_local"], 0.16);
+  EXPECT_EQ(params["credit_spread"], 0.0275);  // DSCR band at 1.836 (0.75) + frontier (2.00)
+  EXPECT_EQ(m.p.crp, 0.0841);
+
+  Json weak = {{"wacc_country", "Germany"}, {"wacc_dscr", 1.2}, {"crp", 0.5}};
+  api._compute_with_live(weak);
+  EXPECT_EQ(weak["crp"], 0.0);  // a zero premium is a value
+  EXPECT_EQ(weak["risk_free_rate_local"], 0.0);
+  EXPECT_EQ(weak["credit_spread"], 0.05);  // below 1.25: 5.00, investment grade adds nothing
+  EXPECT_FALSE(weak.contains("beta_u"));
+
+  Json unknown = {{"wacc_country", "Atlantis"}, {"crp", 0.05}};
+  api._compute_with_live(unknown);
+  EXPECT_EQ(unknown["crp"], 0.05);
+  EXPECT_FALSE(unknown.contains("country_def_spread"));
+}
+
+TEST(Schema, MapInOrderWithGroupsTablesCardsAndDerivedRows) {
+  Api api(TempDir().path());
+  const Json s = api.schema();
+  EXPECT_EQ(keys_of(s), (std::vector<std::string>{"appName", "version", "buildStamp", "groups", "choices", "choicesEn",
+                                                   "fieldOptions", "defaults", "cards", "tables", "rules",
+                                                   "disableRules", "notes", "notesEn", "scenarios", "scenariosEn",
+                                                   "derivedFields"}));
+  EXPECT_EQ(s["version"], "3.7.8");
+  EXPECT_EQ(s["groups"].size(), 11u);
+  EXPECT_EQ(s["tables"].size(), 16u);
+  EXPECT_EQ(s["cards"].size(), 19u);
+  EXPECT_EQ(s["scenarios"], (Json{"基准", "保守", "乐观"}));
+  EXPECT_FALSE(s["defaults"].contains("scenario") && s["defaults"]["scenario"] != "基准");
+  EXPECT_EQ(keys_of(s["derivedFields"]), (std::vector<std::string>{"装机与发电", "储能", "电站投资", "电价"}));
+  EXPECT_EQ(s["derivedFields"]["储能"].size(), 10u);
+  EXPECT_EQ(s["derivedFields"]["电价"][0]["under"], "benchmark_tariff");
+  EXPECT_TRUE(s["derivedFields"]["储能"][0]["under"].is_null());
+  EXPECT_EQ(s["fieldOptions"]["wacc_ccy"].size(), 3u);  // the default country has a local currency
+  for (const auto& group : s["groups"]) {
+    for (const auto& field : group["fields"]) {
+      if (field["unit"] == "万元/年") {
+        EXPECT_EQ(field["unit_en"], "10K CNY/yr");
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace trevna::app::testing

@@ -1,0 +1,177 @@
+#include <fstream>
+
+#include "app/app_info.h"
+#include "app/files.h"
+#include "unit/app/app_testing.h"
+
+namespace trevna::app::testing {
+namespace {
+
+std::string read_text(const std::filesystem::path& path) {
+  std::string text;
+  EXPECT_TRUE(read_file(path, text)) << path;
+  return text;
+}
+
+// Each test gets its own, empty profile folder.
+class Profiles : public ::testing::Test {
+ protected:
+  TempDir data;
+  ScopedEnv env{{{"XDG_DATA_HOME", data.path().string()}}};
+  Api api{TempDir().path()};
+  std::filesystem::path dir() const { return data.path() / "Trevna Financial Model" / "profiles"; }
+};
+
+TEST_F(Profiles, SaveTrimsTheNameAndMakesAnIdWithoutReservedCharacters) {
+  const Json values = {{"cap_ac_mw", "100"}, {"project_name", "项目"}};
+  const Json saved = api.save_profile("  a/b:c 方案 ", values);
+  ASSERT_EQ(saved["ok"], true);
+  EXPECT_EQ(saved["id"], "abc 方案");
+  EXPECT_EQ(saved["item"]["name"], "a/b:c 方案");
+  const Json stored = Json::parse(read_text(dir() / "abc 方案.json"));
+  EXPECT_EQ(stored["name"], "a/b:c 方案");
+  EXPECT_EQ(stored["version"], "3.7.8");
+  EXPECT_EQ(stored["values"], values);
+  EXPECT_EQ(stored["savedAt"], saved["item"]["savedAt"]);
+  EXPECT_EQ(stored["savedAt"].get<std::string>().size(), 19u);  // YYYY-MM-DD HH:MM:SS
+  // Pretty-printed with one space per level, Chinese unescaped.
+  EXPECT_NE(read_text(dir() / "abc 方案.json").find("\n \"name\": \"a/b:c 方案\""), std::string::npos);
+
+  EXPECT_EQ(api.save_profile("???", values)["id"], "记录");
+  EXPECT_EQ(api.save_profile(" ", values), (Json{{"ok", false}, {"error", "名称不能为空"}}));
+  EXPECT_EQ(api.save_profile("", values)["error"], "名称不能为空");
+  // Only a parent step remains: it names no file of its own.
+  EXPECT_EQ(api.save_profile("..", values)["id"], "记录");
+}
+
+TEST_F(Profiles, ListNewestFirstSkippingHiddenAndBrokenFiles) {
+  api.save_profile("甲", {{"a", "1"}});
+  api.save_profile("甲", {{"a", "2"}});
+  write_text(dir() / "old.json", R"({"name":"旧","savedAt":"2020-01-01 00:00:00","values":{}})");
+  write_text(dir() / "noname.json", R"({"savedAt":"2030-01-01 00:00:00"})");
+  write_text(dir() / "broken.json", "{not json");
+  write_text(dir() / "list.json", "[1,2]");
+  write_text(dir() / "_hidden.json", R"({"name":"藏"})");
+  write_text(dir() / "notes.txt", "x");
+  api.autosave({{"a", "3"}});
+  const Json items = api.profiles()["items"];
+  ASSERT_EQ(items.size(), 3u) << items.dump();
+  EXPECT_EQ(items[0], (Json{{"id", "noname"}, {"name", "noname"}, {"savedAt", "2030-01-01 00:00:00"}}));
+  EXPECT_EQ(items[1]["id"], "甲");
+  EXPECT_EQ(items[2]["name"], "旧");
+  EXPECT_EQ(api.load_profile("甲"), (Json{{"ok", true}, {"name", "甲"}, {"values", {{"a", "2"}}}}));
+}
+
+TEST_F(Profiles, IdsWithPathStepsNameNothing) {
+  write_text(data.path() / "Trevna Financial Model" / "secret.json", R"({"name":"s","values":{"k":"v"}})");
+  for (std::string_view id : {"../secret", "..\\secret", "..", "a/b", "C:x"}) {
+    EXPECT_EQ(api.load_profile(id), (Json{{"ok", false}, {"error", "记录不存在"}})) << id;
+    EXPECT_EQ(api.delete_profile(id), (Json{{"ok", true}})) << id;
+  }
+  EXPECT_TRUE(std::filesystem::exists(data.path() / "Trevna Financial Model" / "secret.json"));
+  EXPECT_EQ(api.load_profile("nobody")["error"], "记录不存在");
+  EXPECT_EQ(api.delete_profile("nobody"), (Json{{"ok", true}}));
+
+  api.save_profile("乙", Json());
+  EXPECT_EQ(api.load_profile("乙")["values"], Json::object());
+  EXPECT_EQ(api.delete_profile("乙"), (Json{{"ok", true}}));
+  EXPECT_FALSE(std::filesystem::exists(dir() / "乙.json"));
+}
+
+TEST_F(Profiles, BrokenProfileFileFailsTheCall) {
+  write_text(dir() / "坏.json", "{");
+  EXPECT_THROW(api.load_profile("坏"), InputError);
+}
+
+TEST_F(Profiles, LastSessionRoundTripOnOneLine) {
+  EXPECT_EQ(api.last_session(), (Json{{"ok", false}}));
+  EXPECT_EQ(api.autosave({{"cap_ac_mw", "88"}}), (Json{{"ok", true}}));
+  const std::string text = read_text(dir() / "_last_session.json");
+  EXPECT_EQ(text.find('\n'), std::string::npos);
+  const Json session = api.last_session();
+  EXPECT_EQ(session["ok"], true);
+  EXPECT_EQ(session["values"], (Json{{"cap_ac_mw", "88"}}));
+  EXPECT_EQ(session["savedAt"].get<std::string>()[10], 'T');
+  write_text(dir() / "_last_session.json", "{oops");
+  EXPECT_EQ(api.last_session(), (Json{{"ok", false}}));
+}
+
+TEST_F(Profiles, AutosaveFailureIsAnsweredWithTheMessage) {
+  std::filesystem::create_directories(dir() / "_last_session.json" / "blocked");
+  const Json answer = api.autosave({{"a", "1"}});
+  EXPECT_EQ(answer["ok"], false);
+  EXPECT_TRUE(answer["error"].get<std::string>().starts_with("无法写入文件：")) << answer.dump();
+}
+
+class ProjectFiles : public Profiles {
+ protected:
+  TempDir home;
+  ScopedEnv home_env{{{"HOME", home.path().string()}}};
+  std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
+  void SetUp() override { api.set_dialogs(dialogs); }
+};
+
+TEST_F(ProjectFiles, SaveAsAddsTheExtensionThenSaveOverwrites) {
+  EXPECT_EQ(api.save_current({{"a", "1"}}), (Json{{"ok", false}, {"error", "还没有命名文件，请先「另存为」"}}));
+  dialogs->chosen = home.path() / "项目甲";
+  const Json saved = api.save_to_file({{"a", "1"}});
+  const auto file = home.path() / "项目甲.trevnamodel";
+  EXPECT_EQ(saved, (Json{{"ok", true}, {"path", path_text(file)}, {"name", "项目甲.trevnamodel"}}));
+  EXPECT_EQ(dialogs->folder, home.path() / "Desktop");
+  EXPECT_EQ(dialogs->suggested, "Trevna 测算项目.trevnamodel");
+  const Json stored = Json::parse(read_text(file));
+  std::vector<std::string> keys;
+  for (auto it = stored.begin(); it != stored.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"app", "version", "savedAt", "values"}));
+  EXPECT_EQ(stored["app"], api.app_name());
+  EXPECT_EQ(api.current_file(), (Json{{"ok", true}, {"path", path_text(file)}, {"name", "项目甲.trevnamodel"}}));
+
+  const Json again = api.save_current({{"a", "2"}});
+  EXPECT_EQ(again["ok"], true);
+  EXPECT_EQ(again["path"], path_text(file));
+  EXPECT_EQ(Json::parse(read_text(file))["values"], (Json{{"a", "2"}}));
+  EXPECT_EQ(Json::parse(read_text(file))["savedAt"], again["savedAt"]);
+
+  dialogs->chosen = home.path() / "乙.trevnamodel";
+  EXPECT_EQ(api.save_to_file({})["name"], "乙.trevnamodel");
+  EXPECT_TRUE(std::filesystem::exists(home.path() / "乙.trevnamodel"));
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "乙.trevnamodel.trevnamodel"));
+}
+
+TEST_F(ProjectFiles, CancelRefusalAndWriteFailureKeepTheCurrentFile) {
+  dialogs->chosen.reset();
+  EXPECT_EQ(api.save_to_file({}), (Json{{"ok", false}, {"cancelled", true}}));
+  EXPECT_EQ(api.open_file(), (Json{{"ok", false}, {"cancelled", true}}));
+  dialogs->refusal = "无法显示";
+  EXPECT_EQ(api.save_to_file({}), (Json{{"ok", false}, {"error", "保存对话框失败：无法显示"}}));
+  EXPECT_EQ(api.open_file(), (Json{{"ok", false}, {"error", "打开对话框失败：无法显示"}}));
+  dialogs->refusal.reset();
+  dialogs->chosen = home.path() / "no-such-folder" / "x";
+  const Json failed = api.save_to_file({});
+  EXPECT_EQ(failed["ok"], false);
+  EXPECT_TRUE(failed["error"].get<std::string>().starts_with("写入失败：")) << failed.dump();
+  EXPECT_TRUE(api.current_file()["path"].is_null());
+}
+
+TEST_F(ProjectFiles, OpenAcceptsAnyObjectWithValues) {
+  const auto good = home.path() / "a.json";
+  write_text(good, R"({"values":{"k":"v"}})");
+  dialogs->chosen = good;
+  EXPECT_EQ(api.open_file(),
+            (Json{{"ok", true}, {"path", path_text(good)}, {"name", "a.json"}, {"values", {{"k", "v"}}}, {"savedAt", ""}}));
+  ASSERT_EQ(dialogs->filters.size(), 2u);
+  EXPECT_EQ(dialogs->filters[0].label, "Trevna 项目文件 (*.trevnamodel;*.json)");
+  EXPECT_EQ(dialogs->filters[0].patterns, (std::vector<std::string>{"*.trevnamodel", "*.json"}));
+  EXPECT_EQ(dialogs->filters[1].label, "所有文件 (*.*)");
+
+  write_text(home.path() / "b.json", R"({"app":"x"})");
+  dialogs->chosen = home.path() / "b.json";
+  EXPECT_EQ(api.open_file(), (Json{{"ok", false}, {"error", "不是本模型的项目文件"}}));
+  write_text(home.path() / "c.json", "{");
+  dialogs->chosen = home.path() / "c.json";
+  EXPECT_TRUE(api.open_file()["error"].get<std::string>().starts_with("读取失败："));
+  EXPECT_EQ(api.current_file()["path"], path_text(good));
+}
+
+}  // namespace
+}  // namespace trevna::app::testing
