@@ -277,7 +277,8 @@ int run_window(const Bridge& bridge, const WindowOptions& options) {
   shell->view = view;
   GdkRGBA background{};
   if (gdk_rgba_parse(&background, options.background.c_str())) webkit_web_view_set_background_color(view, &background);
-  // The page loads its modules and language packs from beside itself.
+  // The page's ES modules load from file: URLs only with this setting; what
+  // the view may show at all is limited to the page's folder (decide-policy).
   webkit_settings_set_allow_file_access_from_file_urls(webkit_web_view_get_settings(view), TRUE);
   gpointer view_data = hold(G_OBJECT(view), shell);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), view_data);
