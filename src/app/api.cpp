@@ -28,6 +28,11 @@ class Args {
   std::string text_or(std::size_t i, std::string_view name, std::string_view fallback) const {
     return i < size() ? as_text(list_[i], name) : std::string(fallback);
   }
+  // An argument of any JSON type, null when omitted.
+  const Json& any_or(std::size_t i) const {
+    static const Json null_value;
+    return i < size() ? list_[i] : null_value;
+  }
   // An argument taken by its truth value.
   bool flag_or(std::size_t i, bool fallback) const { return i < size() ? truthy(list_[i]) : fallback; }
 
@@ -81,6 +86,7 @@ constexpr Operation kOperations[] = {
     {"current_file", "current_file()", 0, [](Api& api, const Args&) { return api.current_file(); }},
     {"open_file", "open_file()", 0, [](Api& api, const Args&) { return api.open_file(); }},
     {"i18n", "i18n(lang='zh')", 1, [](Api& api, const Args& a) { return api.i18n(a.text_or(0, "lang", "zh")); }},
+    {"export", "export(lang='bi', tables=null, langs=null)", 3, [](Api& api, const Args& a) { return api.export_workbook(a.text_or(0, "lang", "bi"), a.any_or(1), a.any_or(2)); }},
     {"quit", "quit()", 0, [](Api& api, const Args&) { return api.quit(); }},
 };
 // clang-format on

@@ -90,7 +90,15 @@ class Api {
   Json current_file();
   Json open_file();
   Json i18n(std::string_view lang = "zh");
+  // The operation "export": the last run as a workbook, to the path chosen in
+  // the save dialog (or the default path when the dialog gives none).
+  Json export_workbook(std::string_view lang = "bi", const Json& tables = nullptr, const Json& langs = nullptr);
   Json quit();
+
+  // The last run as a workbook at `path` (".xlsx" appended when missing),
+  // without a dialog: {ok, path, lang} or {ok: false, error}.
+  Json export_to(const std::filesystem::path& path, std::string_view lang = "bi", const Json& tables = nullptr,
+                 const Json& langs = nullptr);
 
   // --- internals, public for the self-check and the tests ------------------
   // The held live market data record, loaded (cache or embedded data, never

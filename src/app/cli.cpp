@@ -4,9 +4,12 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/api.h"
 #include "app/app_info.h"
+#include "app/files.h"
+#include "app/selftest.h"
 #include "engine/errors.h"
 #include "engine/model.h"
 
@@ -17,6 +20,9 @@ constexpr Command kCommands[] = {
     {"", "trevna", print_headline},
     {"model", "trevna model < overrides.json", run_model},
     {"call", "trevna call OP [JSON-ARG ...]", run_call},
+    {"export", "trevna export --values FILE|- [--lang CODE] [--tables NAME,...] [--langs CODE,...] --out PATH",
+     run_export},
+    {"--selftest", "trevna --selftest", run_selftest},
 };
 
 std::string dump(const Json& value) {
@@ -35,6 +41,8 @@ const std::span<const Command> COMMANDS{kCommands};
 
 int run_cli(int argc, char** argv) {
   const char* argv0 = argc > 0 ? argv[0] : "";
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "--selftest") return run_selftest(argv0, {});
   const std::string_view name = argc > 1 ? argv[1] : "";
   const std::span<char* const> rest(argv + std::min(argc, 2), argv + argc);
   for (const auto& c : kCommands)
@@ -86,6 +94,94 @@ int run_call(const char* argv0, std::span<char* const> args) {
     Api api(asset_base_folder(argv0));
     const Json result = api.call(op, arguments);
     std::cout << dump(result) << '\n' << std::flush;
+    return 0;
+  } catch (const InputError& e) {
+    std::cerr << e.describe() << '\n';
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << '\n';
+  }
+  return 2;
+}
+
+int run_selftest(const char* argv0, std::span<char* const> /*args*/) {
+  return selftest(asset_base_folder(argv0), std::cout, std::cerr);
+}
+
+namespace {
+
+std::vector<std::string> split_list(std::string_view text) {
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    if (comma > start) items.emplace_back(text.substr(start, comma - start));
+    start = comma + 1;
+  }
+  return items;
+}
+
+// The form values of a project file, a profile or a plain map of form texts.
+Json form_values(const std::string& source) {
+  Json data;
+  if (source == "-") {
+    std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    try {
+      data = Json::parse(input);
+    } catch (const Json::parse_error& e) {
+      throw InputError("JSONDecodeError", e.what());
+    }
+  } else {
+    data = read_json_file(path_of(source));
+  }
+  if (data.is_object() && data.contains("values") && data["values"].is_object()) return data["values"];
+  if (!data.is_object()) throw InputError("ValueError", "表单取值应为 JSON 对象");
+  return data;
+}
+
+}  // namespace
+
+int run_export(const char* argv0, std::span<char* const> args) {
+  std::string values, out, lang = "bi";
+  Json tables = nullptr, langs = nullptr;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view flag = args[i];
+    if (i + 1 >= args.size()) {
+      std::cerr << "选项 " << flag << " 缺少取值\n";
+      return 2;
+    }
+    const std::string value = args[++i];
+    if (flag == "--values") {
+      values = value;
+    } else if (flag == "--out") {
+      out = value;
+    } else if (flag == "--lang") {
+      lang = value;
+    } else if (flag == "--tables") {
+      tables = split_list(value);
+    } else if (flag == "--langs") {
+      langs = split_list(value);
+    } else {
+      std::cerr << "未知选项：" << flag << '\n';
+      return 2;
+    }
+  }
+  if (values.empty() || out.empty()) {
+    std::cerr << "用法：trevna export --values FILE|- [--lang CODE] [--tables NAME,...] [--langs CODE,...] --out PATH\n";
+    return 2;
+  }
+  try {
+    Api api(asset_base_folder(argv0));
+    const Json computed = api.compute(form_values(values));
+    if (computed.value("ok", false) != true) {
+      std::cerr << computed.value("error", "") << '\n';
+      return 2;
+    }
+    const Json written = api.export_to(path_of(out), lang, tables, langs);
+    if (written.value("ok", false) != true) {
+      std::cerr << written.value("error", "") << '\n';
+      return 2;
+    }
+    std::cout << dump(written) << '\n' << std::flush;
     return 0;
   } catch (const InputError& e) {
     std::cerr << e.describe() << '\n';

@@ -7,6 +7,8 @@
 
 #include "unit/app/app_testing.h"
 
+// trevna finds web/ in the source tree of its build.
+
 namespace trevna::app::testing {
 namespace {
 
@@ -81,6 +83,30 @@ TEST(CommandLine, FailedCallsExitTwoWithTheMessageOnStderr) {
   }
   EXPECT_EQ(run({"call"}).status, 2);
   EXPECT_EQ(run({"bogus"}).status, 2);
+}
+
+TEST(CommandLine, ExportWritesTheWorkbookOfAProjectFile) {
+  TempDir folder;
+  write_text(folder.path() / "p.trevnamodel", R"({"app":"x","values":{"cap_ac_mw":"80"}})");
+  const Outcome r = run({"export", "--values", (folder.path() / "p.trevnamodel").string(), "--lang", "en", "--tables",
+                         "核心指标,损益表", "--out", (folder.path() / "book").string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto book = folder.path() / "book.xlsx";
+  EXPECT_EQ(Json::parse(r.out), (Json{{"ok", true}, {"path", book.string()}, {"lang", "en"}}));
+  EXPECT_TRUE(std::filesystem::exists(book));
+
+  const Outcome bad = run({"export", "--values", (folder.path() / "p.trevnamodel").string(), "--tables", "甲",
+                           "--out", (folder.path() / "b2").string()});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err, "未知表格：甲\n");
+  EXPECT_EQ(run({"export", "--out", "x"}).status, 2);
+}
+
+TEST(CommandLine, SelftestSwitchAnywhereButNotWithAValue) {
+  const Outcome r = run({"model", "--selftest"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("SELFTEST OK IRR=")) << r.out;
+  EXPECT_EQ(run({"--selftest=1"}).status, 2);
 }
 
 TEST(CommandLine, ModelCommandStillReadsOverridesFromStdin) {

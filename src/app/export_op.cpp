@@ -1,0 +1,152 @@
+// The workbook export of the last run, through the save dialog or to a given path.
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/api.h"
+#include "app/app_info.h"
+#include "app/files.h"
+#include "engine/errors.h"
+#include "export/export_names.h"
+#include "export/languages.h"
+#include "export/workbook.h"
+#include "schema/wacc_tables.h"
+
+namespace trevna::app {
+namespace {
+
+Json failure(std::string error) {
+  return {{"ok", false}, {"error", std::move(error)}};
+}
+
+std::string text_param(const Json& params, std::string_view key) {
+  auto it = params.find(key);
+  return (it != params.end() && it->is_string()) ? it->get<std::string>() : std::string();
+}
+
+// Null, one name or a list of names; empty names dropped.
+std::vector<std::string> name_list(const Json& value, std::string_view what) {
+  std::vector<std::string> names;
+  auto add = [&](const Json& v) {
+    if (!v.is_string()) throw InputError("TypeError", std::string(what) + " 应为文本或文本列表");
+    if (!v.get_ref<const std::string&>().empty()) names.push_back(v.get<std::string>());
+  };
+  if (value.is_null()) return names;
+  if (value.is_array()) {
+    for (const auto& v : value) add(v);
+  } else {
+    add(value);
+  }
+  return names;
+}
+
+std::string today_yyyymmdd() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char buffer[16];
+  return std::string(buffer, std::strftime(buffer, sizeof buffer, "%Y%m%d", &local));
+}
+
+std::filesystem::path default_folder() {
+  const std::filesystem::path home = home_folder();
+  std::error_code ec;
+  return std::filesystem::is_directory(home / "Desktop", ec) ? home / "Desktop" : home;
+}
+
+struct ExportRequest {
+  std::string lang;
+  std::vector<std::string> tables;
+  std::vector<std::string> langs;  // the pair list; empty for the other variants
+};
+
+// The variant, table list and pair list of a request; nullopt with `error`
+// set for table names outside the exportable list.
+std::optional<ExportRequest> export_request(std::string_view lang, const Json& tables, const Json& langs,
+                                            const Json& params, std::string& error) {
+  ExportRequest r;
+  r.lang = std::string(xport::normalise_lang(lang));
+  r.tables = name_list(tables, "tables");
+  std::string unknown;
+  for (const auto& name : r.tables)
+    if (!xport::is_sheet_table(name)) unknown += (unknown.empty() ? "" : "、") + name;
+  if (!unknown.empty()) {
+    error = "未知表格：" + unknown;
+    return std::nullopt;
+  }
+  if (r.lang == "pair") {
+    r.langs = name_list(langs, "langs");
+    if (r.langs.empty())
+      r.langs = {xport::setting_lang_code(text_param(params, "ui_lang"), "zh"),
+                 xport::setting_lang_code(text_param(params, "ui_lang2"), "en")};
+  }
+  return r;
+}
+
+std::string failure_kind(const std::exception& e) {
+  if (const auto* input = dynamic_cast<const InputError*>(&e)) return input->kind();
+  if (dynamic_cast<const std::filesystem::filesystem_error*>(&e)) return "OSError";
+  return "RuntimeError";
+}
+
+// Writes the run's workbook; {ok, path, lang} or the failure.
+Json write_export(const LastRun& run, const Json& live, const std::filesystem::path& path,
+                  const ExportRequest& request, const std::filesystem::path& asset_base) {
+  const std::filesystem::path target = xport::with_xlsx_extension(path);
+  try {
+    const Json pack = schema::build_wacc_pack(run.m, live);
+    const xport::ExportRun source{run.m, run.params, live, pack};
+    xport::ExportOptions options;
+    options.lang = request.lang;
+    options.tables = request.tables;
+    options.langs = request.langs;
+    options.packs = asset_base / "web" / "i18n";
+    xport::export_workbook(source, target, options);
+  } catch (const std::exception& e) {
+    return failure("导出失败：" + failure_kind(e) + ": " + e.what());
+  }
+  return {{"ok", true}, {"path", path_text(target)}, {"lang", request.lang}};
+}
+
+}  // namespace
+
+Json Api::export_to(const std::filesystem::path& path, std::string_view lang, const Json& tables, const Json& langs) {
+  const std::shared_ptr<const LastRun> run = last_.load();
+  if (!run) return failure("尚未计算");
+  std::string error;
+  const auto request = export_request(lang, tables, langs, run->params, error);
+  if (!request) return failure(error);
+  return write_export(*run, *_live(), path, *request, asset_base_);
+}
+
+Json Api::export_workbook(std::string_view lang, const Json& tables, const Json& langs) {
+  const std::shared_ptr<const LastRun> run = last_.load();
+  if (!run) return failure("尚未计算");
+  const std::shared_ptr<Dialogs> dialogs = dialogs_.load();
+  if (!dialogs) return failure("窗口未就绪");
+  std::string error;
+  const auto request = export_request(lang, tables, langs, run->params, error);
+  if (!request) return failure(error);
+
+  const std::string name = xport::default_file_name(request->tables, request->lang,
+                                                    xport::pair_codes(request->lang, request->langs), today_yyyymmdd());
+  const std::filesystem::path folder = default_folder();
+  std::filesystem::path target = folder / path_of(name);
+  try {
+    if (auto chosen = dialogs->save_file(folder, name, {{"Excel 工作簿 (*.xlsx)", {"*.xlsx"}}}); chosen && !chosen->empty())
+      target = *chosen;
+  } catch (const std::exception&) {
+    // A dialog that fails does not stop the export: it goes to the default place.
+  }
+  return write_export(*run, *_live(), target, *request, asset_base_);
+}
+
+}  // namespace trevna::app

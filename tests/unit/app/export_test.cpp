@@ -1,0 +1,117 @@
+#include <sstream>
+
+#include "app/app_info.h"
+#include "app/selftest.h"
+#include "export/reader.h"
+#include "unit/app/app_testing.h"
+
+namespace trevna::app::testing {
+namespace {
+
+class Export : public ::testing::Test {
+ protected:
+  TempDir home;
+  ScopedEnv env{{{"HOME", home.path().string()}}};
+  Api api{TempDir().path()};
+  std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
+
+  Json computed(Json changes = Json::object()) {
+    Json request = default_request(api);
+    request.update(changes);
+    const Json payload = api.compute(request);
+    EXPECT_EQ(payload["ok"], true) << payload.dump();
+    return payload;
+  }
+  static std::vector<std::string> sheets(const std::string& path) { return xport::read_workbook(path).sheet_names(); }
+};
+
+TEST_F(Export, RefusesWithoutRunWindowOrKnownTables) {
+  EXPECT_EQ(api.export_workbook(), (Json{{"ok", false}, {"error", "尚未计算"}}));
+  computed();
+  EXPECT_EQ(api.export_workbook(), (Json{{"ok", false}, {"error", "窗口未就绪"}}));
+  api.set_dialogs(dialogs);
+  EXPECT_EQ(api.export_workbook("bi", Json::array({"损益表", "甲", "", "乙"})),
+            (Json{{"ok", false}, {"error", "未知表格：甲、乙"}}));
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "Desktop"));
+}
+
+TEST_F(Export, ChosenPathGetsTheExtensionAndTheDefaultNameNamesTheTable) {
+  computed();
+  api.set_dialogs(dialogs);
+  dialogs->chosen = home.path() / "报告";
+  const Json answer = api.call("export", Json::array({"xx", "核心指标"}));
+  const std::string path = path_text(home.path() / "报告.xlsx");
+  EXPECT_EQ(answer, (Json{{"ok", true}, {"path", path}, {"lang", "bi"}}));
+  EXPECT_EQ(sheets(path), (std::vector<std::string>{"Key Metrics"}));
+  EXPECT_TRUE(dialogs->suggested.starts_with("Trevna_Financial_Model_Key_Metrics_")) << dialogs->suggested;
+  EXPECT_TRUE(dialogs->suggested.ends_with("_Bilingual.xlsx"));
+  EXPECT_EQ(dialogs->folder, home.path());  // no Desktop folder: the home folder
+  ASSERT_EQ(dialogs->filters.size(), 1u);
+  EXPECT_EQ(dialogs->filters[0].label, "Excel 工作簿 (*.xlsx)");
+
+  std::filesystem::create_directories(home.path() / "Desktop");
+  dialogs->chosen = home.path() / "全部.XLSX";
+  EXPECT_EQ(api.export_workbook("en")["path"], path_text(home.path() / "全部.XLSX"));
+  EXPECT_TRUE(dialogs->suggested.starts_with("Trevna_Financial_Model_All_Tables_"));
+  EXPECT_TRUE(dialogs->suggested.ends_with("_English.xlsx"));
+  EXPECT_EQ(dialogs->folder, home.path() / "Desktop");
+  EXPECT_EQ(sheets(path_text(home.path() / "全部.XLSX")).size(), 18u);
+}
+
+TEST_F(Export, CancelledOrFailedDialogExportsToTheDefaultPlace) {
+  computed();
+  api.set_dialogs(dialogs);
+  dialogs->chosen.reset();
+  const Json answer = api.export_workbook("zh-CN", "损益表");
+  ASSERT_EQ(answer["ok"], true) << answer.dump();
+  EXPECT_EQ(std::filesystem::path(answer["path"].get<std::string>()), home.path() / dialogs->suggested);
+  EXPECT_TRUE(dialogs->suggested.ends_with("_Simplified_Chinese.xlsx"));
+  dialogs->refusal = "无法显示";
+  EXPECT_EQ(api.export_workbook("zh-CN", "损益表")["path"], answer["path"]);
+}
+
+TEST_F(Export, PairWithoutListTakesTheRunsInterfaceLanguages) {
+  computed({{"ui_lang", "English 英语 (en)"}, {"ui_lang2", "无（单语言）"}});
+  api.set_dialogs(dialogs);
+  dialogs->chosen.reset();
+  const Json answer = api.export_workbook("pair", Json::array({"核心指标"}));
+  ASSERT_EQ(answer["ok"], true) << answer.dump();
+  EXPECT_TRUE(dialogs->suggested.ends_with("_en.xlsx")) << dialogs->suggested;
+
+  computed({{"ui_lang2", "English 英语 (en)"}});
+  api.export_workbook("pair", Json::array({"核心指标"}));
+  EXPECT_TRUE(dialogs->suggested.ends_with("_zh_en.xlsx")) << dialogs->suggested;
+}
+
+TEST_F(Export, WriteFailureIsReportedAndLeavesNoFile) {
+  computed();
+  const auto target = home.path() / "missing" / "x.xlsx";
+  const Json answer = api.export_to(target);
+  EXPECT_EQ(answer["ok"], false);
+  EXPECT_TRUE(answer["error"].get<std::string>().starts_with("导出失败：OSError: ")) << answer.dump();
+  EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST(SelfTest, PassesOnTheSourceTreeAndNamesAMissingPageFile) {
+  std::ostringstream out, err;
+  ASSERT_EQ(selftest(source_dir(), out, err), 0) << err.str();
+  EXPECT_EQ(out.str(), "SELFTEST OK IRR=" + [] {
+    Api api(source_dir());
+    const Json payload = api.compute(default_request(api));
+    for (const auto& card : payload["cards"])
+      if (card["key"] == "project_irr") return card["text"].get<std::string>();
+    return std::string();
+  }() + " rows=26 tables=16 cards=19\n");
+  EXPECT_EQ(err.str(), "");
+
+  TempDir assets;
+  write_text(assets.path() / "web" / "index.html", "<!doctype html>");
+  write_text(assets.path() / "web" / "app.js", "");
+  std::ostringstream out2, err2;
+  EXPECT_EQ(selftest(assets.path(), out2, err2), 1);
+  EXPECT_EQ(out2.str(), "");
+  EXPECT_TRUE(err2.str().ends_with(": app.css\n")) << err2.str();
+}
+
+}  // namespace
+}  // namespace trevna::app::testing
