@@ -8,6 +8,7 @@ import { fmtNum, parseUserNumber } from './format.js';
 const GRID = 8;
 let table = null;
 let rate = 1;
+let currency = null;
 let root = null;
 let kind = '';
 const edits = new Map(); // `${kind}|${rowKey}|${cell}` -> text
@@ -61,6 +62,15 @@ function itemsOf(t) {
   return items;
 }
 
+// The amounts on the page are in ten-thousands of the display currency, so the
+// unit line names that unit (the builder's own line names thousands, "k").
+function unitRowText() {
+  const c = currency || { unit: '万元', unit_en: '10K CNY', prefix: '元', code: 'CNY' };
+  const code = c.code || 'CNY';
+  const unitZh = code === 'CNY' ? '人民币万元' : c.unit;
+  return `单位：${unitZh} · 单价按 ${c.prefix}/W（储能 ${c.prefix}/Wh）计\nUnit: ${c.unit_en} · Prices in ${code}/W (storage ${code}/Wh)`;
+}
+
 function safePad(pad) {
   return /^calc\([0-9.%+\- px]+\)$/.test(String(pad || '')) ? String(pad) : '';
 }
@@ -76,7 +86,8 @@ function cellHtml(row, cell, index, span) {
   if (cell.bal) attrs.push(`data-bal="${esc(cell.bal)}"`);
   let inner;
   // Only the builder's own head texts carry character references ("O&amp;M").
-  const text = row.cls === 'subhead' ? decodeRefs(cell.t) : String(cell.t ?? '');
+  let text = row.cls === 'subhead' ? decodeRefs(cell.t) : String(cell.t ?? '');
+  if (row.cls === 'unit-row') text = unitRowText();
   if (row.cls === 'item' && cell.amount) {
     attrs.push(`data-amount="${esc(row.key)}"`);
     inner = esc(text);
@@ -115,6 +126,7 @@ export function render(container, t, ccy) {
   table = t;
   root = container;
   rate = Number(ccy && ccy.rate) || 1;
+  currency = ccy || null;
   kind = String(t.title || '');
   const anyEditable = itemsOf(t).some((i) => i.editable);
   // The first block is eight equal columns; the item blocks put number, content,

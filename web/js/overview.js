@@ -8,8 +8,8 @@ function cardUnit(card) {
   const [main, sub] = pair(card.unit, card.unit_en || '');
   // The back end writes both unit texts for the display currency already.
   if (!card.unit && !card.unit_en) return '';
-  const shownSub = sub && sub !== main ? `<span class="u-sub">${esc(sub)}</span>` : '';
-  return `<span class="c-unit"><span class="u-main">${esc(main || card.unit_en)}</span>${shownSub}</span>`;
+  const shownSub = sub && sub !== main ? ` · ${esc(sub)}` : '';
+  return `<div class="c-unit">${esc(main || card.unit_en)}${shownSub}</div>`;
 }
 
 export function renderCards(container, cards) {
@@ -28,7 +28,7 @@ export function renderCards(container, cards) {
       <div class="card-grid">${g.cards.map((c) => `
         <div class="card${c.text === '—' ? ' missing' : ''}${c.text.startsWith('-') ? ' neg' : ''}" data-card="${esc(c.key)}">
           <div class="c-label">${bi(c.label, c.label_en)}</div>
-          <div class="c-value"><span class="c-text">${esc(c.text)}</span>${cardUnit(c)}</div>
+          <div class="c-value"><span class="c-text">${esc(c.text)}</span></div>${cardUnit(c)}
         </div>`).join('')}
       </div>
     </section>`).join('');
