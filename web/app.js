@@ -51,6 +51,7 @@ const S = {
   live: null,
   cmp: { scenarios: {}, sensitivity: {}, term: {} },
   sensMetric: 'irr',
+  scenario: '',
   started: false,
 };
 
@@ -275,7 +276,8 @@ function scheduleComparison() {
 }
 
 async function applyPreset(name) {
-  const before = currentValues();
+  // The select already shows the new name: undo goes back to the one before it.
+  const before = { ...currentValues(), scenario: S.scenario };
   const res = await call('preset', name);
   if (!res.ok) { status.toast('error', esc(res.error)); return; }
   const keep = { ui_lang: before.ui_lang, ui_lang2: before.ui_lang2, display_ccy: before.display_ccy };
@@ -288,6 +290,7 @@ async function applyPreset(name) {
 // Puts a complete set of form values on the form and brings everything that depends on them up to date.
 async function loadValues(values) {
   const full = fullValues(values);
+  S.scenario = full.scenario;
   const langChanged = full.ui_lang !== form.getValue('ui_lang') || full.ui_lang2 !== form.getValue('ui_lang2');
   form.setValues(full);
   await refreshCountry(full.wacc_country || '');
@@ -639,6 +642,7 @@ async function start() {
     lang.setLanguages(main, sub, mainPack.table, subPack.table, mainPack.fallback);
     form.render(el.form, schema, schema.fieldOptions);
     form.setValues(values);
+    S.scenario = values.scenario;
     placeFxNote();
     await refreshCountry(values.wacc_country || '');
     form.setValues({ wacc_ccy: values.wacc_ccy, wacc_sector: values.wacc_sector, rd_method: values.rd_method });

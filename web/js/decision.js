@@ -122,7 +122,30 @@ function rowHtml(row) {
   return `<tr class="dt-${esc(row.cls)}${row.role === 'adj' ? ' adj' : ''}"${data}>${html}</tr>`;
 }
 
-export function render(container, t, ccy) {
+// The unit prices of the first block (tariff, storage and station cost)
+// come in yuan while their heads name the display currency: convert them here.
+const FIRST_BLOCK_PRICES = [[1], [5, 6]];
+function convertFirstBlock(t, scale) {
+  if (scale === 1 || !t.blocks || !t.blocks[0]) return t;
+  const copy = { ...t, blocks: t.blocks.slice() };
+  let valRow = 0;
+  copy.blocks[0] = t.blocks[0].map((row) => {
+    if (row.cls !== 'val') return row;
+    const wanted = FIRST_BLOCK_PRICES[valRow++] || [];
+    return { ...row, cells: row.cells.map((cell, i) => {
+      if (!wanted.includes(i)) return cell;
+      const text = String(cell.t ?? '');
+      const m = /^-?[\d,]+(?:\.(\d+))?$/.exec(text);
+      if (!m) return cell;
+      const value = Number(text.replace(/,/g, ''));
+      return { ...cell, t: fmtNum(value * scale, m[1] ? m[1].length : 0) };
+    }) };
+  });
+  return copy;
+}
+
+export function render(container, original, ccy) {
+  const t = convertFirstBlock(original, Number(ccy && ccy.rate) || 1);
   table = t;
   root = container;
   rate = Number(ccy && ccy.rate) || 1;
@@ -147,7 +170,7 @@ export function render(container, t, ccy) {
   const reset = container.querySelector('#dt-reset');
   if (reset) reset.onclick = () => {
     for (const key of [...edits.keys()]) if (key.startsWith(kind + '|')) edits.delete(key);
-    render(container, table, ccy);
+    render(container, original, ccy);
   };
   recompute();
 }
