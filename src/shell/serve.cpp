@@ -4,6 +4,8 @@
 #include <signal.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -131,60 +133,78 @@ std::string LoopbackServer::start_url() const {
 bool LoopbackServer::run() { return impl_->server.listen_after_bind(); }
 void LoopbackServer::stop() { impl_->server.stop(); }
 
-int run_serve(const Bridge& bridge, const ServeOptions& options) {
-  // Block the stop signals before the server starts its threads, so they
-  // reach only the watcher below and serving ends cleanly.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  sigset_t previous;
-  pthread_sigmask(SIG_BLOCK, &stop_signals, &previous);
+namespace {
 
-  int status = 0;
-  {
-    if (bridge.set_dialogs) bridge.set_dialogs(std::make_shared<ServeDialogs>());
-    LoopbackServer server(bridge.call, options.web_root);
+volatile std::sig_atomic_t stop_requested = 0;
+
+extern "C" void request_stop(int) { stop_requested = 1; }
+
+// SIGINT and SIGTERM end serving cleanly (calls in progress finish) instead of
+// killing the process; the previous handlers come back at the end.
+class StopSignals {
+ public:
+  StopSignals() {
+    stop_requested = 0;
+    struct sigaction action {};
+    action.sa_handler = request_stop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &previous_int_);
+    sigaction(SIGTERM, &action, &previous_term_);
+  }
+  ~StopSignals() {
+    sigaction(SIGINT, &previous_int_, nullptr);
+    sigaction(SIGTERM, &previous_term_, nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+  static bool requested() { return stop_requested != 0; }
+
+ private:
+  struct sigaction previous_int_ {};
+  struct sigaction previous_term_ {};
+};
+
+}  // namespace
+
+int run_serve(const Bridge& bridge, const ServeOptions& options) {
+  if (bridge.set_dialogs) bridge.set_dialogs(std::make_shared<ServeDialogs>());
+  LoopbackServer server(bridge.call, options.web_root);
+  try {
+    server.bind(options.port);
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << '\n';
+    return 1;
+  }
+  const StopSignals signals;
+  std::cout << "Trevna 浏览器模式 / browser mode: " << server.start_url() << '\n'
+            << "在浏览器中打开上面的地址；按 Ctrl+C 结束。 / Open the address above in a browser; Ctrl+C stops."
+            << std::endl;
+
+  std::filesystem::path start_page;
+  if (options.open_browser) {
     try {
-      server.bind(options.port);
+      start_page = open_in_browser(server.start_url());
     } catch (const std::exception& e) {
       std::cerr << e.what() << '\n';
-      pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-      return 1;
-    }
-    std::cout << "Trevna 浏览器模式 / browser mode: " << server.start_url() << '\n'
-              << "在浏览器中打开上面的地址；按 Ctrl+C 结束。 / Open the address above in a browser; Ctrl+C stops."
-              << std::endl;
-
-    std::filesystem::path start_page;
-    if (options.open_browser) {
-      try {
-        start_page = open_in_browser(server.start_url());
-      } catch (const std::exception& e) {
-        std::cerr << e.what() << '\n';
-      }
-    }
-
-    std::atomic<bool> done{false};
-    std::thread watcher([&] {
-      const timespec wait{0, 200'000'000};
-      while (!done.load()) {
-        if (sigtimedwait(&stop_signals, nullptr, &wait) > 0) {
-          server.stop();
-          return;
-        }
-      }
-    });
-    if (!server.run()) status = 1;
-    done = true;
-    watcher.join();
-    if (!start_page.empty()) {
-      std::error_code ignored;
-      std::filesystem::remove_all(start_page, ignored);
     }
   }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  return status;
+
+  std::atomic<bool> done{false};
+  std::thread watcher([&] {
+    // Asked again until serving has ended: a stop before listening starts is lost.
+    while (!done.load()) {
+      if (StopSignals::requested()) server.stop();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  const bool served = server.run();
+  done = true;
+  watcher.join();
+  if (!start_page.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(start_page, ignored);
+  }
+  return served ? 0 : 1;
 }
 
 }  // namespace trevna::shell

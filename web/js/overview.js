@@ -26,9 +26,9 @@ export function renderCards(container, cards) {
     <section class="card-group" data-cat="${esc(g.cat)}">
       <h3>${bi(g.cat, g.cat_en)}</h3>
       <div class="card-grid">${g.cards.map((c) => `
-        <div class="card${c.text === '—' ? ' missing' : ''}${c.text.startsWith('-') ? ' neg' : ''}" data-card="${esc(c.key)}">
-          <div class="c-label">${bi(c.label, c.label_en)}</div>
-          <div class="c-value"><span class="c-text">${esc(c.text)}</span></div>${cardUnit(c)}
+        <div class="card${c.text === '—' ? ' missing' : ''}${c.text.startsWith('-') ? ' neg' : ''}" data-card="${esc(c.key)}" data-key="${esc(c.key)}">
+          <div class="c-label label">${bi(c.label, c.label_en)}</div>
+          <div class="c-value value"><span class="c-text">${esc(c.text)}</span></div>${cardUnit(c)}
         </div>`).join('')}
       </div>
     </section>`).join('');

@@ -8,7 +8,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
-export const binary = process.env.TREVNA_BIN || join(root, 'build', 'trevna');
+export const binary = process.env.TREVNA_BIN || process.env.TREVNA_PROGRAM || join(root, 'build', 'trevna');
 export const shotDir = process.env.TREVNA_SHOT_DIR || join(root, 'build', 'e2e-screenshots');
 const chromiumPath = process.env.CHROMIUM_PATH || '/usr/bin/chromium';
 
