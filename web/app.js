@@ -241,7 +241,7 @@ function scheduleAutosave() {
   clearTimeout(autosaveTimer);
   autosaveTimer = setTimeout(() => {
     call('autosave', currentValues()).catch(() => {});
-  }, 1200);
+  }, 800);
 }
 
 function setDirty(on) {
