@@ -7,6 +7,7 @@ import { isNumberText } from './format.js';
 
 const WACC_SELECT_KEYS = new Set(['wacc_country', 'wacc_sector', 'wacc_ccy', 'rd_method']);
 const NUMERIC_KINDS = new Set(['int', 'float', 'pct']);
+const SELF_NAMED_KEYS = new Set(['ui_lang', 'ui_lang2', 'display_ccy']);
 
 let schema = null;
 let root = null;
@@ -27,6 +28,8 @@ function choiceOptions(key) {
     return (fieldOptions[key] || []).map((o) => ({ value: String(o.v), text: optionText(o) }));
   }
   const labels = schema.choices[key] || [];
+  // Language and currency labels already name themselves in two languages.
+  if (SELF_NAMED_KEYS.has(key)) return labels.map((label) => ({ value: label, text: label }));
   const en = (schema.choicesEn && schema.choicesEn[key]) || [];
   return labels.map((label, i) => ({ value: label, text: flat(label, en[i] || '', ' / ') }));
 }
