@@ -306,10 +306,8 @@ async function refreshCountry(country) {
   try {
     const res = await call('field_options', country);
     if (res && res.ok) {
-      const ccy = form.getValue('wacc_ccy');
-      form.setFieldOptions(res.options);
-      const has = (res.options.wacc_ccy || []).some((o) => String(o.v) === ccy);
-      if (!has && ccy) form.setValue('wacc_ccy', 'CNY');
+      // A local-currency basis goes back to yuan when the new country has no local currency.
+      form.setFieldOptions(res.options, { wacc_ccy: 'CNY' });
     }
   } catch (error) {
     status.toast('error', esc(error.message || String(error)));

@@ -260,7 +260,8 @@ export function getValue(key) {
   return field ? field.input.value : '';
 }
 
-export function setFieldOptions(options) {
+// `fallback` names, per key, the value to take when the current one is no longer offered.
+export function setFieldOptions(options, fallback = {}) {
   fieldOptions = { ...fieldOptions, ...(options || {}) };
   for (const key of WACC_SELECT_KEYS) {
     const field = fields.get(key);
@@ -269,7 +270,9 @@ export function setFieldOptions(options) {
     field.input.innerHTML = choiceOptions(key)
       .map((o) => `<option value="${esc(o.value)}">${esc(o.text)}</option>`)
       .join('');
-    if (current) {
+    const offered = [...field.input.options].some((o) => o.value === current);
+    if (current && !offered && fallback[key] !== undefined) field.input.value = fallback[key];
+    else if (current) {
       ensureOption(field.input, current);
       field.input.value = current;
     }
