@@ -617,6 +617,10 @@ function wire() {
   });
   // Keep the form when the page goes away.
   window.addEventListener('pagehide', () => { if (S.schema) call('autosave', currentValues()).catch(() => {}); });
+  // The window shell calls this before it closes the window and waits for it.
+  Object.defineProperty(window, 'trevnaBeforeClose', {
+    value: () => (S.schema ? call('autosave', currentValues()).then(() => true, () => false) : Promise.resolve(true)),
+  });
   window.addEventListener('resize', () => charts.resizeAll());
 }
 

@@ -16,7 +16,18 @@ export function chartsAvailable() {
 }
 
 function draw(canvas, config) {
-  if (!chartsAvailable() || !canvas) return null;
+  if (!canvas) return null;
+  if (!chartsAvailable()) {
+    // Without the vendored library the tables still stand; say why the chart is missing.
+    const box = canvas.parentElement;
+    if (box && !box.querySelector('.no-chart')) {
+      const note = document.createElement('p');
+      note.className = 'no-chart muted';
+      note.textContent = flat('图表库未安装（scripts/vendor-web）', 'Chart library not installed (scripts/vendor-web)', ' · ');
+      box.appendChild(note);
+    }
+    return null;
+  }
   const old = charts.get(canvas);
   if (old) old.destroy();
   const chart = new window.Chart(canvas, config);
