@@ -1,0 +1,26 @@
+#include "shell/bridge.h"
+
+#include <exception>
+
+#include "engine/errors.h"
+
+namespace trevna::shell {
+
+std::string json_text(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+CallOutcome run_call(const BridgeCall& call, std::string_view op, const Json& args) {
+  if (!args.is_array()) return {CallOutcome::Status::refused, "请求格式错误：参数必须是 JSON 数组"};
+  try {
+    return {CallOutcome::Status::ok, json_text(call(op, args))};
+  } catch (const InputError& e) {
+    return {CallOutcome::Status::refused, e.describe()};
+  } catch (const std::exception& e) {
+    return {CallOutcome::Status::failed, e.what()};
+  } catch (...) {
+    return {CallOutcome::Status::failed, "未知错误"};
+  }
+}
+
+}  // namespace trevna::shell

@@ -1,0 +1,52 @@
+// What a shell needs from the bridge object: one call entry and a place to
+// attach the shell's dialogs. A template adapter keeps the shells free of the
+// bridge's header, so tests can drive them with a stand-in.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/dialogs.h"
+#include "engine/json.h"
+
+namespace trevna::shell {
+
+using BridgeCall = std::function<Json(std::string_view op, const Json& args)>;
+
+struct Bridge {
+  BridgeCall call;
+  std::function<void(std::shared_ptr<app::Dialogs>)> set_dialogs;
+};
+
+// Adapts any object with `Json call(std::string_view, const Json&)` and
+// `set_dialogs(std::shared_ptr<app::Dialogs>)`; the object must outlive the shell.
+template <class Api>
+Bridge bridge_of(Api& api) {
+  return Bridge{[&api](std::string_view op, const Json& args) { return api.call(op, args); },
+                [&api](std::shared_ptr<app::Dialogs> dialogs) { api.set_dialogs(std::move(dialogs)); }};
+}
+
+// The answer of one bridge call as the page receives it: the result as JSON
+// text, or the failure's message.
+struct CallOutcome {
+  enum class Status {
+    ok,       // text is the result as JSON
+    refused,  // bad input: arguments that are not a list, an InputError (unknown operation, bad arguments)
+    failed,   // any other exception
+  };
+  Status status = Status::failed;
+  std::string text;  // the result's JSON, or the error message
+  bool ok() const { return status == Status::ok; }
+};
+
+// Runs one call and turns every failure into a message: a thrown InputError
+// gives "<kind>: <message>", any other exception its message. Arguments that
+// are not a JSON array are refused without calling the bridge.
+CallOutcome run_call(const BridgeCall& call, std::string_view op, const Json& args);
+
+// JSON text for the page: non-finite numbers as null, invalid UTF-8 replaced.
+std::string json_text(const Json& value);
+
+}  // namespace trevna::shell

@@ -1,0 +1,223 @@
+#include "shell/serve.h"
+
+#include <httplib.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "shell/access.h"
+#include "shell/browser.h"
+#include "shell/serve_dialogs.h"
+#include "shell/web_files.h"
+
+namespace trevna::shell {
+
+namespace {
+
+// Enough threads that idle keep-alive connections of a browser never starve
+// an API call, and a slow call (a market-data refresh) never blocks the rest.
+constexpr size_t kThreads = 16;
+constexpr size_t kMaxBody = 32u << 20;
+
+void answer_error(httplib::Response& response, int status, const std::string& message) {
+  response.status = status;
+  response.set_content(json_text(Json{{"error", message}}), "application/json; charset=utf-8");
+}
+
+std::optional<std::string> read_file(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(content).str();
+}
+
+}  // namespace
+
+struct LoopbackServer::Impl {
+  BridgeCall call;
+  std::filesystem::path web_root;
+  std::string token = new_token();
+  std::uint16_t port = 0;
+  httplib::Server server;
+
+  void serve_file(const httplib::Request& request, httplib::Response& response) const {
+    const auto file = web_file(web_root, request.path);
+    const auto content = file ? read_file(*file) : std::nullopt;
+    if (!content) return answer_error(response, 404, "未找到");
+    response.set_content(*content, std::string(content_type(*file)).c_str());
+  }
+
+  void serve_call(const httplib::Request& request, httplib::Response& response) const {
+    if (!token_matches(request.get_header_value(kTokenHeader), token))
+      return answer_error(response, 403, "拒绝访问：缺少或错误的访问令牌");
+    Json args = Json::array();
+    if (request.body.find_first_not_of(" \t\r\n") != std::string::npos) {
+      try {
+        args = Json::parse(request.body);
+      } catch (const Json::parse_error&) {
+        return answer_error(response, 400, "请求格式错误：请求体不是合法的 JSON");
+      }
+    }
+    const std::string op = request.matches[1];
+    const CallOutcome outcome = run_call(call, op, args);
+    if (outcome.ok()) return response.set_content(outcome.text, "application/json; charset=utf-8");
+    answer_error(response, outcome.status == CallOutcome::Status::refused ? 400 : 500, outcome.text);
+  }
+};
+
+LoopbackServer::LoopbackServer(BridgeCall call, std::filesystem::path web_root)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->call = std::move(call);
+  impl_->web_root = std::move(web_root);
+  auto& server = impl_->server;
+  Impl* impl = impl_.get();
+  server.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+  server.set_payload_max_length(kMaxBody);
+  // The library's default also sets SO_REUSEPORT, which would let a second
+  // server share the port and take half of the requests: keep it exclusive.
+  server.set_socket_options([](socket_t socket) {
+    int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  });
+  server.set_default_headers({{"Cache-Control", "no-store"},
+                              {"X-Content-Type-Options", "nosniff"},
+                              {"Referrer-Policy", "no-referrer"}});
+  server.set_pre_routing_handler([impl](const httplib::Request& request, httplib::Response& response) {
+    // A page of another site that got its name to resolve to 127.0.0.1 still sends its own name.
+    if (host_allowed(request.get_header_value("Host"), impl->port))
+      return httplib::Server::HandlerResponse::Unhandled;
+    answer_error(response, 403, "拒绝访问：主机名不是 127.0.0.1 或 localhost");
+    return httplib::Server::HandlerResponse::Handled;
+  });
+  server.Get(".*", [impl](const httplib::Request& request, httplib::Response& response) {
+    impl->serve_file(request, response);
+  });
+  server.Post("/api/([A-Za-z0-9_]+)", [impl](const httplib::Request& request, httplib::Response& response) {
+    impl->serve_call(request, response);
+  });
+  server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+    answer_error(response, 500, "服务器内部错误");
+  });
+}
+
+LoopbackServer::~LoopbackServer() {
+  stop();
+}
+
+void LoopbackServer::bind(std::uint16_t port) {
+  auto& server = impl_->server;
+  if (port == 0) {
+    const int bound = server.bind_to_any_port("127.0.0.1");
+    if (bound <= 0) throw std::runtime_error("无法在 127.0.0.1 上监听");
+    impl_->port = static_cast<std::uint16_t>(bound);
+  } else {
+    if (!server.bind_to_port("127.0.0.1", port))
+      throw std::runtime_error("无法在 127.0.0.1:" + std::to_string(port) + " 上监听（端口可能已被占用）");
+    impl_->port = port;
+  }
+}
+
+std::uint16_t LoopbackServer::port() const {
+  return impl_->port;
+}
+const std::string& LoopbackServer::token() const {
+  return impl_->token;
+}
+
+std::string LoopbackServer::start_url() const {
+  return "http://127.0.0.1:" + std::to_string(impl_->port) + "/#token=" + impl_->token;
+}
+
+bool LoopbackServer::run() {
+  return impl_->server.listen_after_bind();
+}
+void LoopbackServer::stop() {
+  impl_->server.stop();
+}
+
+namespace {
+
+volatile std::sig_atomic_t stop_requested = 0;
+
+extern "C" void request_stop(int) {
+  stop_requested = 1;
+}
+
+// SIGINT and SIGTERM end serving cleanly (calls in progress finish) instead of
+// killing the process; the previous handlers come back at the end.
+class StopSignals {
+ public:
+  StopSignals() {
+    stop_requested = 0;
+    struct sigaction action {};
+    action.sa_handler = request_stop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &previous_int_);
+    sigaction(SIGTERM, &action, &previous_term_);
+  }
+  ~StopSignals() {
+    sigaction(SIGINT, &previous_int_, nullptr);
+    sigaction(SIGTERM, &previous_term_, nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+  static bool requested() { return stop_requested != 0; }
+
+ private:
+  struct sigaction previous_int_ {};
+  struct sigaction previous_term_ {};
+};
+
+}  // namespace
+
+int run_serve(const Bridge& bridge, const ServeOptions& options) {
+  if (bridge.set_dialogs) bridge.set_dialogs(std::make_shared<ServeDialogs>());
+  LoopbackServer server(bridge.call, options.web_root);
+  try {
+    server.bind(options.port);
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << '\n';
+    return 1;
+  }
+  const StopSignals signals;
+  std::cout
+      << "Trevna 浏览器模式 / browser mode: " << server.start_url() << '\n'
+      << "在浏览器中打开上面的地址；按 Ctrl+C 结束。 / Open the address above in a browser; Ctrl+C stops."
+      << std::endl;
+
+  std::filesystem::path start_page;
+  if (options.open_browser) {
+    try {
+      start_page = open_in_browser(server.start_url());
+    } catch (const std::exception& e) {
+      std::cerr << e.what() << '\n';
+    }
+  }
+
+  std::atomic<bool> done{false};
+  std::thread watcher([&] {
+    // Asked again until serving has ended: a stop before listening starts is lost.
+    while (!done.load()) {
+      if (StopSignals::requested()) server.stop();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  const bool served = server.run();
+  done = true;
+  watcher.join();
+  if (!start_page.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(start_page, ignored);
+  }
+  return served ? 0 : 1;
+}
+
+}  // namespace trevna::shell

@@ -1,0 +1,69 @@
+// One bridge call as the page receives it: a result or a message, never a throw.
+#include "shell/bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "engine/errors.h"
+
+namespace trevna::shell {
+namespace {
+
+TEST(RunCall, AnswersResultAsJsonWithNonFiniteNumbersAsNull) {
+  const BridgeCall call = [](std::string_view op, const Json& args) {
+    return Json{{"op", op},
+                {"first", args[0]},
+                {"irr", std::numeric_limits<double>::quiet_NaN()},
+                {"dscr", std::numeric_limits<double>::infinity()}};
+  };
+  const CallOutcome outcome = run_call(call, "compute", Json::array({"x"}));
+  EXPECT_EQ(outcome.status, CallOutcome::Status::ok);
+  EXPECT_EQ(outcome.text, R"({"op":"compute","first":"x","irr":null,"dscr":null})");
+}
+
+TEST(RunCall, KeepsNonAsciiAndReplacesInvalidUtf8) {
+  const BridgeCall call = [](std::string_view, const Json&) { return Json{{"a", "万元"}, {"b", "\xff"}}; };
+  EXPECT_EQ(run_call(call, "x", Json::array()).text, "{\"a\":\"万元\",\"b\":\"\xEF\xBF\xBD\"}");
+}
+
+TEST(RunCall, TurnsEveryFailureIntoItsMessage) {
+  struct Case {
+    std::function<void()> fail;
+    CallOutcome::Status status;
+    std::string text;
+  };
+  const Case cases[] = {
+      {[] { throw InputError("未知操作", "nope"); }, CallOutcome::Status::refused, "未知操作: nope"},
+      {[] { throw std::runtime_error("磁盘已满"); }, CallOutcome::Status::failed, "磁盘已满"},
+      {[] { throw 42; }, CallOutcome::Status::failed, "未知错误"},
+  };
+  for (const auto& c : cases) {
+    const BridgeCall call = [&](std::string_view, const Json&) -> Json {
+      c.fail();
+      return nullptr;
+    };
+    const CallOutcome outcome = run_call(call, "x", Json::array());
+    EXPECT_EQ(outcome.status, c.status) << c.text;
+    EXPECT_EQ(outcome.text, c.text);
+  }
+}
+
+TEST(RunCall, RefusesArgumentsThatAreNotAListWithoutCalling) {
+  bool called = false;
+  const BridgeCall call = [&](std::string_view, const Json&) {
+    called = true;
+    return Json();
+  };
+  for (const Json& args : {Json::object(), Json("x"), Json(nullptr)}) {
+    const CallOutcome outcome = run_call(call, "compute", args);
+    EXPECT_EQ(outcome.status, CallOutcome::Status::refused);
+    EXPECT_EQ(outcome.text, "请求格式错误：参数必须是 JSON 数组");
+  }
+  EXPECT_FALSE(called);
+}
+
+}  // namespace
+}  // namespace trevna::shell

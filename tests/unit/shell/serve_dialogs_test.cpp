@@ -1,0 +1,46 @@
+// Dialogs of the browser mode: saves go to the proposed place, opens are refused.
+#include "shell/serve_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/errors.h"
+#include "shell_test_support.h"
+
+namespace trevna::shell {
+namespace {
+
+TEST(ServeDialogs, SaveAnswersTheProposedPlaceWithoutReplacingAFile) {
+  TempFolder temp;
+  ServeDialogs dialogs;
+  const std::vector<app::FileFilter> excel{{"Excel 工作簿 (*.xlsx)", {"*.xlsx"}}};
+  EXPECT_EQ(dialogs.save_file(temp.path(), "Trevna_All_Tables.xlsx", excel),
+            temp.path() / "Trevna_All_Tables.xlsx");
+
+  write_file(temp.path() / "Trevna 测算项目.trevnamodel", "{}");
+  write_file(temp.path() / "Trevna 测算项目 (2).trevnamodel", "{}");
+  EXPECT_EQ(dialogs.save_file(temp.path(), "Trevna 测算项目.trevnamodel", {}),
+            temp.path() / "Trevna 测算项目 (3).trevnamodel");
+  // Only the name counts: a proposal cannot lead into another folder.
+  EXPECT_EQ(dialogs.save_file(temp.path(), "../elsewhere/a.json", {}), temp.path() / "a.json");
+}
+
+TEST(ServeDialogs, SaveFallsBackToHomeWhenTheFolderIsMissing) {
+  TempFolder temp;
+  ScopedEnv home("HOME", temp.path().string());
+  ServeDialogs dialogs;
+  EXPECT_EQ(dialogs.save_file(temp.path() / "Desktop", "a.xlsx", {}), temp.path() / "a.xlsx");
+}
+
+TEST(ServeDialogs, OpenExplainsThatItNeedsTheWindow) {
+  ServeDialogs dialogs;
+  try {
+    dialogs.open_file("/", {{"所有文件 (*.*)", {"*.*"}}});
+    FAIL() << "open_file answered";
+  } catch (const InputError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "浏览器模式不能选择本机文件；请不带 --serve 启动 trevna，在窗口中打开项目文件");
+  }
+}
+
+}  // namespace
+}  // namespace trevna::shell

@@ -1,0 +1,206 @@
+// The loopback HTTP shell: static files, API calls, and who is turned away.
+#include "shell/serve.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <limits>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "engine/errors.h"
+#include "shell_test_support.h"
+
+namespace trevna::shell {
+namespace {
+
+// Calls of `meet` wait for each other: each answers true once kMeeting calls
+// are inside the bridge at once, false after five seconds alone.
+constexpr int kMeeting = 4;
+std::mutex meeting_mutex;
+std::condition_variable meeting_changed;
+int meeting_arrived = 0;
+
+bool meet() {
+  std::unique_lock lock(meeting_mutex);
+  if (++meeting_arrived == kMeeting) meeting_changed.notify_all();
+  return meeting_changed.wait_for(lock, std::chrono::seconds(5), [] { return meeting_arrived >= kMeeting; });
+}
+
+// A stand-in bridge: `echo` answers its arguments after the delay its second
+// argument gives (ms), `meet` above, `nan` a non-finite number, `boom` fails,
+// anything else is an unknown operation.
+Json fake_call(std::string_view op, const Json& args) {
+  if (op == "meet") return meet();
+  if (op == "echo") {
+    if (args.size() > 1) std::this_thread::sleep_for(std::chrono::milliseconds(args[1].get<int>()));
+    return Json{{"echo", args.empty() ? Json() : args[0]}};
+  }
+  if (op == "nan") return Json{{"irr", std::numeric_limits<double>::quiet_NaN()}};
+  if (op == "boom") throw std::runtime_error("写入失败：磁盘已满");
+  throw InputError("未知操作", std::string(op));
+}
+
+class ServeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write_file(temp_.path() / "web" / "index.html", "<!doctype html><title>Trevna</title>");
+    write_file(temp_.path() / "web" / "js" / "api.js", "export {};");
+    write_file(temp_.path() / "secret.txt", "secret");
+    server_ = std::make_unique<LoopbackServer>(fake_call, temp_.path() / "web");
+    server_->bind(0);
+    serving_ = std::async(std::launch::async, [this] { return server_->run(); });
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->port());
+    // listen_after_bind accepts connections as soon as it runs; wait for it.
+    for (int i = 0; i < 200 && !client_->Get("/"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  void TearDown() override {
+    server_->stop();
+    serving_.wait();
+  }
+
+  httplib::Result api(const std::string& op, const std::string& body, httplib::Headers headers = {}) {
+    if (headers.empty()) headers = {{kTokenHeader, server_->token()}};
+    return client_->Post(("/api/" + op).c_str(), headers, body, "application/json");
+  }
+
+  TempFolder temp_;
+  std::unique_ptr<LoopbackServer> server_;
+  std::future<bool> serving_;
+  std::unique_ptr<httplib::Client> client_;
+};
+
+TEST_F(ServeTest, StartUrlCarriesTheTokenInItsFragment) {
+  EXPECT_EQ(server_->start_url(),
+            "http://127.0.0.1:" + std::to_string(server_->port()) + "/#token=" + server_->token());
+}
+
+TEST_F(ServeTest, ServesThePageFilesWithTheirTypes) {
+  auto page = client_->Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(page->body, "<!doctype html><title>Trevna</title>");
+  EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_EQ(page->get_header_value("X-Content-Type-Options"), "nosniff");
+  auto script = client_->Get("/js/api.js");
+  ASSERT_TRUE(script);
+  EXPECT_EQ(script->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
+}
+
+TEST_F(ServeTest, NeverServesAFileOutsideTheWebFolder) {
+  for (const char* path : {"/../secret.txt", "/%2e%2e/secret.txt", "/js/%2e%2e/%2e%2e/secret.txt",
+                           "/%2E%2E%2Fsecret.txt", "/js/..%5c..%5csecret.txt", "/missing.html"}) {
+    auto response = client_->Get(path);
+    ASSERT_TRUE(response) << path;
+    EXPECT_EQ(response->status, 404) << path;
+    EXPECT_EQ(response->body.find("secret"), std::string::npos) << path;
+  }
+}
+
+TEST_F(ServeTest, AnswersACallWithItsJsonResult) {
+  auto response = api("echo", R"(["万元"])");
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 200);
+  EXPECT_EQ(response->body, R"({"echo":"万元"})");
+  EXPECT_EQ(response->get_header_value("Content-Type"), "application/json; charset=utf-8");
+
+  auto no_body = api("echo", "");
+  ASSERT_TRUE(no_body);
+  EXPECT_EQ(no_body->body, R"({"echo":null})");
+
+  auto non_finite = api("nan", "[]");
+  ASSERT_TRUE(non_finite);
+  EXPECT_EQ(non_finite->body, R"({"irr":null})");
+}
+
+TEST_F(ServeTest, ReportsFailuresWithTheirMessages) {
+  struct Case {
+    const char* op;
+    const char* body;
+    int status;
+    Json reply;
+  };
+  const Case cases[] = {
+      {"boom", "[]", 500, {{"error", "写入失败：磁盘已满"}}},
+      {"nope", "[]", 400, {{"error", "未知操作: nope"}}},
+      {"echo", "{\"a\":1}", 400, {{"error", "请求格式错误：参数必须是 JSON 数组"}}},
+      {"echo", "[1,", 400, {{"error", "请求格式错误：请求体不是合法的 JSON"}}},
+  };
+  for (const auto& c : cases) {
+    auto response = api(c.op, c.body);
+    ASSERT_TRUE(response) << c.op;
+    EXPECT_EQ(response->status, c.status) << c.op << ' ' << c.body;
+    EXPECT_EQ(Json::parse(response->body), c.reply) << c.op << ' ' << c.body;
+  }
+}
+
+TEST_F(ServeTest, RefusesCallsWithoutTheRunsToken) {
+  const std::string wrong =
+      std::string(server_->token()).replace(0, 1, server_->token()[0] == 'a' ? "b" : "a");
+  for (const httplib::Headers& headers :
+       {httplib::Headers{{"X-Other", "1"}}, httplib::Headers{{kTokenHeader, ""}},
+        httplib::Headers{{kTokenHeader, wrong}}}) {
+    auto response = api("echo", R"(["x"])", headers);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 403);
+    EXPECT_EQ(Json::parse(response->body)["error"], "拒绝访问：缺少或错误的访问令牌");
+  }
+}
+
+TEST_F(ServeTest, RefusesEveryRequestForAnotherHostName) {
+  const std::string port = std::to_string(server_->port());
+  for (const std::string& host :
+       std::vector<std::string>{"evil.example:" + port, "127.0.0.1:1", "localhost"}) {
+    auto call = api("echo", R"(["x"])", {{kTokenHeader, server_->token()}, {"Host", host}});
+    ASSERT_TRUE(call) << host;
+    EXPECT_EQ(call->status, 403) << host;
+    auto page = client_->Get("/", {{"Host", host}});
+    ASSERT_TRUE(page) << host;
+    EXPECT_EQ(page->status, 403) << host;
+  }
+  auto by_name = api("echo", R"(["x"])", {{kTokenHeader, server_->token()}, {"Host", "localhost:" + port}});
+  ASSERT_TRUE(by_name);
+  EXPECT_EQ(by_name->status, 200);
+}
+
+TEST_F(ServeTest, OverlappingCallsEachGetTheirOwnAnswer) {
+  // Later calls finish first: each answer must still reach its own request.
+  std::vector<std::future<std::string>> answers;
+  for (int i = 0; i < 8; ++i) {
+    answers.push_back(std::async(std::launch::async, [this, i] {
+      httplib::Client client("127.0.0.1", server_->port());
+      auto response = client.Post("/api/echo", {{kTokenHeader, server_->token()}},
+                                  Json::array({i, (8 - i) * 40}).dump(), "application/json");
+      return response ? response->body : std::string("no answer");
+    }));
+  }
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(answers[static_cast<size_t>(i)].get(), Json({{"echo", i}}).dump());
+}
+
+TEST_F(ServeTest, SlowCallsDoNotWaitForEachOther) {
+  std::vector<std::future<std::string>> answers;
+  for (int i = 0; i < kMeeting; ++i) {
+    answers.push_back(std::async(std::launch::async, [this] {
+      httplib::Client client("127.0.0.1", server_->port());
+      auto response = client.Post("/api/meet", {{kTokenHeader, server_->token()}}, "[]", "application/json");
+      return response ? response->body : std::string("no answer");
+    }));
+  }
+  for (auto& answer : answers) EXPECT_EQ(answer.get(), "true");
+}
+
+TEST(Serve, ReportsAPortThatIsTaken) {
+  TempFolder temp;
+  LoopbackServer first(fake_call, temp.path());
+  first.bind(0);
+  LoopbackServer second(fake_call, temp.path());
+  EXPECT_THROW(second.bind(first.port()), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace trevna::shell

@@ -1,0 +1,292 @@
+// The native window on a display (the tests skip without one; CTest runs them
+// under Xvfb): the page's bridge transport, where the view may go, smoke runs
+// and the native file choosers.
+#include "shell/window.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "engine/errors.h"
+#include "shell/gtk_dialogs.h"
+#include "shell/main_thread.h"
+#include "shell/window_state.h"
+#include "shell_test_support.h"
+
+namespace trevna::shell {
+namespace {
+
+#define REQUIRE_DISPLAY() \
+  if (!init_display()) GTEST_SKIP() << "no display"
+
+// A stand-in bridge for one window: `echo(value, delay_ms)`, `fail(message)`,
+// and `report(value)`, which keeps the value and closes the window through
+// the dialogs (from this worker thread, as quit does). A watchdog closes the
+// window when no report comes within 30 s.
+class PageBridge {
+ public:
+  Bridge bridge() {
+    return {[this](std::string_view op, const Json& args) { return call(op, args); },
+            [this](std::shared_ptr<app::Dialogs> dialogs) { dialogs_ = std::move(dialogs); }};
+  }
+  int run(const WindowOptions& options) {
+    std::promise<void> stop;
+    auto stopped = stop.get_future();
+    std::thread watchdog([this, &stopped] {
+      if (stopped.wait_for(std::chrono::seconds(30)) == std::future_status::timeout && dialogs_)
+        dialogs_->destroy_window();
+    });
+    const int status = run_window(bridge(), options);
+    stop.set_value();
+    watchdog.join();
+    return status;
+  }
+  std::vector<Json> reports() {
+    std::lock_guard lock(mutex_);
+    return reports_;
+  }
+
+ private:
+  Json call(std::string_view op, const Json& args) {
+    if (op == "echo") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(args.at(1).get<int>()));
+      return {{"echo", args.at(0)}};
+    }
+    if (op == "fail") throw std::runtime_error(args.at(0).get<std::string>());
+    if (op == "report") {
+      bool done = false;
+      {
+        std::lock_guard lock(mutex_);
+        reports_.push_back(args.at(0));
+        done = args.at(0) != "start";
+      }
+      if (done) dialogs_->destroy_window();
+      return true;
+    }
+    throw InputError("未知操作", std::string(op));
+  }
+
+  std::mutex mutex_;
+  std::vector<Json> reports_;
+  std::shared_ptr<app::Dialogs> dialogs_;
+};
+
+// A page folder with the real api.js and the given module script as app.js.
+std::filesystem::path make_page(const TempFolder& temp, const std::string& app_js,
+                                const std::string& body = "") {
+  const auto root = temp.path() / "web";
+  write_file(root / "index.html", "<!doctype html><meta charset=\"utf-8\"><body>" + body +
+                                      "<script type=\"module\" src=\"app.js\"></script></body>");
+  write_file(root / "js" / "api.js",
+             read_file(std::filesystem::path(TREVNA_SOURCE_DIR) / "web" / "js" / "api.js"));
+  write_file(root / "app.js", app_js);
+  return root / "index.html";
+}
+
+TEST(Window, EveryOverlappingCallGetsItsOwnReply) {
+  REQUIRE_DISPLAY();
+  TempFolder temp;
+  // Later calls answer first; every fourth call fails; one names no operation.
+  const auto page = make_page(temp, R"JS(
+    import { call, transport } from './js/api.js';
+    const calls = [];
+    for (let i = 0; i < 12; i++) {
+      calls.push(i % 4 === 3 ? call('fail', `失败 ${i}`) : call('echo', `值 ${i}`, (12 - i) * 25));
+    }
+    calls.push(call('nope'));
+    const outcomes = await Promise.all(calls.map((p) => p.then(
+      (value) => ({ ok: true, value }), (error) => ({ ok: false, value: error.message }))));
+    await call('report', { transport, outcomes });
+  )JS");
+  PageBridge host;
+  WindowOptions options;
+  options.title = "Trevna";
+  options.page = page;
+  EXPECT_EQ(host.run(options), 0);
+
+  const auto reports = host.reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0]["transport"], "window");
+  const Json& outcomes = reports[0]["outcomes"];
+  ASSERT_EQ(outcomes.size(), 13u);
+  for (int i = 0; i < 12; ++i) {
+    const Json expected = i % 4 == 3 ? Json{{"ok", false}, {"value", "失败 " + std::to_string(i)}}
+                                     : Json{{"ok", true}, {"value", {{"echo", "值 " + std::to_string(i)}}}};
+    EXPECT_EQ(outcomes[static_cast<size_t>(i)], expected) << i;
+  }
+  EXPECT_EQ(outcomes[12], (Json{{"ok", false}, {"value", "未知操作: nope"}}));
+}
+
+TEST(Window, ViewNeverLeavesThePageFolder) {
+  REQUIRE_DISPLAY();
+  TempFolder temp;
+  // A page outside the folder would get the bridge too; it must never load.
+  write_file(temp.path() / "outside.html",
+             "<!doctype html><script>window.trevna.call('report', 'escaped');</script>");
+  const auto page = make_page(temp, R"JS(
+    import { call } from './js/api.js';
+    await call('report', 'start');
+    window.open('../outside.html');
+    location.href = '../outside.html';
+    setTimeout(() => call('report', 'stayed'), 1500);
+  )JS");
+  PageBridge host;
+  WindowOptions options;
+  options.page = page;
+  EXPECT_EQ(host.run(options), 0);
+  EXPECT_EQ(host.reports(), (std::vector<Json>{"start", "stayed"}));
+}
+
+TEST(Window, SmokeRunEndsWithThePagesStateAndAScreenshot) {
+  REQUIRE_DISPLAY();
+  struct Case {
+    const char* state;
+    int status;
+  };
+  for (const Case c : {Case{"ready", 0}, Case{"error", 1}, Case{"", 1}}) {
+    TempFolder temp;
+    const auto page = make_page(
+        temp, std::string("if ('") + c.state + "') document.body.dataset.state = '" + c.state + "';",
+        "<h1>Trevna</h1>");
+    PageBridge host;
+    WindowOptions options;
+    options.page = page;
+    options.smoke = true;
+    options.smoke_seconds = 2;
+    options.screenshot = temp.path() / "window.png";
+    EXPECT_EQ(host.run(options), c.status) << c.state;
+    EXPECT_EQ(read_file(options.screenshot).substr(0, 8), "\x89PNG\r\n\x1a\n") << c.state;
+  }
+}
+
+TEST(Window, MissingPageIsReported) {
+  REQUIRE_DISPLAY();
+  TempFolder temp;
+  PageBridge host;
+  WindowOptions options;
+  options.page = temp.path() / "web" / "index.html";
+  EXPECT_EQ(host.run(options), 1);
+}
+
+// Runs `ask` on a worker thread while the main loop runs; `answer` gets the
+// chooser it opens and responds to it.
+template <class T>
+T with_chooser(const std::function<T()>& ask, const std::function<void(GtkFileChooserDialog*)>& answer) {
+  std::future<T> result = std::async(std::launch::async, ask);
+  bool answered = false;
+  const gint64 deadline = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
+  while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+         g_get_monotonic_time() < deadline) {
+    g_main_context_iteration(nullptr, FALSE);
+    if (answered) continue;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item != nullptr; item = item->next) {
+      if (GTK_IS_FILE_CHOOSER_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data))) {
+        answered = true;
+        // Let the chooser load its folder, as it has by the time a person answers.
+        const gint64 settled = g_get_monotonic_time() + G_USEC_PER_SEC / 2;
+        while (g_get_monotonic_time() < settled) g_main_context_iteration(nullptr, FALSE);
+        answer(GTK_FILE_CHOOSER_DIALOG(item->data));
+        break;
+      }
+    }
+    g_list_free(windows);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return result.get();
+}
+
+std::vector<std::string> filter_names(GtkFileChooser* chooser) {
+  std::vector<std::string> names;
+  GSList* filters = gtk_file_chooser_list_filters(chooser);
+  for (GSList* item = filters; item != nullptr; item = item->next)
+    names.emplace_back(gtk_file_filter_get_name(GTK_FILE_FILTER(item->data)));
+  g_slist_free(filters);
+  return names;
+}
+
+class ChooserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!init_display()) GTEST_SKIP() << "no display";
+    state_->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_widget_show(GTK_WIDGET(state_->window));
+  }
+  void TearDown() override {
+    if (state_->window != nullptr) gtk_widget_destroy(GTK_WIDGET(state_->window));
+  }
+  using Answer = std::optional<std::filesystem::path>;
+
+  TempFolder temp_;
+  std::shared_ptr<WindowState> state_ = std::make_shared<WindowState>();
+  GtkDialogs dialogs_{state_};
+};
+
+TEST_F(ChooserTest, SaveProposesFolderAndNameAndAnswersTheChoice) {
+  const std::vector<app::FileFilter> excel{{"Excel 工作簿 (*.xlsx)", {"*.xlsx"}}};
+  const Answer chosen = with_chooser<Answer>(
+      [&] { return dialogs_.save_file(temp_.path(), "Trevna_All_Tables.xlsx", excel); },
+      [&](GtkFileChooserDialog* dialog) {
+        auto* chooser = GTK_FILE_CHOOSER(dialog);
+        EXPECT_EQ(gtk_file_chooser_get_action(chooser), GTK_FILE_CHOOSER_ACTION_SAVE);
+        gchar* name = gtk_file_chooser_get_current_name(chooser);
+        EXPECT_STREQ(name, "Trevna_All_Tables.xlsx");
+        g_free(name);
+        gchar* folder = gtk_file_chooser_get_current_folder(chooser);
+        EXPECT_EQ(std::filesystem::path(folder != nullptr ? folder : ""), temp_.path());
+        g_free(folder);
+        EXPECT_EQ(filter_names(chooser), std::vector<std::string>{"Excel 工作簿 (*.xlsx)"});
+        EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), state_->window);
+        gtk_file_chooser_set_current_name(chooser, "模型.xlsx");
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+      });
+  EXPECT_EQ(chosen, temp_.path() / "模型.xlsx");
+}
+
+TEST_F(ChooserTest, OpenOffersTheFiltersInOrder) {
+  write_file(temp_.path() / "a.trevnamodel", "{}");
+  const std::vector<app::FileFilter> filters{
+      {"Trevna 项目文件 (*.trevnamodel;*.json)", {"*.trevnamodel", "*.json"}}, {"所有文件 (*.*)", {"*.*"}}};
+  const Answer chosen = with_chooser<Answer>(
+      [&] { return dialogs_.open_file(temp_.path(), filters); },
+      [&](GtkFileChooserDialog* dialog) {
+        auto* chooser = GTK_FILE_CHOOSER(dialog);
+        EXPECT_EQ(gtk_file_chooser_get_action(chooser), GTK_FILE_CHOOSER_ACTION_OPEN);
+        EXPECT_FALSE(gtk_file_chooser_get_select_multiple(chooser));
+        EXPECT_EQ(filter_names(chooser),
+                  (std::vector<std::string>{"Trevna 项目文件 (*.trevnamodel;*.json)", "所有文件 (*.*)"}));
+        gtk_file_chooser_set_filename(chooser, (temp_.path() / "a.trevnamodel").c_str());
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+      });
+  EXPECT_EQ(chosen, temp_.path() / "a.trevnamodel");
+}
+
+TEST_F(ChooserTest, CancelOrClosingAnswersNothing) {
+  for (const bool close : {false, true}) {
+    const Answer chosen = with_chooser<Answer>(
+        [&] { return dialogs_.save_file(temp_.path() / "missing-folder", "a.trevnamodel", {}); },
+        [&](GtkFileChooserDialog* dialog) {
+          if (close)
+            gtk_widget_destroy(GTK_WIDGET(dialog));
+          else
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        });
+    EXPECT_EQ(chosen, std::nullopt) << close;
+  }
+}
+
+TEST_F(ChooserTest, ClosedWindowRefuses) {
+  gtk_widget_destroy(GTK_WIDGET(state_->window));
+  state_->window = nullptr;
+  state_->closed = true;
+  EXPECT_THROW(std::async(std::launch::async, [&] { return dialogs_.open_file(temp_.path(), {}); }).get(),
+               InputError);
+}
+
+}  // namespace
+}  // namespace trevna::shell
