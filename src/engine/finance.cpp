@@ -50,6 +50,30 @@ double pv_at(std::span<const double> cfs, double r) {
   return sum;
 }
 
+// The modified IRR with the compounding factor of flow i to the last year and
+// its discounting factor to year 0 supplied by the caller.
+template <typename Compound, typename Discount>
+double mirr_with(std::span<const double> cfs, Compound compound, Discount discount) {
+  const size_t n = cfs.size();
+  if (n < 2) return kNaN;
+  bool any_pos = false;
+  bool any_neg = false;
+  double fv = 0.0;
+  double pv = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    const double c = cfs[i];
+    if (c > 0.0) {
+      any_pos = true;
+      fv += c * compound(i);
+    } else if (c < 0.0) {
+      any_neg = true;
+      pv += c / discount(i);
+    }
+  }
+  if (!any_pos || !any_neg || pv >= 0.0) return kNaN;
+  return std::pow(fv / -pv, 1.0 / static_cast<double>(n - 1)) - 1.0;
+}
+
 }  // namespace
 
 double irr(std::span<const double> cfs, double lo, double hi, double tol) {
@@ -78,24 +102,9 @@ double irr(std::span<const double> cfs, double lo, double hi, double tol) {
 
 double mirr(std::span<const double> cfs, double finance, double reinvest) {
   const size_t n = cfs.size();
-  if (n < 2) return kNaN;
-  bool any_pos = false;
-  bool any_neg = false;
-  double fv = 0.0;
-  double pv = 0.0;
-  for (size_t i = 0; i < n; ++i) {
-    const double c = cfs[i];
-    if (c > 0.0) {
-      any_pos = true;
-      fv += c * std::pow(1.0 + reinvest, static_cast<double>(n - 1 - i));
-    } else if (c < 0.0) {
-      any_neg = true;
-      pv += c / std::pow(1.0 + finance, static_cast<double>(i));
-    }
-  }
-  if (!any_pos || !any_neg) return kNaN;
-  if (pv >= 0.0) return kNaN;
-  return std::pow(fv / -pv, 1.0 / static_cast<double>(n - 1)) - 1.0;
+  return mirr_with(
+      cfs, [&](size_t i) { return std::pow(1.0 + reinvest, static_cast<double>(n - 1 - i)); },
+      [&](size_t i) { return std::pow(1.0 + finance, static_cast<double>(i)); });
 }
 
 double payback(std::span<const double> cfs) {
@@ -142,23 +151,8 @@ double present_value(const Series& factors, std::span<const double> cfs) {
 
 double mirr_same_rate(const Series& factors, std::span<const double> cfs) {
   const size_t n = cfs.size();
-  if (n < 2) return kNaN;
-  bool any_pos = false;
-  bool any_neg = false;
-  double fv = 0.0;
-  double pv = 0.0;
-  for (size_t i = 0; i < n; ++i) {
-    const double c = cfs[i];
-    if (c > 0.0) {
-      any_pos = true;
-      fv += c * factors[n - 1 - i];
-    } else if (c < 0.0) {
-      any_neg = true;
-      pv += c / factors[i];
-    }
-  }
-  if (!any_pos || !any_neg || pv >= 0.0) return kNaN;
-  return std::pow(fv / -pv, 1.0 / static_cast<double>(n - 1)) - 1.0;
+  return mirr_with(
+      cfs, [&](size_t i) { return factors[n - 1 - i]; }, [&](size_t i) { return factors[i]; });
 }
 
 }  // namespace detail

@@ -446,14 +446,14 @@ SheetModel metrics_sheet(const engine::ModelResult& m, const SheetContext& ctx) 
 }
 
 SheetModel annual_sheet(const engine::ModelResult& m, const schema::ExtraSeries& extra,
-                        const schema::TableSpec& spec, const SheetContext& ctx) {
+                        const schema::TableSpec& table, const SheetContext& ctx) {
   SheetModel s;
-  s.name = std::string(_sheet_name(spec.name, ctx.lang));
+  s.name = std::string(_sheet_name(table.name, ctx.lang));
   s.banding = true;
   const std::string_view suffix = ctx.lang == "zh-TW" ? "（k）" : " (k)";
   std::vector<std::string> heads;
   std::vector<bool> money;
-  for (const auto& col : spec.cols) {
+  for (const auto& col : table.cols) {
     const bool is_money = (col.kind == "f1" || col.kind == "f4") && schema::is_money_column(col.src);
     money.push_back(is_money);
     std::string head = ctx.tr(col.title, true);
@@ -464,8 +464,8 @@ SheetModel annual_sheet(const engine::ModelResult& m, const schema::ExtraSeries&
   }
   header_row(s, 0, heads);
   for (int i = 0; i < m.n; ++i) {
-    for (std::size_t c = 0; c < spec.cols.size(); ++c) {
-      const auto& col = spec.cols[c];
+    for (std::size_t c = 0; c < table.cols.size(); ++c) {
+      const auto& col = table.cols[c];
       const double v = schema::resolve_value(m, extra, col.src, i);
       CellValue value;
       if (!std::isfinite(v)) {
@@ -480,8 +480,8 @@ SheetModel annual_sheet(const engine::ModelResult& m, const schema::ExtraSeries&
     }
   }
   s.freeze = {1, 2};
-  for (std::size_t c = 0; c < spec.cols.size(); ++c)
-    s.widths[static_cast<int>(c)] = std::max(9.0, spec.cols[c].width / 8.0);
+  for (std::size_t c = 0; c < table.cols.size(); ++c)
+    s.widths[static_cast<int>(c)] = std::max(9.0, table.cols[c].width / 8.0);
   return s;
 }
 

@@ -39,7 +39,7 @@ SheetModel parameter_sheet(const Json& params, const SheetContext& ctx);
 SheetModel metrics_sheet(const engine::ModelResult& m, const SheetContext& ctx);
 // One annual table: a header row and one row per project year.
 SheetModel annual_sheet(const engine::ModelResult& m, const schema::ExtraSeries& extra,
-                        const schema::TableSpec& spec, const SheetContext& ctx);
+                        const schema::TableSpec& table, const SheetContext& ctx);
 // A structured table by its form: glossary, combo, blocks (decision) or a
 // plain table of columns and rows.
 SheetModel structured_sheet(std::string name, const Json& table, const SheetContext& ctx);

@@ -1,5 +1,5 @@
-// Country risk table, January 2026 vintage: rating, default spread, country risk premium,
-// total equity risk premium and corporate tax rate, all rates in percent.
+// Source: country risk and industry beta tables, January 2026 vintage (the country table).
+// Rating, default spread, country risk premium, total equity risk premium and corporate tax rate, in percent.
 #include "wacc/reference_data.h"
 
 namespace trevna::wacc {

@@ -1,5 +1,5 @@
-// Global industry betas, January 2026 vintage: unlevered beta per industry, names as the
-// source table spells them.
+// Source: country risk and industry beta tables, January 2026 vintage (the industry table).
+// Unlevered beta per industry, names as the source table spells them.
 #include "wacc/reference_data.h"
 
 namespace trevna::wacc {
