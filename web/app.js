@@ -1,64 +1,662 @@
-// A first page: computes the defaults and shows the headline cards. The full
-// form and result views come later; only api.js talks to the back end.
-import { compute, defaults, schema } from './js/api.js';
+// The page's controller: starts the form from the schema, the defaults and the
+// last session, recomputes on change, and routes results to the views. Only
+// web/js/api.js talks to the bridge.
+import { call } from './js/api.js';
+import { esc } from './js/escape.js';
+import * as lang from './js/lang.js';
+import { bi, tr, flat } from './js/lang.js';
+import * as form from './js/form.js';
+import * as overview from './js/overview.js';
+import * as tables from './js/tables.js';
+import * as decision from './js/decision.js';
+import * as charts from './js/charts.js';
+import * as compare from './js/compare.js';
+import * as files from './js/files.js';
+import * as status from './js/status.js';
 
-const view = {
-  name: document.getElementById('app-name'),
-  status: document.getElementById('status'),
-  cards: document.getElementById('cards'),
+const $ = (id) => document.getElementById(id);
+const el = {
+  form: $('param-form'), formScroll: $('form-scroll'), filter: $('field-filter'),
+  tabs: $('tabs'), cards: $('cards'), summary: $('summary'), firstYear: $('first-year'),
+  annualNav: $('annual-nav'), annualTable: $('annual-table'), decision: $('decision'), lcoe: $('lcoe'),
+  wacc: $('wacc'), market: $('market-panel'), glossary: $('glossary'),
+  cmpScenarios: $('cmp-scenarios'), cmpSensitivity: $('cmp-sensitivity'), sensTable: $('sens-table'),
+  cmpTerm: $('cmp-term'), termTable: $('term-table'), tornadoMetric: $('tornado-metric'),
+  fileName: $('file-name'), dirty: $('dirty-mark'), appName: $('app-name'), buildStamp: $('build-stamp'),
+  profiles: $('profiles-dialog'), exportDlg: $('export-dialog'),
+  canvases: {
+    cumulative: $('chart-cumulative'), revenue: $('chart-revenue'), cashflow: $('chart-cashflow'),
+    tornado: $('chart-tornado'), term: $('chart-term'),
+  },
 };
 
-function element(tag, className, text) {
-  const node = document.createElement(tag);
-  if (className) node.className = className;
-  if (text !== undefined) node.textContent = text;
-  return node;
+// Page-only keys that the defaults do not carry, with the page's initial choice.
+const PAGE_DEFAULTS = { ui_lang: '中文 (zh)', ui_lang2: 'English 英语 (en)', display_ccy: '人民币 CNY' };
+const COMPARISONS = {
+  scenarios: { op: 'scenarios', zh: '正在运行 3 个情景…', en: 'Running 3 scenarios…' },
+  sensitivity: { op: 'sensitivity', zh: '正在运行驱动因素敏感性（最多 36 次计算）…', en: 'Running driver sensitivity (up to 36 runs)…' },
+  term: { op: 'term_sensitivity', zh: '正在运行 7 个贷款期限…', en: 'Running 7 loan tenors…' },
+};
+
+const S = {
+  schema: null,
+  defaults: {},
+  result: null,
+  tab: 'overview',
+  annual: null,
+  rendered: new Set(),
+  fileName: '',
+  dirty: false,
+  fx: null,
+  live: null,
+  cmp: { scenarios: {}, sensitivity: {}, term: {} },
+  sensMetric: 'irr',
+  scenario: '',
+  started: false,
+};
+
+// ---------- static texts ----------
+function applyStaticTexts() {
+  for (const node of document.querySelectorAll('[data-zh]')) node.innerHTML = bi(node.dataset.zh, node.dataset.en || '');
+  for (const node of document.querySelectorAll('[data-tip-zh]')) node.title = flat(node.dataset.tipZh, node.dataset.tipEn || '', ' · ');
+  for (const node of document.querySelectorAll('[data-ph-zh]')) node.placeholder = flat(node.dataset.phZh, node.dataset.phEn || '', ' · ');
+  updateFileInfo();
 }
 
-function cardNode(card) {
-  const node = element('article', 'card');
-  node.dataset.key = card.key;
-  node.append(element('div', 'label', card.label), element('div', 'label-en', card.label_en));
-  const value = element('div', 'value', card.text);
-  if (card.unit) value.append(element('span', 'unit', card.unit));
-  node.append(value);
-  return node;
+// ---------- values ----------
+function currentValues() {
+  return form.getValues();
 }
 
-function showCards(cards) {
-  const groups = new Map();
-  for (const card of cards) {
-    if (!groups.has(card.cat)) groups.set(card.cat, { title: `${card.cat} ${card.cat_en || ''}`.trim(), cards: [] });
-    groups.get(card.cat).cards.push(card);
+function fullValues(values) {
+  return { ...S.defaults, ...PAGE_DEFAULTS, ...(values || {}) };
+}
+
+// ---------- compute ----------
+let computeTimer = 0;
+let inFlight = false;
+let again = false;
+
+function scheduleCompute(delay = 400) {
+  clearTimeout(computeTimer);
+  computeTimer = setTimeout(runCompute, delay);
+}
+
+async function runCompute() {
+  clearTimeout(computeTimer);
+  if (inFlight) { again = true; return; }
+  inFlight = true;
+  status.computing(true);
+  const values = currentValues();
+  try {
+    const res = await call('compute', values);
+    if (res && res.ok) {
+      status.clearError();
+      form.clearAllInvalid(true);
+      S.result = res;
+      showResult(res);
+      if (!S.started) { S.started = true; document.body.dataset.state = 'ready'; }
+    } else {
+      const message = (res && res.error) || tr('计算失败', 'Compute failed');
+      status.showError(message);
+      const key = form.fieldOfMessage(message);
+      if (key) form.markInvalid(key, message);
+      if (!S.started) document.body.dataset.state = 'error';
+    }
+  } catch (error) {
+    status.showError(error.message || String(error));
+    if (!S.started) document.body.dataset.state = 'error';
+  } finally {
+    inFlight = false;
+    status.computing(false);
+    if (again) { again = false; runCompute(); }
   }
-  const sections = [...groups.values()].map((group) => {
-    const section = element('section', 'card-group');
-    const row = element('div', 'card-row');
-    row.append(...group.cards.map(cardNode));
-    section.append(element('h2', '', group.title), row);
-    return section;
-  });
-  view.cards.replaceChildren(...sections);
 }
 
-function setState(state, message) {
-  view.status.textContent = message;
-  document.body.dataset.state = state;
+function showResult(res) {
+  status.computed(res.elapsed);
+  form.setUnits(res.unitMap);
+  form.setDerived(res.derived);
+  S.live = res.waccLive || S.live;
+  renderMarket();
+  S.rendered.clear();
+  // The cards are cheap and always current; the other views draw when shown.
+  overview.renderCards(el.cards, res.cards);
+  renderTab(S.tab);
+}
+
+// ---------- tabs ----------
+function selectTab(name, focus = false) {
+  S.tab = name;
+  for (const button of el.tabs.querySelectorAll('[role="tab"]')) {
+    const on = button.dataset.tab === name;
+    button.setAttribute('aria-selected', on ? 'true' : 'false');
+    button.tabIndex = on ? 0 : -1;
+    if (on && focus) button.focus();
+  }
+  for (const panel of document.querySelectorAll('.panel')) panel.hidden = panel.id !== 'tab-' + name;
+  renderTab(name);
+}
+
+function renderTab(name) {
+  if (COMPARISONS[name]) { runComparison(name); return; }
+  const res = S.result;
+  if (!res || S.rendered.has(name)) return;
+  S.rendered.add(name);
+  switch (name) {
+    case 'overview':
+      overview.renderCards(el.cards, res.cards);
+      overview.renderSummary(el.summary, res.summary, res.ccy);
+      overview.renderFirstYear(el.firstYear, res.firstYear);
+      charts.drawOverview(el.canvases, res.chart);
+      break;
+    case 'annual': renderAnnual(); break;
+    case 'decision': decision.render(el.decision, res.tables['决策信息模版'], res.ccy); break;
+    case 'lcoe': tables.renderStructured(el.lcoe, res.tables['LCOE计算表']); break;
+    case 'wacc': tables.renderStructured(el.wacc, res.tables['WACC计算表']); renderMarket(); break;
+    case 'glossary': tables.renderStructured(el.glossary, res.tables['术语表']); break;
+    default: break;
+  }
+}
+
+function annualNames() {
+  return S.schema.tables.filter((t) => t.type === 'series');
+}
+
+function renderAnnualNav() {
+  el.annualNav.innerHTML = annualNames().map((t) =>
+    `<button type="button" role="tab" data-annual="${esc(t.name)}" aria-selected="${t.name === S.annual}">${bi(t.name, t.name_en)}</button>`).join('');
+}
+
+function renderAnnual() {
+  if (!S.annual) S.annual = annualNames()[0].name;
+  renderAnnualNav();
+  const table = S.result && S.result.tables[S.annual];
+  if (table) tables.renderAnnual(el.annualTable, S.annual, table, S.result.ccy);
+}
+
+// ---------- comparisons ----------
+async function runComparison(kind, force = false) {
+  const spec = COMPARISONS[kind];
+  const state = S.cmp[kind];
+  const values = currentValues();
+  const key = JSON.stringify(values);
+  if (!force && state.key === key && (state.data || state.running)) return;
+  const body = kind === 'scenarios' ? el.cmpScenarios : kind === 'sensitivity' ? el.cmpSensitivity : el.cmpTerm;
+  state.key = key;
+  state.running = true;
+  const ticket = (state.ticket || 0) + 1;
+  state.ticket = ticket;
+  body.classList.add('stale');
+  const holder = body.parentElement;
+  holder.querySelectorAll('.progress, .cmp-error').forEach((n) => n.remove());
+  const stop = status.progress(holder, spec.zh, spec.en);
+  try {
+    const res = await call(spec.op, values);
+    if (state.ticket !== ticket) return;
+    if (!res || !res.ok) {
+      const err = document.createElement('div');
+      err.className = 'cmp-error banner-inline';
+      err.textContent = (res && res.error) || tr('运行失败', 'Run failed');
+      holder.appendChild(err);
+      state.data = null;
+      return;
+    }
+    state.data = res;
+    drawComparison(kind);
+  } catch (error) {
+    if (state.ticket !== ticket) return;
+    const err = document.createElement('div');
+    err.className = 'cmp-error banner-inline';
+    err.textContent = error.message || String(error);
+    holder.appendChild(err);
+  } finally {
+    if (state.ticket === ticket) {
+      state.running = false;
+      stop();
+      body.classList.remove('stale');
+      // The form changed while this ran: run once more for the current values.
+      if (S.tab === kind && state.key !== JSON.stringify(currentValues())) runComparison(kind);
+    } else stop();
+  }
+}
+
+function drawComparison(kind) {
+  const data = S.cmp[kind].data;
+  if (!data) return;
+  if (kind === 'scenarios') compare.renderScenarios(el.cmpScenarios, data.rows, form.getValue('scenario'));
+  else if (kind === 'sensitivity') {
+    compare.renderSensitivity(el.sensTable, data);
+    charts.drawTornado(el.canvases.tornado, data, S.sensMetric);
+    el.cmpSensitivity.dataset.rows = String(data.rows.length);
+  } else {
+    compare.renderTerm(el.termTable, data.rows, form.getValue('debt_tenor'));
+    charts.drawTerm(el.canvases.term, data.rows);
+  }
+}
+
+// ---------- form changes ----------
+let autosaveTimer = 0;
+function scheduleAutosave() {
+  clearTimeout(autosaveTimer);
+  autosaveTimer = setTimeout(() => {
+    call('autosave', currentValues()).catch(() => {});
+  }, 800);
+}
+
+function setDirty(on) {
+  S.dirty = on;
+  updateFileInfo();
+}
+
+function updateFileInfo() {
+  el.fileName.textContent = S.fileName || tr('未命名', 'Untitled');
+  el.fileName.classList.toggle('untitled', !S.fileName);
+  el.dirty.hidden = !S.dirty;
+  el.dirty.innerHTML = `● ${bi('未保存', 'unsaved')}`;
+  const app = S.schema ? S.schema.appName : 'Trevna';
+  document.title = `${S.dirty ? '● ' : ''}${S.fileName ? S.fileName + ' — ' : ''}${app}`;
+}
+
+function onFieldChange(key, value, committed) {
+  setDirty(true);
+  scheduleAutosave();
+  if (key === 'scenario') { applyPreset(value); return; }
+  if (key === 'wacc_country') { refreshCountry(value).then(() => scheduleCompute(0)); return; }
+  if (key === 'ui_lang' || key === 'ui_lang2') { changeLanguage().then(() => scheduleCompute(0)); return; }
+  if (key === 'display_ccy') refreshFx(false);
+  scheduleCompute(committed ? 30 : 450);
+  if (COMPARISONS[S.tab]) scheduleComparison();
+}
+
+let comparisonTimer = 0;
+function scheduleComparison() {
+  clearTimeout(comparisonTimer);
+  comparisonTimer = setTimeout(() => { if (COMPARISONS[S.tab]) runComparison(S.tab); }, 900);
+}
+
+async function applyPreset(name) {
+  // The select already shows the new name: undo goes back to the one before it.
+  const before = { ...currentValues(), scenario: S.scenario };
+  const res = await call('preset', name);
+  if (!res.ok) { status.toast('error', esc(res.error)); return; }
+  const keep = { ui_lang: before.ui_lang, ui_lang2: before.ui_lang2, display_ccy: before.display_ccy };
+  await loadValues({ ...res.values, ...keep });
+  status.toast('info', `${bi('已载入情景预设', 'Scenario preset loaded')}：<b>${esc(name)}</b> <button type="button" class="btn small" data-undo>${bi('撤销', 'Undo')}</button>`, 8000);
+  const undo = document.querySelector('.toast:last-child [data-undo]');
+  if (undo) undo.onclick = async () => { await loadValues(before); undo.closest('.toast').remove(); };
+}
+
+// Puts a complete set of form values on the form and brings everything that depends on them up to date.
+async function loadValues(values) {
+  const full = fullValues(values);
+  S.scenario = full.scenario;
+  const langChanged = full.ui_lang !== form.getValue('ui_lang') || full.ui_lang2 !== form.getValue('ui_lang2');
+  form.setValues(full);
+  await refreshCountry(full.wacc_country || '');
+  form.setValues({ wacc_ccy: full.wacc_ccy, wacc_sector: full.wacc_sector, rd_method: full.rd_method });
+  if (langChanged) await changeLanguage();
+  if (full.display_ccy !== PAGE_DEFAULTS.display_ccy) refreshFx(false);
+  else renderFx();
+  scheduleAutosave();
+  await runCompute();
+}
+
+async function refreshCountry(country) {
+  try {
+    const res = await call('field_options', country);
+    if (res && res.ok) {
+      // A local-currency basis goes back to yuan when the new country has no local currency.
+      form.setFieldOptions(res.options, { wacc_ccy: 'CNY' });
+    }
+  } catch (error) {
+    status.toast('error', esc(error.message || String(error)));
+  }
+}
+
+async function packFor(code) {
+  if (!code || code === 'zh' || code === 'none') return { table: {}, fallback: false };
+  try {
+    const res = await call('i18n', code);
+    return { table: (res && res.table) || {}, fallback: Boolean(res && res.fallback) };
+  } catch {
+    return { table: {}, fallback: true };
+  }
+}
+
+async function changeLanguage() {
+  const main = lang.langCode(form.getValue('ui_lang'), 'zh');
+  const sub = lang.langCode(form.getValue('ui_lang2'), 'zh');
+  const [mainPack, subPack] = await Promise.all([packFor(main), packFor(sub)]);
+  lang.setLanguages(main, sub, mainPack.table, subPack.table, mainPack.fallback);
+  rerenderChrome();
+}
+
+// Redraws every text of the page for the current languages.
+function rerenderChrome() {
+  const scrollTop = el.formScroll.scrollTop;
+  const open = [...el.form.querySelectorAll('details.group')].map((d) => d.open);
+  form.render(el.form, S.schema, null);
+  el.form.querySelectorAll('details.group').forEach((d, i) => { if (open[i] === false) d.open = false; });
+  el.formScroll.scrollTop = scrollTop;
+  if (S.result) { form.setUnits(S.result.unitMap); form.setDerived(S.result.derived); }
+  placeFxNote();
+  renderFx();
+  applyStaticTexts();
+  setupExportDialog();
+  S.rendered.clear();
+  if (S.result) renderTab(S.tab);
+  for (const kind of Object.keys(COMPARISONS)) if (S.cmp[kind].data) drawComparison(kind);
+}
+
+// ---------- exchange rate and market data ----------
+function placeFxNote() {
+  const field = el.form.querySelector('.field[data-key="display_ccy"]');
+  if (!field || field.querySelector('.fx-note')) return;
+  const note = document.createElement('div');
+  note.className = 'fx-note';
+  note.id = 'fx-note';
+  field.appendChild(note);
+}
+
+async function refreshFx(force) {
+  const code = form.getValue('display_ccy');
+  if (!code || code === PAGE_DEFAULTS.display_ccy) { S.fx = null; renderFx(); return; }
+  const note = $('fx-note');
+  if (note) note.innerHTML = `<span class="spinner small"></span> ${bi('正在获取汇率…', 'Fetching rates…')}`;
+  try {
+    S.fx = await call('fx_rate', force);
+  } catch (error) {
+    S.fx = { ok: false, error: error.message };
+  }
+  renderFx();
+  if (force) scheduleCompute(0);
+}
+
+function renderFx() {
+  const note = $('fx-note');
+  if (!note) return;
+  const code = form.getValue('display_ccy');
+  if (!code || code === PAGE_DEFAULTS.display_ccy || !S.fx) { note.hidden = true; note.innerHTML = ''; return; }
+  note.hidden = false;
+  if (!S.fx.ok) { note.innerHTML = `<span class="warn">${esc(S.fx.error || '')}</span>`; return; }
+  const source = S.fx.source === 'live' ? bi('联网实时汇率', 'live rate') : bi('离线兜底汇率', 'offline fallback rate');
+  note.innerHTML = `<span class="fx-src ${esc(S.fx.source)}">${source}</span> <span class="fx-text">${esc(S.fx.note)}</span>
+    <button type="button" class="link-btn" id="fx-refresh">${bi('刷新', 'Refresh')}</button>`;
+  $('fx-refresh').onclick = () => refreshFx(true);
+}
+
+const SOURCE_TEXT = { live: ['联网实时', 'live'], cache: ['本地快照', 'cached snapshot'], fallback: ['内置兜底', 'built-in data'] };
+
+function marketHtml(live, compact) {
+  if (!live) return '';
+  const src = SOURCE_TEXT[live.source] || [String(live.source || ''), ''];
+  const fetched = live.fetched_at ? String(live.fetched_at).replace('T', ' ').slice(0, 16) : '—';
+  const sources = live.sources ? Object.values(live.sources).join(' · ') : '';
+  return `<div class="market-head"><span class="m-title">${bi('市场数据', 'Market data')}</span>
+      <span class="m-src ${esc(live.source)}">${bi(src[0], src[1])}</span>
+      <button type="button" class="btn small" data-market-refresh>${bi('联网刷新', 'Refresh online')}</button></div>
+    <div class="m-facts"><span>${bi('数据日期', 'As of')}：<b>${esc(live.asof || '—')}</b></span>
+      <span>${bi('抓取时间', 'Fetched')}：<b>${esc(fetched)}</b></span>
+      ${compact ? '' : `<span>${bi('来源', 'Sources')}：${esc(sources)}</span>`}</div>
+    ${live.error ? `<div class="m-error">${esc(live.error)}</div>` : ''}
+    <div class="m-progress"></div>`;
+}
+
+function renderMarket() {
+  const slot = $('market-slot');
+  if (slot) slot.innerHTML = marketHtml(S.live, true);
+  el.market.innerHTML = marketHtml(S.live, false);
+}
+
+let marketBusy = false;
+async function refreshMarket(holder) {
+  if (marketBusy) return;
+  marketBusy = true;
+  const buttons = document.querySelectorAll('[data-market-refresh]');
+  buttons.forEach((b) => { b.disabled = true; });
+  const stop = status.progress(holder.querySelector('.m-progress') || holder, '正在联网获取市场数据（最长约 2 分钟）…', 'Fetching market data online (up to ~2 min)…');
+  try {
+    const live = await call('wacc_data', true);
+    S.live = live;
+    stop();
+    renderMarket();
+    const src = SOURCE_TEXT[live.source] || [live.source, live.source];
+    if (live.source === 'live') status.toast('ok', `${bi('市场数据已更新', 'Market data updated')}（${esc(live.asof || '')}）`);
+    else status.toast('warn', `${bi('未能联网更新，使用', 'Could not refresh online; using')} ${bi(src[0], src[1])}${live.error ? '：' + esc(live.error) : ''}`, 8000);
+    await refreshCountry(form.getValue('wacc_country'));
+    await runCompute();
+  } catch (error) {
+    stop();
+    status.toast('error', esc(error.message || String(error)));
+  } finally {
+    marketBusy = false;
+    document.querySelectorAll('[data-market-refresh]').forEach((b) => { b.disabled = false; });
+  }
+}
+
+// ---------- files ----------
+async function openFile() {
+  try {
+    const res = await call('open_file');
+    if (res.cancelled) return;
+    if (!res.ok) { status.toast('error', esc(res.error)); return; }
+    await loadValues(res.values);
+    S.fileName = res.name;
+    setDirty(false);
+    status.toast('ok', `${bi('已打开', 'Opened')} <b>${esc(res.name)}</b>`);
+  } catch (error) { status.toast('error', esc(error.message || String(error))); }
+}
+
+async function saveAs() {
+  try {
+    const res = await call('save_to_file', currentValues());
+    if (res.cancelled) return;
+    if (!res.ok) { status.toast('error', esc(res.error)); return; }
+    S.fileName = res.name;
+    setDirty(false);
+    status.toast('ok', `${bi('已保存', 'Saved')} <code>${esc(res.path)}</code>`);
+  } catch (error) { status.toast('error', esc(error.message || String(error))); }
+}
+
+async function save() {
+  if (!S.fileName) { await saveAs(); return; }
+  try {
+    const res = await call('save_current', currentValues());
+    if (!res.ok) {
+      // Without a named file the back end asks for save-as.
+      if (String(res.error).includes('另存为')) { await saveAs(); return; }
+      status.toast('error', esc(res.error));
+      return;
+    }
+    S.fileName = res.name;
+    setDirty(false);
+    status.toast('ok', `${bi('已保存', 'Saved')} <b>${esc(res.name)}</b> · ${esc(res.savedAt)}`);
+  } catch (error) { status.toast('error', esc(error.message || String(error))); }
+}
+
+async function reloadProfiles() {
+  try {
+    const res = await call('profiles');
+    files.renderProfiles(el.profiles, (res && res.items) || []);
+  } catch (error) { status.toast('error', esc(error.message || String(error))); }
+}
+
+function openProfiles() {
+  el.profiles.showModal();
+  reloadProfiles();
+  el.profiles.querySelector('input[name="name"]').focus();
+}
+
+async function saveProfile(name) {
+  try {
+    const res = await call('save_profile', name, currentValues());
+    if (!res.ok) { status.toast('error', esc(res.error)); return; }
+    el.profiles.querySelector('input[name="name"]').value = '';
+    status.toast('ok', `${bi('方案已保存', 'Profile saved')}：<b>${esc(res.item.name)}</b>`);
+    await reloadProfiles();
+  } catch (error) { status.toast('error', esc(error.message || String(error))); }
+}
+
+async function loadProfile(id) {
+  try {
+    const res = await call('load_profile', id);
+    if (!res.ok) { status.toast('error', esc(res.error)); return; }
+    el.profiles.close();
+    await loadValues(res.values);
+    setDirty(true);
+    status.toast('ok', `${bi('已载入方案', 'Profile loaded')}：<b>${esc(res.name)}</b>`);
+  } catch (error) { status.toast('error', esc(error.message || String(error))); }
+}
+
+async function deleteProfile(id, name) {
+  try {
+    await call('delete_profile', id);
+    status.toast('ok', `${bi('已删除方案', 'Profile deleted')}：<b>${esc(name)}</b>`);
+    await reloadProfiles();
+  } catch (error) { status.toast('error', esc(error.message || String(error))); }
+}
+
+function exportSheets() {
+  const names = [{ name: '参数', name_en: 'Parameters' }, { name: '核心指标', name_en: 'Key Metrics' }];
+  return names.concat(S.schema.tables.map((t) => ({ name: t.name, name_en: t.name_en })));
+}
+
+function setupExportDialog() {
+  const labels = S.schema.choices.ui_lang || [];
+  const languages = [{ code: 'zh', label: '中文 (zh)' }].concat(labels.map((label) => ({ code: lang.langCode(label, ''), label })))
+    .filter((l, i, all) => l.code && all.findIndex((x) => x.code === l.code) === i);
+  const sub = lang.langCode(form.getValue('ui_lang2'), 'en');
+  files.setupExport(el.exportDlg, exportSheets(), languages, {
+    lang1: lang.langCode(form.getValue('ui_lang'), 'zh'),
+    lang2: sub === 'none' ? 'en' : sub,
+  });
+}
+
+function openExport() {
+  const result = el.exportDlg.querySelector('.export-result');
+  result.hidden = true;
+  el.exportDlg.showModal();
+  el.exportDlg.querySelector('#btn-do-export').focus();
+}
+
+async function doExport(variant, tablesWanted, langs) {
+  const button = el.exportDlg.querySelector('#btn-do-export');
+  button.disabled = true;
+  el.exportDlg.querySelector('.export-result').hidden = true;
+  const stop = status.progress(el.exportDlg.querySelector('.dlg-actions'), '正在写入工作簿…', 'Writing the workbook…');
+  try {
+    const res = await call('export', variant, tablesWanted, langs);
+    if (res.ok) {
+      files.setExportResult(el.exportDlg, 'ok', '', res.path);
+      status.toast('ok', `${bi('已导出', 'Exported')} <code>${esc(res.path)}</code>`, 7000);
+    } else files.setExportResult(el.exportDlg, 'error', res.error);
+  } catch (error) {
+    files.setExportResult(el.exportDlg, 'error', error.message || String(error));
+  } finally {
+    stop();
+    button.disabled = false;
+  }
+}
+
+// ---------- wiring ----------
+function wire() {
+  form.bindChange(onFieldChange);
+  el.filter.addEventListener('input', () => form.setFilter(el.filter.value));
+  $('btn-expand').onclick = () => el.form.querySelectorAll('details.group').forEach((d) => { d.open = true; });
+  $('btn-collapse').onclick = () => el.form.querySelectorAll('details.group').forEach((d) => { d.open = false; });
+  el.tabs.addEventListener('click', (event) => {
+    const button = event.target.closest('[role="tab"]');
+    if (button) selectTab(button.dataset.tab);
+  });
+  el.tabs.addEventListener('keydown', (event) => {
+    if (event.key !== 'ArrowRight' && event.key !== 'ArrowLeft') return;
+    const tabs = [...el.tabs.querySelectorAll('[role="tab"]')];
+    const i = tabs.findIndex((b) => b.dataset.tab === S.tab);
+    const next = tabs[(i + (event.key === 'ArrowRight' ? 1 : tabs.length - 1)) % tabs.length];
+    selectTab(next.dataset.tab, true);
+    event.preventDefault();
+  });
+  el.annualNav.addEventListener('click', (event) => {
+    const button = event.target.closest('[data-annual]');
+    if (!button) return;
+    S.annual = button.dataset.annual;
+    renderAnnual();
+  });
+  document.querySelectorAll('[data-run]').forEach((b) => { b.onclick = () => runComparison(b.dataset.run, true); });
+  el.tornadoMetric.addEventListener('click', (event) => {
+    const button = event.target.closest('[data-metric]');
+    if (!button) return;
+    S.sensMetric = button.dataset.metric;
+    el.tornadoMetric.querySelectorAll('button').forEach((b) => b.classList.toggle('active', b === button));
+    if (S.cmp.sensitivity.data) charts.drawTornado(el.canvases.tornado, S.cmp.sensitivity.data, S.sensMetric);
+  });
+  document.addEventListener('click', (event) => {
+    const refresh = event.target.closest('[data-market-refresh]');
+    if (refresh) refreshMarket(refresh.closest('.market, .group-extra'));
+  });
+  $('btn-open').onclick = openFile;
+  $('btn-save').onclick = save;
+  $('btn-save-as').onclick = saveAs;
+  $('btn-profiles').onclick = openProfiles;
+  $('btn-export').onclick = openExport;
+  document.querySelector('#error-banner .banner-close').onclick = () => status.clearError();
+  for (const dialog of [el.profiles, el.exportDlg]) {
+    dialog.querySelector('.dlg-close').onclick = () => dialog.close();
+  }
+  files.setupProfiles(el.profiles);
+  files.bindProfiles({ save: saveProfile, load: loadProfile, remove: deleteProfile });
+  files.bindProfileList(reloadProfiles);
+  files.bindExport(doExport);
+  document.addEventListener('keydown', (event) => {
+    if (!(event.ctrlKey || event.metaKey)) return;
+    const k = event.key.toLowerCase();
+    if (k === 's') { event.preventDefault(); if (event.shiftKey) saveAs(); else save(); }
+    else if (k === 'o') { event.preventDefault(); openFile(); }
+    else if (k === 'e') { event.preventDefault(); openExport(); }
+  });
+  // Keep the form when the page goes away.
+  window.addEventListener('pagehide', () => { if (S.schema) call('autosave', currentValues()).catch(() => {}); });
+  // The window shell calls this before it closes the window and waits for it.
+  Object.defineProperty(window, 'trevnaBeforeClose', {
+    value: () => (S.schema ? call('autosave', currentValues()).then(() => true, () => false) : Promise.resolve(true)),
+  });
+  window.addEventListener('resize', () => charts.resizeAll());
 }
 
 async function start() {
+  status.init({ toasts: $('toasts'), banner: $('error-banner'), computeStatus: $('compute-status') });
+  applyStaticTexts();
+  wire();
   try {
-    const form = await schema();
-    document.title = form.appName;
-    view.name.textContent = form.appName;
-    const initial = await defaults();
-    if (!initial.ok) throw new Error(initial.error || '没有默认值');
-    const result = await compute(initial.values);
-    if (!result.ok) throw new Error(result.error);
-    showCards(result.cards);
-    setState('ready', `已按默认参数计算（${result.elapsed} 秒） Computed with the defaults (${result.elapsed} s)`);
+    const [schema, defaults, last, current] = await Promise.all([
+      call('schema'), call('defaults'), call('last_session').catch(() => ({ ok: false })), call('current_file').catch(() => null),
+    ]);
+    S.schema = schema;
+    S.defaults = (defaults && defaults.ok && defaults.values) || schema.defaults || {};
+    el.appName.textContent = schema.appName || 'Trevna';
+    el.buildStamp.textContent = [schema.version ? 'v' + schema.version : '', schema.buildStamp || ''].filter(Boolean).join(' · ');
+    if (current && current.ok && current.name) S.fileName = current.name;
+    const values = fullValues(last && last.ok ? last.values : null);
+    const main = lang.langCode(values.ui_lang, 'zh');
+    const sub = lang.langCode(values.ui_lang2, 'zh');
+    const [mainPack, subPack] = await Promise.all([packFor(main), packFor(sub)]);
+    lang.setLanguages(main, sub, mainPack.table, subPack.table, mainPack.fallback);
+    form.render(el.form, schema, schema.fieldOptions);
+    form.setValues(values);
+    S.scenario = values.scenario;
+    placeFxNote();
+    await refreshCountry(values.wacc_country || '');
+    form.setValues({ wacc_ccy: values.wacc_ccy, wacc_sector: values.wacc_sector, rd_method: values.rd_method });
+    applyStaticTexts();
+    setupExportDialog();
+    selectTab('overview');
+    if (values.display_ccy !== PAGE_DEFAULTS.display_ccy) refreshFx(false);
+    if (last && last.ok && last.savedAt) status.toast('info', `${bi('已恢复上次的表单', 'Restored the last session')} · ${esc(last.savedAt)}`);
+    await runCompute();
   } catch (error) {
-    setState('error', `出错了 Error：${error.message}`);
+    document.body.dataset.state = 'error';
+    status.showError(error.message || String(error));
   }
 }
 

@@ -1,0 +1,94 @@
+// Starts `trevna --serve` on a free loopback port with its own home and data
+// folders, and drives the page in headless Chromium through playwright-core.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
+export const binary = process.env.TREVNA_BIN || process.env.TREVNA_PROGRAM || join(root, 'build', 'trevna');
+export const shotDir = process.env.TREVNA_SHOT_DIR || join(root, 'build', 'e2e-screenshots');
+const chromiumPath = process.env.CHROMIUM_PATH || '/usr/bin/chromium';
+
+export const SIZES = { large: { width: 1460, height: 940 }, small: { width: 1180, height: 720 } };
+
+function startServer(home) {
+  return new Promise((resolvePromise, reject) => {
+    const env = {
+      ...process.env,
+      HOME: home,
+      XDG_DATA_HOME: join(home, 'data'),
+      // No exchange-rate service on a test machine: fail fast to the fallback rate.
+      TREVNA_FX_BASE: process.env.TREVNA_FX_BASE || 'http://127.0.0.1:9',
+    };
+    const child = spawn(binary, ['--serve', '--port', '0'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    const timer = setTimeout(() => { child.kill(); reject(new Error('trevna --serve did not start: ' + out)); }, 20000);
+    const onData = (chunk) => {
+      out += chunk;
+      const m = /(http:\/\/127\.0\.0\.1:\d+\/#token=[0-9a-f]+)/.exec(out);
+      if (m) { clearTimeout(timer); resolvePromise({ child, url: m[1] }); }
+    };
+    child.stdout.on('data', onData);
+    child.stderr.on('data', (chunk) => { out += chunk; });
+    child.on('exit', (code) => { clearTimeout(timer); reject(new Error(`trevna --serve ended (${code}): ${out}`)); });
+  });
+}
+
+// One app, one browser and one page; `stop` ends them and removes the folders.
+export async function startApp(size = SIZES.large) {
+  const home = mkdtempSync(join(tmpdir(), 'trevna-e2e-'));
+  mkdirSync(join(home, 'Desktop'));
+  const { child, url } = await startServer(home);
+  const browser = await chromium.launch({
+    executablePath: chromiumPath,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+  const page = await browser.newPage({ viewport: size });
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  await page.goto(url);
+  await page.waitForFunction(() => document.body.dataset.state !== 'loading', null, { timeout: 30000 });
+  const state = await page.evaluate(() => document.body.dataset.state);
+  if (state !== 'ready') throw new Error('page state ' + state + ': ' + (await page.textContent('#error-banner')));
+  return {
+    page, home, url, problems,
+    async stop() {
+      await browser.close().catch(() => {});
+      child.kill('SIGTERM');
+      rmSync(home, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function screenshot(page, name) {
+  mkdirSync(shotDir, { recursive: true });
+  await page.screenshot({ path: join(shotDir, name + '.png') });
+}
+
+// Types a form text the way a user does and lets the page recompute.
+export async function setField(page, key, text) {
+  const input = page.locator(`#f-${key}`);
+  if ((await input.evaluate((n) => n.tagName)) === 'SELECT') await input.selectOption(text);
+  else await input.fill(text);
+}
+
+export async function cardText(page, key) {
+  return (await page.textContent(`[data-card="${key}"] .c-text`)).trim();
+}
+
+// Waits until a card shows a text other than `before`.
+export async function cardChanges(page, key, before) {
+  await page.waitForFunction(([k, b]) => {
+    const node = document.querySelector(`[data-card="${k}"] .c-text`);
+    return node && node.textContent.trim() !== b;
+  }, [key, before], { timeout: 30000 });
+  return cardText(page, key);
+}
+
+export async function openTab(page, name) {
+  await page.click(`[data-tab="${name}"]`);
+}

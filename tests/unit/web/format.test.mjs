@@ -1,0 +1,25 @@
+// Number texts the page writes itself, and the decision table's balance.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { fmtNum, fmtPct, fmtGeneral, isNumberText } from '../../../web/js/format.js';
+
+test('fixed point is correctly rounded, exact ties to even, with thousands separators', () => {
+  const cases = [
+    [2.25, 1, '2.2'], [-2.25, 1, '-2.2'], [2.35, 1, '2.4'], [0.15, 1, '0.1'], [1234567.891, 2, '1,234,567.89'],
+    [999.96, 1, '1,000.0'], [131186.3, 0, '131,186'], [-0.04, 1, '0.0'], [0.5, 0, '0'], [1.5, 0, '2'],
+    [NaN, 2, '—'], [Infinity, 1, '—'], [null, 1, '—'],
+  ];
+  for (const [x, nd, text] of cases) assert.equal(fmtNum(x, nd), text, `${x} with ${nd}`);
+  assert.equal(fmtPct(0.1159), '11.59%');
+  assert.equal(fmtPct(12.5), '1,250.00%');
+});
+
+test('general notation keeps six significant digits and switches to exponents outside 1e-4..1e6', () => {
+  const cases = [[0.07 * 100, '7'], [6.1224, '6.1224'], [125, '125'], [268126.0445, '268126'], [1e7, '1e+07'], [0.00001234, '1.234e-05'], [0.0001, '0.0001']];
+  for (const [x, text] of cases) assert.equal(fmtGeneral(x), text, String(x));
+});
+
+test('number texts the back end reads', () => {
+  for (const ok of ['7', '-2.9', '.5', '1e3', '2027.0', ' 3 ']) assert.equal(isNumberText(ok), true, ok);
+  for (const bad of ['', 'abc', '7,5', '1e', '--1', '0x10']) assert.equal(isNumberText(bad), false, bad);
+});

@@ -1,0 +1,48 @@
+// Comparison views: scenarios side by side, the driver sensitivity and the
+// loan-tenor sensitivity. Amounts here are in ten-thousand yuan.
+import { esc } from './escape.js';
+import { bi, tr } from './lang.js';
+import { fmtNum, fmtPct, fmtGeneral } from './format.js';
+
+export function renderScenarios(container, rows, current) {
+  const cols = [
+    ['pirr', '全投资 IRR', 'Project IRR'], ['eirr', '资本金 IRR', 'Equity IRR'],
+    ['npv', '全投资 NPV（万元）', 'Project NPV (10K CNY)'], ['enpv', '资本金 NPV（万元）', 'Equity NPV (10K CNY)'],
+    ['lcoe', 'LCOE（元/kWh）', 'LCOE (CNY/kWh)'], ['dscr', '最小 DSCR', 'Min DSCR'], ['payback', '回收期（年）', 'Payback (yr)'],
+  ];
+  container.innerHTML = `<div class="scroll"><table class="grid compare-table" data-compare="scenarios">
+    <thead><tr><th>${bi('情景', 'Scenario')}</th>${cols.map((c) => `<th>${bi(c[1], c[2])}</th>`).join('')}</tr></thead>
+    <tbody>${rows.map((r) => `<tr class="${r.name === current ? 'current' : ''}">
+      <th scope="row">${bi(r.name, r.name_en)}${r.name === current ? `<span class="tag">${esc(tr('当前', 'current'))}</span>` : ''}</th>
+      ${cols.map((c) => `<td class="num">${esc(r[c[0]])}</td>`).join('')}</tr>`).join('')}</tbody></table></div>
+    <p class="table-note">${bi('每个情景以当前表单为基础，叠加情景预设的参数；金额为人民币万元。', 'Each scenario starts from the current form with its preset values on top; amounts in 10K CNY.')}</p>`;
+}
+
+export function renderSensitivity(container, data) {
+  const levels = data.levels || ['−10%', '基准 Base', '+10%'];
+  const metrics = [['全投资 IRR', 'Project IRR'], ['资本金 IRR', 'Equity IRR'], ['全投资 NPV（万元）', 'Project NPV (10K CNY)'], ['最小 DSCR', 'Min DSCR']];
+  const groupHead = metrics.map(([zh, en]) => `<th colspan="3" class="grp">${bi(zh, en)}</th>`).join('');
+  const levelHead = metrics.map(() => levels.map((l, i) => `<th class="lvl-head${i === 1 ? ' base' : ''}">${esc(l)}</th>`).join('')).join('');
+  const cells = (r, pick) => r.cells.map((c, i) => `<td class="num${i === 1 ? ' base' : ''}">${esc(pick(c))}</td>`).join('');
+  const body = (data.rows || []).map((r) => `<tr>
+      <th scope="row">${bi(r.label, r.label_en)}</th>
+      <td class="num muted">${esc(fmtGeneral(r.base))}</td>
+      ${cells(r, (c) => fmtPct(c.irr))}${cells(r, (c) => fmtPct(c.eq_irr))}${cells(r, (c) => fmtNum(c.npv, 0))}${cells(r, (c) => fmtNum(c.dscr, 2))}
+    </tr>`).join('');
+  container.innerHTML = `<div class="scroll"><table class="grid compare-table sens-table" data-compare="sensitivity">
+    <thead><tr><th rowspan="2">${bi('驱动因素', 'Driver')}</th><th rowspan="2">${bi('基准值', 'Base value')}</th>${groupHead}</tr>
+      <tr class="second">${levelHead}</tr></thead>
+    <tbody>${body}</tbody></table></div>
+    <p class="table-note">${bi('基准值为引擎口径（百分比参数为小数）；NPV 为人民币万元。值为零的驱动因素不参与。', 'Base values in engine units (percentages as fractions); NPV in 10K CNY. Drivers at zero are left out.')}</p>`;
+}
+
+export function renderTerm(container, rows, currentTenor) {
+  const pct = (v) => fmtPct(v);
+  container.innerHTML = `<div class="scroll"><table class="grid compare-table" data-compare="term">
+    <thead><tr><th>${bi('借款期限（年）', 'Loan tenor (yr)')}</th><th>${bi('全投资 IRR', 'Project IRR')}</th><th>${bi('全投资 MIRR', 'Project MIRR')}</th>
+      <th>${bi('资本金 IRR', 'Equity IRR')}</th><th>${bi('资本金 MIRR', 'Equity MIRR')}</th><th>${bi('最小 DSCR', 'Min DSCR')}</th></tr></thead>
+    <tbody>${rows.map((r) => `<tr class="${String(r.term) === String(currentTenor) ? 'current' : ''}">
+      <th scope="row">${esc(r.term)}</th><td class="num">${esc(pct(r.pirr))}</td><td class="num">${esc(pct(r.pmirr))}</td>
+      <td class="num">${esc(pct(r.eirr))}</td><td class="num">${esc(pct(r.emirr))}</td><td class="num">${esc(fmtNum(r.dscr, 2))}</td></tr>`).join('')}</tbody>
+    </table></div>`;
+}

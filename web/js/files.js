@@ -1,0 +1,123 @@
+// Dialogs for profiles and the workbook export. The views never call the
+// bridge; the controller binds handlers.
+import { esc } from './escape.js';
+import { bi, tr, flat } from './lang.js';
+
+const handlers = { saveProfile: null, loadProfile: null, deleteProfile: null, exportBook: null };
+
+export function bindProfiles({ save, load, remove }) {
+  handlers.saveProfile = save;
+  handlers.loadProfile = load;
+  handlers.deleteProfile = remove;
+}
+
+export function bindExport(handler) {
+  handlers.exportBook = handler;
+}
+
+export function renderProfiles(dialog, items) {
+  const list = dialog.querySelector('.profile-list');
+  if (!items.length) {
+    list.innerHTML = `<li class="empty">${bi('还没有保存的方案', 'No saved profiles yet')}</li>`;
+    return;
+  }
+  list.innerHTML = items.map((item) => `
+    <li data-id="${esc(item.id)}">
+      <div class="p-name">${esc(item.name)}</div>
+      <div class="p-time">${esc(item.savedAt || '')}</div>
+      <div class="p-actions">
+        <button type="button" class="btn small" data-act="load">${bi('载入', 'Load')}</button>
+        <button type="button" class="btn small danger-ghost" data-act="delete">${bi('删除', 'Delete')}</button>
+      </div>
+    </li>`).join('');
+}
+
+export function setupProfiles(dialog) {
+  const form = dialog.querySelector('form.profile-save');
+  form.onsubmit = (event) => {
+    event.preventDefault();
+    const name = form.elements.name.value;
+    handlers.saveProfile(name);
+  };
+  dialog.querySelector('.profile-list').onclick = (event) => {
+    const button = event.target.closest('button');
+    if (!button) return;
+    const li = button.closest('li');
+    const id = li && li.dataset.id;
+    if (!id) return;
+    const act = button.dataset.act;
+    if (act === 'load') handlers.loadProfile(id);
+    else if (act === 'delete') {
+      // Ask in place before deleting.
+      li.classList.add('confirming');
+      li.querySelector('.p-actions').innerHTML = `<span class="confirm-text">${bi('确定删除？', 'Delete this profile?')}</span>
+        <button type="button" class="btn small danger" data-act="confirm-delete">${bi('删除', 'Delete')}</button>
+        <button type="button" class="btn small" data-act="cancel-delete">${bi('取消', 'Cancel')}</button>`;
+      li.querySelector('[data-act="cancel-delete"]').focus();
+    } else if (act === 'confirm-delete') handlers.deleteProfile(id, li.querySelector('.p-name').textContent);
+    else if (act === 'cancel-delete') handlers.loadProfileList && handlers.loadProfileList();
+  };
+}
+
+export function bindProfileList(reload) {
+  handlers.loadProfileList = reload;
+}
+
+const VARIANTS = [
+  ['bi', '中英双语', 'Chinese + English'],
+  ['en', '英文', 'English'],
+  ['zh-CN', '简体中文', 'Simplified Chinese'],
+  ['zh-TW', '繁體中文', 'Traditional Chinese'],
+  ['pair', '语言对照', 'Language pair'],
+];
+
+export function setupExport(dialog, sheets, languages, defaults) {
+  const variants = dialog.querySelector('.variants');
+  variants.innerHTML = VARIANTS.map(([code, zh, en], i) => `
+    <label class="radio"><input type="radio" name="variant" value="${esc(code)}"${i === 0 ? ' checked' : ''}> ${bi(zh, en)}</label>`).join('');
+  const langOptions = (withNone) => (withNone ? [`<option value="">${esc(flat('无', 'none', ' / '))}</option>`] : [])
+    .concat(languages.map((l) => `<option value="${esc(l.code)}">${esc(l.label)}</option>`)).join('');
+  const pair = dialog.querySelector('.pair-langs');
+  pair.innerHTML = `<label>${bi('语言 1', 'Language 1')} <select name="lang1">${langOptions(false)}</select></label>
+    <label>${bi('语言 2', 'Language 2')} <select name="lang2">${langOptions(false)}</select></label>
+    <label>${bi('语言 3', 'Language 3')} <select name="lang3">${langOptions(true)}</select></label>`;
+  pair.querySelector('[name="lang1"]').value = defaults.lang1 || 'zh';
+  pair.querySelector('[name="lang2"]').value = defaults.lang2 || 'en';
+  const list = dialog.querySelector('.sheet-list');
+  list.innerHTML = sheets.map((s) => `
+    <label class="check"><input type="checkbox" name="sheet" value="${esc(s.name)}" checked> ${bi(s.name, s.name_en)}</label>`).join('');
+  const form = dialog.querySelector('form');
+  const syncPair = () => {
+    const variant = form.querySelector('[name="variant"]:checked').value;
+    pair.classList.toggle('disabled', variant !== 'pair');
+    for (const select of pair.querySelectorAll('select')) select.disabled = variant !== 'pair';
+  };
+  variants.onchange = syncPair;
+  syncPair();
+  dialog.querySelector('[data-act="all"]').onclick = () => { for (const box of list.querySelectorAll('input')) box.checked = true; };
+  dialog.querySelector('[data-act="none"]').onclick = () => { for (const box of list.querySelectorAll('input')) box.checked = false; };
+  form.onsubmit = (event) => {
+    event.preventDefault();
+    const variant = form.querySelector('[name="variant"]:checked').value;
+    const boxes = [...list.querySelectorAll('input')];
+    const chosen = boxes.filter((b) => b.checked).map((b) => b.value);
+    if (!chosen.length) {
+      setExportResult(dialog, 'error', tr('请至少选择一张表', 'Choose at least one table'));
+      return;
+    }
+    const tables = chosen.length === boxes.length ? null : chosen;
+    const langs = variant === 'pair'
+      ? ['lang1', 'lang2', 'lang3'].map((n) => pair.querySelector(`[name="${n}"]`).value).filter(Boolean)
+      : null;
+    handlers.exportBook(variant, tables, langs);
+  };
+}
+
+export function setExportResult(dialog, kind, text, path) {
+  const box = dialog.querySelector('.export-result');
+  box.className = 'export-result ' + kind;
+  box.hidden = false;
+  box.innerHTML = path
+    ? `${bi('已写入', 'Written to')}<code class="path">${esc(path)}</code>`
+    : esc(text);
+}

@@ -1,0 +1,371 @@
+// The parameter form: groups of fields drawn from the schema, visibility
+// rules, per-option notes, hints, units and the derived rows. The view never
+// calls the bridge; the controller binds handlers and feeds it values.
+import { esc, escLines } from './escape.js';
+import { bi, flat, pair, tr, unitHtml, languages } from './lang.js';
+import { isNumberText } from './format.js';
+
+const WACC_SELECT_KEYS = new Set(['wacc_country', 'wacc_sector', 'wacc_ccy', 'rd_method']);
+const NUMERIC_KINDS = new Set(['int', 'float', 'pct']);
+const SELF_NAMED_KEYS = new Set(['ui_lang', 'ui_lang2', 'display_ccy']);
+
+let schema = null;
+let root = null;
+let fieldOptions = {};
+let unitMap = null;
+const fields = new Map(); // key -> { def, group, row, input, noteEl, unitEl }
+const rulesByKey = new Map();
+const dependents = new Map(); // driver -> [keys]
+let changeHandler = () => {};
+let filterText = '';
+
+export function bindChange(handler) {
+  changeHandler = handler;
+}
+
+function choiceOptions(key) {
+  if (WACC_SELECT_KEYS.has(key)) {
+    return (fieldOptions[key] || []).map((o) => ({ value: String(o.v), text: optionText(o) }));
+  }
+  const labels = schema.choices[key] || [];
+  // Language and currency labels already name themselves in two languages.
+  if (SELF_NAMED_KEYS.has(key)) return labels.map((label) => ({ value: label, text: label }));
+  const en = (schema.choicesEn && schema.choicesEn[key]) || [];
+  return labels.map((label, i) => ({ value: label, text: flat(label, en[i] || '', ' / ') }));
+}
+
+function optionText(o) {
+  const { main, sub } = languages();
+  const t = String(o.t ?? o.v);
+  const tEn = o.t_en ? String(o.t_en) : '';
+  if (!tEn) return t;
+  if (main === 'en') return tEn;
+  if (sub === 'en') return t + ' / ' + tEn;
+  return t;
+}
+
+function inputHtml(def) {
+  const id = 'f-' + def.key;
+  if (def.kind === 'choice') {
+    const opts = choiceOptions(def.key)
+      .map((o) => `<option value="${esc(o.value)}">${esc(o.text)}</option>`)
+      .join('');
+    return `<select id="${esc(id)}" name="${esc(def.key)}">${opts}</select>`;
+  }
+  const numeric = NUMERIC_KINDS.has(def.kind);
+  const placeholder = def.key === 'storage_elec_price' ? tr('留空＝保障收购电价', 'blank = guaranteed tariff') : '';
+  return `<input id="${esc(id)}" name="${esc(def.key)}" type="text" autocomplete="off" spellcheck="false"${
+    numeric ? ' inputmode="decimal" class="num"' : ''}${placeholder ? ` placeholder="${esc(placeholder)}"` : ''}>`;
+}
+
+function hintHtml(def) {
+  if (!def.hint && !def.hint_en) return '';
+  const [main, sub] = pair(def.hint, def.hint_en);
+  return `<div class="hint">${escLines(main)}${sub ? `<span class="t-sub">${escLines(sub)}</span>` : ''}</div>`;
+}
+
+function fieldHtml(def) {
+  const hasHint = Boolean(def.hint || def.hint_en);
+  return `<div class="field" data-key="${esc(def.key)}" data-kind="${esc(def.kind)}">
+    <label class="f-label" for="f-${esc(def.key)}">${bi(def.label, def.label_en)}${
+      hasHint ? `<button type="button" class="hint-btn" tabindex="-1" aria-label="${esc(tr('说明', 'Hint'))}" title="${esc(flat(def.hint, def.hint_en, '\n'))}">?</button>` : ''}</label>
+    <div class="f-input">${inputHtml(def)}<span class="f-unit">${unitHtml(def.unit, def.unit_en, unitMap)}</span></div>
+    <div class="f-note" hidden></div>
+    <div class="f-error" role="alert" hidden></div>
+    ${hintHtml(def)}
+  </div>`;
+}
+
+function derivedRowHtml(row) {
+  return `<div class="derived-row" data-dkey="${esc(row.key)}" title="${esc(flat(row.hint, row.hint_en, '\n'))}">
+    <span class="d-label">${bi(row.label, row.label_en)}</span>
+    <span class="d-value" data-dvalue="${esc(row.key)}">—</span>
+    <span class="d-unit" data-dunit="${esc(row.key)}">${unitHtml(row.unit, row.unit_en, unitMap)}</span>
+  </div>`;
+}
+
+export function render(container, theSchema, options) {
+  schema = theSchema;
+  root = container;
+  fieldOptions = options || schema.fieldOptions || {};
+  rulesByKey.clear();
+  dependents.clear();
+  for (const rule of schema.rules || []) {
+    rulesByKey.set(rule.key, rule);
+    if (!dependents.has(rule.driver)) dependents.set(rule.driver, []);
+    dependents.get(rule.driver).push(rule.key);
+  }
+  const derived = schema.derivedFields || {};
+  const parts = schema.groups.map((group, gi) => {
+    const rows = derived[group.title] || [];
+    const under = new Map();
+    const loose = [];
+    for (const row of rows) {
+      if (row.under) {
+        if (!under.has(row.under)) under.set(row.under, []);
+        under.get(row.under).push(row);
+      } else loose.push(row);
+    }
+    const body = group.fields.map((def) => {
+      const extra = (under.get(def.key) || []).map(derivedRowHtml).join('');
+      return fieldHtml(def) + (extra ? `<div class="derived under" data-under="${esc(def.key)}">${extra}</div>` : '');
+    }).join('');
+    const looseHtml = loose.length
+      ? `<div class="derived loose"><div class="derived-head">${bi('派生参数（只读）', 'Derived (read-only)')}</div>${loose.map(derivedRowHtml).join('')}</div>`
+      : '';
+    const extraSlot = gi === schema.groups.length - 1 ? '<div class="group-extra" id="market-slot"></div>' : '';
+    return `<details class="group" id="group-${gi}" data-group="${gi}" open>
+      <summary><span class="g-num">${gi + 1}</span>${bi(group.title, group.title_en)}<span class="g-count"></span></summary>
+      <div class="group-body">${body}${looseHtml}${extraSlot}</div>
+    </details>`;
+  });
+  const values = fields.size ? getValues() : null;
+  container.innerHTML = parts.join('');
+  fields.clear();
+  schema.groups.forEach((group, gi) => {
+    for (const def of group.fields) {
+      const row = container.querySelector(`.field[data-key="${CSS.escape(def.key)}"]`);
+      fields.set(def.key, {
+        def, group: gi, row,
+        input: row.querySelector('input,select'),
+        noteEl: row.querySelector('.f-note'),
+        errorEl: row.querySelector('.f-error'),
+        unitEl: row.querySelector('.f-unit'),
+      });
+    }
+  });
+  container.oninput = (event) => onEdit(event, false);
+  container.onchange = (event) => onEdit(event, true);
+  if (values) setValues(values);
+  applyRules();
+  applyFilter();
+}
+
+function onEdit(event, committed) {
+  const input = event.target;
+  const key = input && input.name;
+  if (!key || !fields.has(key)) return;
+  const field = fields.get(key);
+  // Selects report through "change" only; text inputs through both.
+  if (field.def.kind === 'choice' && !committed) return;
+  if (field.def.kind !== 'choice' && committed) return;
+  validateField(key);
+  if (field.def.kind === 'choice') {
+    updateNote(key);
+    if (dependents.has(key)) applyRules();
+  }
+  changeHandler(key, input.value, field.def.kind === 'choice');
+}
+
+function validateField(key) {
+  const field = fields.get(key);
+  if (!field || !NUMERIC_KINDS.has(field.def.kind)) return true;
+  const text = field.input.value.trim();
+  if (text === '' || isNumberText(text)) {
+    if (field.localError) clearInvalid(key);
+    return true;
+  }
+  field.localError = true;
+  markInvalid(key, tr('请输入数字', 'Enter a number'));
+  return false;
+}
+
+export function markInvalid(key, message) {
+  const field = fields.get(key);
+  if (!field) return;
+  field.row.classList.add('invalid');
+  field.input.setAttribute('aria-invalid', 'true');
+  field.errorEl.textContent = message;
+  field.errorEl.hidden = !message;
+}
+
+export function clearInvalid(key) {
+  const field = fields.get(key);
+  if (!field) return;
+  field.localError = false;
+  field.row.classList.remove('invalid');
+  field.input.removeAttribute('aria-invalid');
+  field.errorEl.textContent = '';
+  field.errorEl.hidden = true;
+}
+
+export function clearAllInvalid(exceptLocal = true) {
+  for (const [key, field] of fields) {
+    if (exceptLocal && field.localError) continue;
+    clearInvalid(key);
+  }
+}
+
+// The field whose label an error text names (「label」), if any.
+export function fieldOfMessage(message) {
+  const m = /「([^」]+)」/.exec(String(message));
+  if (!m) return null;
+  for (const [key, field] of fields) if (field.def.label === m[1]) return key;
+  return null;
+}
+
+export function hasLocalErrors() {
+  for (const field of fields.values()) if (field.localError) return true;
+  return false;
+}
+
+export function focusField(key) {
+  const field = fields.get(key);
+  if (!field) return;
+  const details = field.row.closest('details');
+  if (details) details.open = true;
+  field.input.focus();
+  field.row.scrollIntoView({ block: 'center' });
+}
+
+function ensureOption(select, value) {
+  if ([...select.options].some((o) => o.value === value)) return;
+  const option = document.createElement('option');
+  option.value = value;
+  option.textContent = value;
+  option.dataset.foreign = '1';
+  select.appendChild(option);
+}
+
+export function setValues(values) {
+  for (const [key, value] of Object.entries(values || {})) {
+    const field = fields.get(key);
+    if (!field) continue;
+    const text = value === null || value === undefined ? '' : String(value);
+    if (field.input.tagName === 'SELECT') ensureOption(field.input, text);
+    field.input.value = text;
+  }
+  for (const key of fields.keys()) {
+    updateNote(key);
+    validateField(key);
+  }
+  applyRules();
+}
+
+export function setValue(key, value) {
+  setValues({ [key]: value });
+}
+
+export function getValues() {
+  const out = {};
+  for (const [key, field] of fields) {
+    const text = field.input.value;
+    out[key] = field.def.kind === 'text' ? text : text.trim();
+  }
+  return out;
+}
+
+export function getValue(key) {
+  const field = fields.get(key);
+  return field ? field.input.value : '';
+}
+
+// `fallback` names, per key, the value to take when the current one is no longer offered.
+export function setFieldOptions(options, fallback = {}) {
+  fieldOptions = { ...fieldOptions, ...(options || {}) };
+  for (const key of WACC_SELECT_KEYS) {
+    const field = fields.get(key);
+    if (!field) continue;
+    const current = field.input.value;
+    field.input.innerHTML = choiceOptions(key)
+      .map((o) => `<option value="${esc(o.value)}">${esc(o.text)}</option>`)
+      .join('');
+    const offered = [...field.input.options].some((o) => o.value === current);
+    if (current && !offered && fallback[key] !== undefined) field.input.value = fallback[key];
+    else if (current) {
+      ensureOption(field.input, current);
+      field.input.value = current;
+    }
+    updateNote(key);
+  }
+  applyRules();
+}
+
+function updateNote(key) {
+  const field = fields.get(key);
+  if (!field || field.def.kind !== 'choice') return;
+  const value = field.input.value;
+  const zh = schema.notes && schema.notes[key] ? schema.notes[key][value] : '';
+  const en = schema.notesEn && schema.notesEn[key] ? schema.notesEn[key][value] : '';
+  if (!zh && !en) {
+    field.noteEl.hidden = true;
+    field.noteEl.innerHTML = '';
+    return;
+  }
+  field.noteEl.hidden = false;
+  field.noteEl.innerHTML = bi(zh || en, en || '');
+}
+
+function ruleHolds(key, seen = new Set()) {
+  const rule = rulesByKey.get(key);
+  if (!rule) return true;
+  if (seen.has(key)) return true;
+  seen.add(key);
+  const driver = fields.get(rule.driver);
+  if (!driver) return true;
+  // A field whose driver is itself out of play is out of play as well.
+  if (!ruleHolds(rule.driver, seen)) return false;
+  return rule.values.map(String).includes(driver.input.value);
+}
+
+export function applyRules() {
+  for (const [key, field] of fields) {
+    const on = ruleHolds(key);
+    field.row.classList.toggle('off', !on);
+    const under = root.querySelector(`.derived.under[data-under="${CSS.escape(key)}"]`);
+    if (under) under.classList.toggle('off', !on);
+  }
+  updateCounts();
+}
+
+function updateCounts() {
+  for (const details of root.querySelectorAll('details.group')) {
+    const shown = details.querySelectorAll('.field:not(.off):not(.filtered)').length;
+    details.querySelector('.g-count').textContent = String(shown);
+  }
+}
+
+export function setFilter(text) {
+  filterText = String(text || '').trim().toLowerCase();
+  applyFilter();
+}
+
+function applyFilter() {
+  for (const [key, field] of fields) {
+    const hay = (key + ' ' + field.def.label + ' ' + (field.def.label_en || '')).toLowerCase();
+    field.row.classList.toggle('filtered', Boolean(filterText) && !hay.includes(filterText));
+  }
+  for (const details of root.querySelectorAll('details.group')) {
+    const any = details.querySelector('.field:not(.filtered)');
+    details.classList.toggle('filtered', Boolean(filterText) && !any);
+    if (filterText && any) details.open = true;
+  }
+  updateCounts();
+}
+
+export function setUnits(map) {
+  unitMap = map;
+  for (const field of fields.values()) field.unitEl.innerHTML = unitHtml(field.def.unit, field.def.unit_en, unitMap);
+  const derived = schema.derivedFields || {};
+  for (const rows of Object.values(derived)) {
+    for (const row of rows) {
+      const el = root.querySelector(`[data-dunit="${CSS.escape(row.key)}"]`);
+      if (el) el.innerHTML = unitHtml(row.unit, row.unit_en, unitMap);
+    }
+  }
+}
+
+export function setDerived(values) {
+  for (const el of root.querySelectorAll('[data-dvalue]')) {
+    const v = values ? values[el.dataset.dvalue] : undefined;
+    el.textContent = v === undefined || v === null || v === '' ? '—' : String(v);
+  }
+}
+
+export function groupTitles() {
+  return schema.groups.map((g, i) => ({ index: i, title: g.title, title_en: g.title_en }));
+}
+
+export function isField(key) {
+  return fields.has(key);
+}

@@ -1,0 +1,99 @@
+// Interface languages. Every text the page shows has a Chinese form and an
+// English form; other languages come from the language pack that the bridge
+// hands over (Chinese text -> translation). The main language is shown
+// first, the secondary language beside it when one is chosen.
+import { esc, escLines } from './escape.js';
+
+const state = { main: 'zh', sub: 'en', mainPack: {}, subPack: {} };
+
+// The code in brackets at the end of a language label ("English 英语 (en)").
+export function langCode(label, fallback) {
+  const text = String(label ?? '').trim();
+  const bracket = /\(([A-Za-z-]{2,5})\)$/.exec(text);
+  if (bracket) return bracket[1];
+  if (/^[A-Za-z-]{2,5}$/.test(text)) return text;
+  if (text.includes('无')) return 'none';
+  return fallback;
+}
+
+export function setLanguages(main, sub, mainPack, subPack, mainFallback) {
+  // A language without a pack shows the page's own Chinese and English texts.
+  if (mainFallback && main !== 'zh' && main !== 'en') {
+    state.main = 'zh';
+    state.sub = sub === 'none' || sub === main || sub === 'zh' ? 'en' : sub;
+  } else {
+    state.main = main;
+    state.sub = sub;
+  }
+  state.mainPack = mainPack || {};
+  state.subPack = subPack || {};
+  document.documentElement.lang = state.main === 'zh' ? 'zh-CN' : state.main;
+  document.documentElement.dir = state.main === 'ar' ? 'rtl' : 'ltr';
+}
+
+export function languages() {
+  return { main: state.main, sub: state.sub };
+}
+
+function textIn(code, pack, zh, en) {
+  if (!zh) return en || '';
+  if (code === 'zh') return zh;
+  if (pack[zh]) return pack[zh];
+  if (code === 'zh-TW') return zh;
+  return en || zh;
+}
+
+// [main text, secondary text or ''] of a Chinese text and its English form.
+export function pair(zh, en) {
+  const main = textIn(state.main, state.mainPack, zh, en);
+  const sub = state.sub === 'none' || state.sub === state.main ? '' : textIn(state.sub, state.subPack, zh, en);
+  return [main, sub === main ? '' : sub];
+}
+
+// Main text only, for attributes and short places.
+export function tr(zh, en) {
+  return pair(zh, en)[0];
+}
+
+// Both texts on one line, for places that hold plain text only (option labels, titles).
+export function flat(zh, en, sep = ' · ') {
+  const [main, sub] = pair(zh, en);
+  return sub ? main + sep + sub : main;
+}
+
+// Markup: the main text, then the secondary text in a lighter span.
+export function bi(zh, en, cls = '') {
+  const [main, sub] = pair(zh, en);
+  const subHtml = sub ? `<span class="t-sub">${escLines(sub)}</span>` : '';
+  return `<span class="t-main${cls ? ' ' + cls : ''}">${escLines(main)}</span>${subHtml}`;
+}
+
+// A text the back end wrote with its Chinese line first and the English line
+// after a line break: keep the English line only when a language asks for it.
+export function biLines(text) {
+  const [zh, ...rest] = String(text ?? '').split('\n');
+  const en = rest.join('\n');
+  if (!en) return escLines(zh);
+  const wantsEn = state.main !== 'zh' || (state.sub !== 'none' && state.sub !== 'zh');
+  if (state.main === 'en') return `<span class="t-main">${escLines(en)}</span><span class="t-sub">${escLines(zh)}</span>`;
+  return wantsEn ? `<span class="t-main">${escLines(zh)}</span><span class="t-sub">${escLines(en)}</span>` : escLines(zh);
+}
+
+// A unit through the payload's unit map, or the schema's own texts before the first result.
+export function unitHtml(unit, unitEn, unitMap) {
+  if (!unit) return '';
+  const entry = unitMap && unitMap[unit];
+  if (entry) {
+    const sub = entry.sub && entry.sub !== entry.main ? `<span class="u-sub">${esc(entry.sub)}</span>` : '';
+    return `<span class="u-main">${esc(entry.main)}</span>${sub}`;
+  }
+  const [main, sub] = pair(unit, unitEn || unit);
+  return `<span class="u-main">${esc(main)}</span>${sub ? `<span class="u-sub">${esc(sub)}</span>` : ''}`;
+}
+
+export function unitText(unit, unitEn, unitMap) {
+  if (!unit) return '';
+  const entry = unitMap && unitMap[unit];
+  if (entry) return entry.main;
+  return tr(unit, unitEn || unit);
+}

@@ -1,0 +1,62 @@
+// The overview: headline cards by category, the run summary and the
+// first-year figures.
+import { esc } from './escape.js';
+import { bi, tr, pair } from './lang.js';
+import { fmtNum, fmtPct } from './format.js';
+
+function cardUnit(card) {
+  const [main, sub] = pair(card.unit, card.unit_en || '');
+  // The back end writes both unit texts for the display currency already.
+  if (!card.unit && !card.unit_en) return '';
+  const shownSub = sub && sub !== main ? ` · ${esc(sub)}` : '';
+  return `<div class="c-unit">${esc(main || card.unit_en)}${shownSub}</div>`;
+}
+
+export function renderCards(container, cards) {
+  const groups = [];
+  for (const card of cards) {
+    let group = groups.find((g) => g.cat === card.cat);
+    if (!group) {
+      group = { cat: card.cat, cat_en: card.cat_en, cards: [] };
+      groups.push(group);
+    }
+    group.cards.push(card);
+  }
+  container.innerHTML = groups.map((g) => `
+    <section class="card-group" data-cat="${esc(g.cat)}">
+      <h3>${bi(g.cat, g.cat_en)}</h3>
+      <div class="card-grid">${g.cards.map((c) => `
+        <div class="card${c.text === '—' ? ' missing' : ''}${c.text.startsWith('-') ? ' neg' : ''}" data-card="${esc(c.key)}" data-key="${esc(c.key)}">
+          <div class="c-label label">${bi(c.label, c.label_en)}</div>
+          <div class="c-value value"><span class="c-text">${esc(c.text)}</span></div>${cardUnit(c)}
+        </div>`).join('')}
+      </div>
+    </section>`).join('');
+}
+
+export function renderSummary(container, summary, ccy) {
+  const money = (x) => fmtNum(x, 1);
+  const unit = pair(ccy.unit, ccy.unit_en);
+  const unitText = unit[1] ? `${unit[0]} · ${unit[1]}` : unit[0];
+  const gen = summary.genType === 'wind' ? ['风电', 'Wind'] : ['光伏', 'Solar PV'];
+  const rows = [
+    [bi('发电类型', 'Generation type'), bi(gen[0], gen[1])],
+    [bi('建设期', 'Construction'), `${esc(summary.construct)} ${esc(tr('年', 'yr'))}`],
+    [bi('运营期', 'Operation'), `${esc(summary.operate)} ${esc(tr('年', 'yr'))}`],
+    [bi('项目总投资', 'Total investment'), `${esc(money(summary.investment))} <small>${esc(unitText)}</small>`],
+    [bi('权益资金', 'Equity'), `${esc(money(summary.equity))} <small>${esc(unitText)}</small>`],
+    [bi('债务资金', 'Debt'), `${esc(money(summary.debt))} <small>${esc(unitText)}</small>`],
+    [bi('折现率 WACC', 'Discount rate (WACC)'), esc(fmtPct(summary.wacc, 2))],
+  ];
+  container.innerHTML = `<table class="kv">${rows.map(([k, v]) => `<tr><th>${k}</th><td>${v}</td></tr>`).join('')}</table>`;
+}
+
+export function renderFirstYear(container, rows) {
+  if (!rows || rows.length === 0) {
+    container.innerHTML = `<p class="muted">${bi('没有运营年', 'No operating year')}</p>`;
+    return;
+  }
+  container.innerHTML = `<table class="kv">${rows.map((r) => `
+    <tr><th>${bi(r.label, r.label_en)}</th><td class="num">${esc(fmtNum(r.value, 1))}</td></tr>`).join('')}</table>
+    <p class="table-note">${bi('单位：人民币万元（首年数据不随计价货币换算）', 'Unit: 10K CNY (first-year figures are not converted)')}</p>`;
+}

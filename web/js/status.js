@@ -1,0 +1,60 @@
+// Messages and progress: toasts, the error banner, the compute status and the
+// progress indicator of long calls.
+import { esc } from './escape.js';
+import { bi } from './lang.js';
+
+let toastBox = null;
+let banner = null;
+let computeStatus = null;
+
+export function init(elements) {
+  toastBox = elements.toasts;
+  banner = elements.banner;
+  computeStatus = elements.computeStatus;
+}
+
+export function toast(kind, html, ms = 4200) {
+  const el = document.createElement('div');
+  el.className = 'toast ' + kind;
+  el.setAttribute('role', kind === 'error' ? 'alert' : 'status');
+  el.innerHTML = html;
+  toastBox.appendChild(el);
+  setTimeout(() => el.classList.add('gone'), ms);
+  setTimeout(() => el.remove(), ms + 400);
+}
+
+// An error text of the back end, shown as it comes; the previous result stays.
+export function showError(message) {
+  banner.hidden = false;
+  banner.querySelector('.banner-text').textContent = String(message);
+}
+
+export function clearError() {
+  banner.hidden = true;
+  banner.querySelector('.banner-text').textContent = '';
+}
+
+export function computing(on) {
+  computeStatus.classList.toggle('busy', on);
+  document.body.classList.toggle('computing', on);
+}
+
+export function computed(elapsed) {
+  const ms = Number(elapsed) * 1000;
+  computeStatus.querySelector('.cs-text').innerHTML =
+    `${bi('计算耗时', 'Compute time')} <b class="elapsed">${esc(ms < 1000 ? ms.toFixed(0) + ' ms' : Number(elapsed).toFixed(2) + ' s')}</b>`;
+}
+
+// A progress indicator inside a container while a long call runs; returns the stop function.
+export function progress(container, zh, en) {
+  const el = document.createElement('div');
+  el.className = 'progress';
+  el.setAttribute('role', 'progressbar');
+  el.innerHTML = `<div class="bar"><span></span></div><div class="p-text">${bi(zh, en)} <span class="p-time">0.0 s</span></div>`;
+  container.appendChild(el);
+  const start = performance.now();
+  const timer = setInterval(() => {
+    el.querySelector('.p-time').textContent = ((performance.now() - start) / 1000).toFixed(1) + ' s';
+  }, 100);
+  return () => { clearInterval(timer); el.remove(); };
+}
