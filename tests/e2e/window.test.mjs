@@ -16,7 +16,10 @@ test('the window shows the first computed result', () => {
   });
   assert.equal(run.status, 0, `${run.stdout}\n${run.stderr}`);
   assert.match(run.stdout, /SMOKE OK/);
-  assert.deepEqual([...readFileSync(screenshot).subarray(0, 4)], [0x89, 0x50, 0x4e, 0x47]);
+  const png = readFileSync(screenshot);
+  assert.deepEqual([...png.subarray(0, 4)], [0x89, 0x50, 0x4e, 0x47]);
+  // The view fills the window at its opening size.
+  assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [1460, 940]);
 });
 
 test('without a display the program points to the browser mode', () => {
