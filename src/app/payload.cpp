@@ -339,7 +339,7 @@ Json Api::compute(const Json& request) {
   Json cards = cards_json(m, d);
   const schema::ExtraSeries extra = schema::build_extra(m);
   Json tables = Json::object();
-  for (const auto& spec : schema::TABLE_SPECS) tables[std::string(spec.name)] = schema::series_table(m, extra, spec, d.scale);
+  for (const auto& table_spec : schema::TABLE_SPECS) tables[std::string(table_spec.name)] = schema::series_table(m, extra, table_spec, d.scale);
   tables["术语表"] = schema::build_glossary();
   tables["决策信息模版"] =
       schema::build_decision(m, d.scale, std::string(d.ccy->cn), d.scale, d.ccy->prefix);

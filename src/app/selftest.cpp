@@ -168,8 +168,8 @@ int run_checks(const std::filesystem::path& asset_base, std::ostream& out) {
   const Json pv = api.compute(defaults);
   check(pv["ok"] == true, "光伏测算", pv.value("error", ""));
   const std::size_t n = pv["chart"]["yr"].size();
-  for (const auto& spec : schema::TABLE_SPECS)
-    check(pv["tables"][std::string(spec.name)]["rows"].size() == n, "年度表行数", std::string(spec.name));
+  for (const auto& table_spec : schema::TABLE_SPECS)
+    check(pv["tables"][std::string(table_spec.name)]["rows"].size() == n, "年度表行数", std::string(table_spec.name));
   for (std::string_view name : {"决策信息模版", "LCOE计算表", "WACC计算表"})
     check(pv["tables"].contains(name), "结果含表格", std::string(name));
   std::vector<std::string> titles;
@@ -202,10 +202,10 @@ int run_checks(const std::filesystem::path& asset_base, std::ostream& out) {
     std::vector<std::string_view> tables = {"参数", "核心指标"};
     tables.insert(tables.end(), schema::ALL_TABLE_NAMES.begin(), schema::ALL_TABLE_NAMES.end());
     check(book.sheet_names() == english_sheet_names(tables), "工作表名称", join(book.sheet_names()));
-    for (const auto& spec : schema::TABLE_SPECS) {
-      const xport::ReadSheet* sheet = book.sheet(xport::_sheet_name(spec.name));
+    for (const auto& table_spec : schema::TABLE_SPECS) {
+      const xport::ReadSheet* sheet = book.sheet(xport::_sheet_name(table_spec.name));
       const int rows = sheet ? sheet->used_rows() : 0;
-      check(rows == static_cast<int>(wind_n) + 1, "年度表工作表行数", std::string(spec.name) + " " + std::to_string(rows));
+      check(rows == static_cast<int>(wind_n) + 1, "年度表工作表行数", std::string(table_spec.name) + " " + std::to_string(rows));
     }
   }
   for (std::string_view variant : {"bi", "en", "zh-CN", "zh-TW"}) check_variant(api, variant, last->m.metrics.project_npv);

@@ -53,8 +53,8 @@ std::vector<SheetModel> build_workbook_sheets(const ExportRun& run, const Export
       std::ranges::any_of(schema::TABLE_SPECS, [&](const auto& t) { return is_wanted(t.name); });
   if (any_annual) {
     const schema::ExtraSeries extra = schema::build_extra(run.m);
-    for (const auto& spec : schema::TABLE_SPECS)
-      if (is_wanted(spec.name)) sheets.push_back(annual_sheet(run.m, extra, spec, ctx));
+    for (const auto& table_spec : schema::TABLE_SPECS)
+      if (is_wanted(table_spec.name)) sheets.push_back(annual_sheet(run.m, extra, table_spec, ctx));
   }
 
   const auto sheet_name = [&](std::string_view table) { return std::string(_sheet_name(table, ctx.lang)); };

@@ -5,7 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
-#include <stdexcept>
+#include <string>
 #include <system_error>
 
 namespace trevna::shell {

@@ -54,8 +54,8 @@ std::string file_uri(const std::filesystem::path& file) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string uri = "file://";
   for (const unsigned char c : file.string()) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
-                       c == '-' || c == '_' || c == '.' || c == '~';
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
     if (plain) {
       uri.push_back(static_cast<char>(c));
     } else {
@@ -74,14 +74,16 @@ std::filesystem::path open_in_browser(const std::string& url) {
   const auto page = folder / "start.html";
   try {
     // The URL is ours (loopback address, port, hex token): nothing to escape.
-    write_private_file(page, "<!doctype html>\n<meta charset=\"utf-8\">\n<meta http-equiv=\"refresh\" content=\"0;url=" +
-                                 url + "\">\n<title>Trevna</title>\n<a href=\"" + url + "\">Trevna</a>\n");
+    write_private_file(
+        page, "<!doctype html>\n<meta charset=\"utf-8\">\n<meta http-equiv=\"refresh\" content=\"0;url=" +
+                  url + "\">\n<title>Trevna</title>\n<a href=\"" + url + "\">Trevna</a>\n");
     const std::string program = "xdg-open";
     const std::string argument = file_uri(page);
     std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
     pid_t pid = 0;
     const int failed = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (failed != 0) throw std::runtime_error("无法启动浏览器（xdg-open）：" + std::string(std::strerror(failed)));
+    if (failed != 0)
+      throw std::runtime_error("无法启动浏览器（xdg-open）：" + std::string(std::strerror(failed)));
     std::thread([pid] {
       int status = 0;
       while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

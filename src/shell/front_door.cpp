@@ -43,7 +43,8 @@ int run_front_door(const Bridge& bridge, const std::string& title, const std::fi
         options.open_browser = true;
       } else if (arguments[i] == "--port" && i + 1 < arguments.size()) {
         const auto port = parse_port(arguments[++i]);
-        if (!port) return usage("端口必须是 0 到 65535 之间的整数 / the port must be a whole number from 0 to 65535");
+        if (!port)
+          return usage("端口必须是 0 到 65535 之间的整数 / the port must be a whole number from 0 to 65535");
         options.port = *port;
       } else {
         return usage("无法识别的参数 / unknown argument: " + std::string(arguments[i]));

@@ -40,7 +40,8 @@ void add_filters(GtkFileChooser* chooser, const std::vector<app::FileFilter>& fi
     GtkFileFilter* gtk_filter = gtk_file_filter_new();
     gtk_file_filter_set_name(gtk_filter, filter.label.c_str());
     // "*.*" means every file, also those without a dot.
-    for (const auto& pattern : filter.patterns) gtk_file_filter_add_pattern(gtk_filter, pattern == "*.*" ? "*" : pattern.c_str());
+    for (const auto& pattern : filter.patterns)
+      gtk_file_filter_add_pattern(gtk_filter, pattern == "*.*" ? "*" : pattern.c_str());
     gtk_file_chooser_add_filter(chooser, gtk_filter);
   }
 }
@@ -48,9 +49,9 @@ void add_filters(GtkFileChooser* chooser, const std::vector<app::FileFilter>& fi
 // Main thread: shows the chooser; its response (or its destruction) answers.
 void show_chooser(GtkWindow* parent, std::shared_ptr<Chooser> request) {
   const bool save = request->action == GTK_FILE_CHOOSER_ACTION_SAVE;
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(save ? "保存文件" : "打开文件", parent, request->action, "取消",
-                                                  GTK_RESPONSE_CANCEL, save ? "保存" : "打开", GTK_RESPONSE_ACCEPT,
-                                                  nullptr);
+  GtkWidget* dialog =
+      gtk_file_chooser_dialog_new(save ? "保存文件" : "打开文件", parent, request->action, "取消",
+                                  GTK_RESPONSE_CANCEL, save ? "保存" : "打开", GTK_RESPONSE_ACCEPT, nullptr);
   auto* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);

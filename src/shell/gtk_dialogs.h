@@ -17,7 +17,8 @@ class GtkDialogs final : public app::Dialogs {
 
   // Cancel or closing the chooser answers nullopt; a closed window refuses
   // with InputError.
-  std::optional<std::filesystem::path> save_file(const std::filesystem::path& folder, const std::string& file_name,
+  std::optional<std::filesystem::path> save_file(const std::filesystem::path& folder,
+                                                 const std::string& file_name,
                                                  const std::vector<app::FileFilter>& filters) override;
   std::optional<std::filesystem::path> open_file(const std::filesystem::path& folder,
                                                  const std::vector<app::FileFilter>& filters) override;

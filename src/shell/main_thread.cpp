@@ -17,6 +17,8 @@ void post_to_main(std::function<void()> work) {
       job, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-bool init_display() { return gtk_init_check(nullptr, nullptr) != FALSE; }
+bool init_display() {
+  return gtk_init_check(nullptr, nullptr) != FALSE;
+}
 
 }  // namespace trevna::shell

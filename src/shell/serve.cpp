@@ -6,10 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -75,7 +73,8 @@ struct LoopbackServer::Impl {
   }
 };
 
-LoopbackServer::LoopbackServer(BridgeCall call, std::filesystem::path web_root) : impl_(std::make_unique<Impl>()) {
+LoopbackServer::LoopbackServer(BridgeCall call, std::filesystem::path web_root)
+    : impl_(std::make_unique<Impl>()) {
   impl_->call = std::move(call);
   impl_->web_root = std::move(web_root);
   auto& server = impl_->server;
@@ -93,7 +92,8 @@ LoopbackServer::LoopbackServer(BridgeCall call, std::filesystem::path web_root) 
                               {"Referrer-Policy", "no-referrer"}});
   server.set_pre_routing_handler([impl](const httplib::Request& request, httplib::Response& response) {
     // A page of another site that got its name to resolve to 127.0.0.1 still sends its own name.
-    if (host_allowed(request.get_header_value("Host"), impl->port)) return httplib::Server::HandlerResponse::Unhandled;
+    if (host_allowed(request.get_header_value("Host"), impl->port))
+      return httplib::Server::HandlerResponse::Unhandled;
     answer_error(response, 403, "拒绝访问：主机名不是 127.0.0.1 或 localhost");
     return httplib::Server::HandlerResponse::Handled;
   });
@@ -108,7 +108,9 @@ LoopbackServer::LoopbackServer(BridgeCall call, std::filesystem::path web_root) 
   });
 }
 
-LoopbackServer::~LoopbackServer() { stop(); }
+LoopbackServer::~LoopbackServer() {
+  stop();
+}
 
 void LoopbackServer::bind(std::uint16_t port) {
   auto& server = impl_->server;
@@ -123,21 +125,31 @@ void LoopbackServer::bind(std::uint16_t port) {
   }
 }
 
-std::uint16_t LoopbackServer::port() const { return impl_->port; }
-const std::string& LoopbackServer::token() const { return impl_->token; }
+std::uint16_t LoopbackServer::port() const {
+  return impl_->port;
+}
+const std::string& LoopbackServer::token() const {
+  return impl_->token;
+}
 
 std::string LoopbackServer::start_url() const {
   return "http://127.0.0.1:" + std::to_string(impl_->port) + "/#token=" + impl_->token;
 }
 
-bool LoopbackServer::run() { return impl_->server.listen_after_bind(); }
-void LoopbackServer::stop() { impl_->server.stop(); }
+bool LoopbackServer::run() {
+  return impl_->server.listen_after_bind();
+}
+void LoopbackServer::stop() {
+  impl_->server.stop();
+}
 
 namespace {
 
 volatile std::sig_atomic_t stop_requested = 0;
 
-extern "C" void request_stop(int) { stop_requested = 1; }
+extern "C" void request_stop(int) {
+  stop_requested = 1;
+}
 
 // SIGINT and SIGTERM end serving cleanly (calls in progress finish) instead of
 // killing the process; the previous handlers come back at the end.
@@ -176,9 +188,10 @@ int run_serve(const Bridge& bridge, const ServeOptions& options) {
     return 1;
   }
   const StopSignals signals;
-  std::cout << "Trevna 浏览器模式 / browser mode: " << server.start_url() << '\n'
-            << "在浏览器中打开上面的地址；按 Ctrl+C 结束。 / Open the address above in a browser; Ctrl+C stops."
-            << std::endl;
+  std::cout
+      << "Trevna 浏览器模式 / browser mode: " << server.start_url() << '\n'
+      << "在浏览器中打开上面的地址；按 Ctrl+C 结束。 / Open the address above in a browser; Ctrl+C stops."
+      << std::endl;
 
   std::filesystem::path start_page;
   if (options.open_browser) {

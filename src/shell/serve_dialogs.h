@@ -11,7 +11,8 @@ class ServeDialogs final : public app::Dialogs {
   // The proposed folder (the home folder when it is not an existing folder)
   // joined with the proposed name; a name that is taken gets " (2)", " (3)"…
   // before its extension, so no earlier file is replaced.
-  std::optional<std::filesystem::path> save_file(const std::filesystem::path& folder, const std::string& file_name,
+  std::optional<std::filesystem::path> save_file(const std::filesystem::path& folder,
+                                                 const std::string& file_name,
                                                  const std::vector<app::FileFilter>& filters) override;
   // Always throws InputError: choosing a local file needs the window.
   std::optional<std::filesystem::path> open_file(const std::filesystem::path& folder,

@@ -43,7 +43,8 @@ bool safe_segments(std::string_view path) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> web_file(const std::filesystem::path& root, std::string_view request_path) {
+std::optional<std::filesystem::path> web_file(const std::filesystem::path& root,
+                                              std::string_view request_path) {
   if (request_path.empty() || request_path.front() != '/') return std::nullopt;
   std::string_view relative = request_path.substr(1);
   if (relative.empty()) relative = "index.html";

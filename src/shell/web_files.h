@@ -12,7 +12,8 @@ namespace trevna::shell {
 // Nothing for a path with an empty, "." or ".." segment, a backslash or a NUL,
 // for a missing file or a folder, and for anything that resolves (through
 // links too) outside `root`.
-std::optional<std::filesystem::path> web_file(const std::filesystem::path& root, std::string_view request_path);
+std::optional<std::filesystem::path> web_file(const std::filesystem::path& root,
+                                              std::string_view request_path);
 
 // The Content-Type of a page file by its extension.
 std::string_view content_type(const std::filesystem::path& file);

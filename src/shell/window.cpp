@@ -93,14 +93,15 @@ bool inside_root(const Shell& shell, const char* uri) {
 
 void evaluate(WebKitWebView* view, const std::string& script, GAsyncReadyCallback done = nullptr,
               gpointer data = nullptr) {
-  webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, done, data);
+  webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, done, data);
 }
 
 void deliver(const Shell& shell, const std::string& id, const CallOutcome& outcome) {
   if (shell.state->closed || shell.view == nullptr) return;
   const std::string value = outcome.ok() ? outcome.text : json_text(Json(outcome.text));
-  evaluate(shell.view, "window.__trevnaReply(" + id + "," + (outcome.ok() ? "true," : "false,") + value + ")");
+  evaluate(shell.view,
+           "window.__trevnaReply(" + id + "," + (outcome.ok() ? "true," : "false,") + value + ")");
 }
 
 void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
@@ -171,8 +172,8 @@ void finish_smoke(const std::shared_ptr<Shell>& shell, int status, std::string_v
   shell->status = status;
   (status == 0 ? std::cout : std::cerr) << message << std::endl;
   if (shell->options.screenshot.empty() || shell->view == nullptr) return close_window(*shell);
-  webkit_web_view_get_snapshot(shell->view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
-                               on_snapshot, new std::shared_ptr<Shell>(shell));
+  webkit_web_view_get_snapshot(shell->view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+                               nullptr, on_snapshot, new std::shared_ptr<Shell>(shell));
 }
 
 void on_probe(GObject* source, GAsyncResult* result, gpointer data) {
@@ -206,7 +207,8 @@ gboolean on_smoke_tick(gpointer data) {
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data) {
   auto& shell = *static_cast<std::shared_ptr<Shell>*>(data);
-  if (shell->options.smoke) return finish_smoke(shell, 1, "SMOKE FAILED: 页面进程已退出 / the web process ended");
+  if (shell->options.smoke)
+    return finish_smoke(shell, 1, "SMOKE FAILED: 页面进程已退出 / the web process ended");
   webkit_web_view_reload(view);  // a crashed page comes back instead of staying blank
 }
 
@@ -265,18 +267,21 @@ int run_window(const Bridge& bridge, const WindowOptions& options) {
   gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &limits, GDK_HINT_MIN_SIZE);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitUserScript* script = webkit_user_script_new(std::string(kPageBridge).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(std::string(kPageBridge).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
-  g_signal_connect(content, "script-message-received::trevna", G_CALLBACK(on_message), hold(G_OBJECT(content), shell));
+  g_signal_connect(content, "script-message-received::trevna", G_CALLBACK(on_message),
+                   hold(G_OBJECT(content), shell));
   webkit_user_content_manager_register_script_message_handler(content, "trevna");
 
   auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(content));
   g_object_unref(content);  // the view holds it
   shell->view = view;
   GdkRGBA background{};
-  if (gdk_rgba_parse(&background, options.background.c_str())) webkit_web_view_set_background_color(view, &background);
+  if (gdk_rgba_parse(&background, options.background.c_str()))
+    webkit_web_view_set_background_color(view, &background);
   // The page's ES modules load from file: URLs only with this setting; what
   // the view may show at all is limited to the page's folder (decide-policy).
   webkit_settings_set_allow_file_access_from_file_urls(webkit_web_view_get_settings(view), TRUE);

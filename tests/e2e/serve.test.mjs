@@ -56,24 +56,33 @@ describe('trevna --serve', () => {
   test('overlapping calls each resolve to their own reply; a failure rejects only its own', async () => {
     const page = await browser.newPage();
     await page.goto(serve.url);
-    const outcomes = await page.evaluate(async () => {
+    const { transport, settled } = await page.evaluate(async () => {
       const { call, transport } = await import('/js/api.js');
+      const names = ['基准', '保守', '乐观'];
       const calls = [];
-      for (let i = 0; i < 12; i++) {
-        calls.push(i % 4 === 3 ? call('test_fail', `失败 ${i}`) : call('test_echo', `值 ${i}`, (12 - i) * 25));
+      for (let i = 0; i < 18; i++) {
+        if (i % 6 === 5) calls.push(call(`no_such_operation_${i}`));
+        else if (i % 6 === 4) calls.push(call('compute', {}));
+        else calls.push(call('preset', names[i % 3]));
       }
-      calls.push(call('no_such_operation'));
-      const settled = await Promise.all(calls.map((p) => p.then(
+      const outcomes = await Promise.all(calls.map((p) => p.then(
         (value) => ({ ok: true, value }), (error) => ({ ok: false, value: error.message }))));
-      return { transport, settled };
+      return { transport, settled: outcomes };
     });
-    assert.equal(outcomes.transport, 'http');
-    for (let i = 0; i < 12; i++) {
-      const expected = i % 4 === 3 ? { ok: false, value: `失败 ${i}` } : { ok: true, value: { echo: `值 ${i}` } };
-      assert.deepEqual(outcomes.settled[i], expected, `call ${i}`);
-    }
-    assert.equal(outcomes.settled[12].ok, false);
-    assert.match(outcomes.settled[12].value, /no_such_operation/);
+    assert.equal(transport, 'http');
+    const names = ['基准', '保守', '乐观'];
+    settled.forEach((outcome, i) => {
+      if (i % 6 === 5) {
+        assert.equal(outcome.ok, false, `call ${i}`);
+        assert.match(outcome.value, new RegExp(`no_such_operation_${i}$`), `call ${i}`);
+      } else if (i % 6 === 4) {
+        assert.equal(outcome.ok && outcome.value.ok, true, `call ${i}`);
+        assert.ok(Array.isArray(outcome.value.cards), `call ${i}`);
+      } else {
+        assert.equal(outcome.ok && outcome.value.ok, true, `call ${i}`);
+        assert.equal(outcome.value.values.scenario, names[i % 3], `call ${i}`);
+      }
+    });
     await page.close();
   });
 
@@ -119,4 +128,15 @@ describe('trevna --serve', () => {
       foreign.close();
     }
   });
+});
+
+test('quit answers at once and the browser mode ends with status 0', async () => {
+  const serve = await startServe();
+  const exited = new Promise((done) => serve.child.once('exit', (code) => done(code)));
+  const answer = await request(serve.port, {
+    path: '/api/quit', headers: { Host: `127.0.0.1:${serve.port}`, 'X-Trevna-Token': serve.token },
+  });
+  assert.equal(answer.status, 200);
+  assert.deepEqual(JSON.parse(answer.text), { ok: true });
+  assert.equal(await exited, 0);
 });

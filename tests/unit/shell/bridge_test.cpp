@@ -14,7 +14,9 @@ namespace {
 
 TEST(RunCall, AnswersResultAsJsonWithNonFiniteNumbersAsNull) {
   const BridgeCall call = [](std::string_view op, const Json& args) {
-    return Json{{"op", op}, {"first", args[0]}, {"irr", std::numeric_limits<double>::quiet_NaN()},
+    return Json{{"op", op},
+                {"first", args[0]},
+                {"irr", std::numeric_limits<double>::quiet_NaN()},
                 {"dscr", std::numeric_limits<double>::infinity()}};
   };
   const CallOutcome outcome = run_call(call, "compute", Json::array({"x"}));

@@ -1,9 +1,8 @@
 // --open hands the desktop a private page, never the token itself.
 #include "shell/browser.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <thread>

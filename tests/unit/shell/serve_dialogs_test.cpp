@@ -13,7 +13,8 @@ TEST(ServeDialogs, SaveAnswersTheProposedPlaceWithoutReplacingAFile) {
   TempFolder temp;
   ServeDialogs dialogs;
   const std::vector<app::FileFilter> excel{{"Excel 工作簿 (*.xlsx)", {"*.xlsx"}}};
-  EXPECT_EQ(dialogs.save_file(temp.path(), "Trevna_All_Tables.xlsx", excel), temp.path() / "Trevna_All_Tables.xlsx");
+  EXPECT_EQ(dialogs.save_file(temp.path(), "Trevna_All_Tables.xlsx", excel),
+            temp.path() / "Trevna_All_Tables.xlsx");
 
   write_file(temp.path() / "Trevna 测算项目.trevnamodel", "{}");
   write_file(temp.path() / "Trevna 测算项目 (2).trevnamodel", "{}");
@@ -36,7 +37,8 @@ TEST(ServeDialogs, OpenExplainsThatItNeedsTheWindow) {
     dialogs.open_file("/", {{"所有文件 (*.*)", {"*.*"}}});
     FAIL() << "open_file answered";
   } catch (const InputError& e) {
-    EXPECT_EQ(std::string(e.what()), "浏览器模式不能选择本机文件；请不带 --serve 启动 trevna，在窗口中打开项目文件");
+    EXPECT_EQ(std::string(e.what()),
+              "浏览器模式不能选择本机文件；请不带 --serve 启动 trevna，在窗口中打开项目文件");
   }
 }
 

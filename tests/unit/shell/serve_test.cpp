@@ -1,9 +1,8 @@
 // The loopback HTTP shell: static files, API calls, and who is turned away.
 #include "shell/serve.h"
 
-#include <httplib.h>
-
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -57,7 +56,8 @@ class ServeTest : public ::testing::Test {
     serving_ = std::async(std::launch::async, [this] { return server_->run(); });
     client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->port());
     // listen_after_bind accepts connections as soon as it runs; wait for it.
-    for (int i = 0; i < 200 && !client_->Get("/"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 200 && !client_->Get("/"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   void TearDown() override {
     server_->stop();
@@ -93,8 +93,8 @@ TEST_F(ServeTest, ServesThePageFilesWithTheirTypes) {
 }
 
 TEST_F(ServeTest, NeverServesAFileOutsideTheWebFolder) {
-  for (const char* path : {"/../secret.txt", "/%2e%2e/secret.txt", "/js/%2e%2e/%2e%2e/secret.txt", "/%2E%2E%2Fsecret.txt",
-                           "/js/..%5c..%5csecret.txt", "/missing.html"}) {
+  for (const char* path : {"/../secret.txt", "/%2e%2e/secret.txt", "/js/%2e%2e/%2e%2e/secret.txt",
+                           "/%2E%2E%2Fsecret.txt", "/js/..%5c..%5csecret.txt", "/missing.html"}) {
     auto response = client_->Get(path);
     ASSERT_TRUE(response) << path;
     EXPECT_EQ(response->status, 404) << path;
@@ -140,9 +140,11 @@ TEST_F(ServeTest, ReportsFailuresWithTheirMessages) {
 }
 
 TEST_F(ServeTest, RefusesCallsWithoutTheRunsToken) {
-  const std::string wrong = std::string(server_->token()).replace(0, 1, server_->token()[0] == 'a' ? "b" : "a");
+  const std::string wrong =
+      std::string(server_->token()).replace(0, 1, server_->token()[0] == 'a' ? "b" : "a");
   for (const httplib::Headers& headers :
-       {httplib::Headers{{"X-Other", "1"}}, httplib::Headers{{kTokenHeader, ""}}, httplib::Headers{{kTokenHeader, wrong}}}) {
+       {httplib::Headers{{"X-Other", "1"}}, httplib::Headers{{kTokenHeader, ""}},
+        httplib::Headers{{kTokenHeader, wrong}}}) {
     auto response = api("echo", R"(["x"])", headers);
     ASSERT_TRUE(response);
     EXPECT_EQ(response->status, 403);
@@ -152,7 +154,8 @@ TEST_F(ServeTest, RefusesCallsWithoutTheRunsToken) {
 
 TEST_F(ServeTest, RefusesEveryRequestForAnotherHostName) {
   const std::string port = std::to_string(server_->port());
-  for (const std::string& host : std::vector<std::string>{"evil.example:" + port, "127.0.0.1:1", "localhost"}) {
+  for (const std::string& host :
+       std::vector<std::string>{"evil.example:" + port, "127.0.0.1:1", "localhost"}) {
     auto call = api("echo", R"(["x"])", {{kTokenHeader, server_->token()}, {"Host", host}});
     ASSERT_TRUE(call) << host;
     EXPECT_EQ(call->status, 403) << host;

@@ -25,22 +25,14 @@ TEST(WebFile, ServesFilesInsideTheFolderOnly) {
     const char* served;  // relative to root; nullptr: nothing
   };
   const Case cases[] = {
-      {"/", "index.html"},
-      {"/index.html", "index.html"},
-      {"/js/api.js", "js/api.js"},
-      {"/alias.html", "index.html"},  // a link that stays inside
-      {"/../secret.txt", nullptr},
-      {"/js/../index.html", nullptr},
-      {"/./index.html", nullptr},
-      {"//index.html", nullptr},
-      {"/js/", nullptr},
-      {"/js", nullptr},  // a folder
-      {"/missing.js", nullptr},
-      {"/link.txt", nullptr},  // a link that leads outside
-      {"/up/secret.txt", nullptr},
-      {"/js\\..\\..\\secret.txt", nullptr},
-      {"index.html", nullptr},
-      {"", nullptr},
+      {"/", "index.html"},         {"/index.html", "index.html"},
+      {"/js/api.js", "js/api.js"}, {"/alias.html", "index.html"},  // a link that stays inside
+      {"/../secret.txt", nullptr}, {"/js/../index.html", nullptr},
+      {"/./index.html", nullptr},  {"//index.html", nullptr},
+      {"/js/", nullptr},           {"/js", nullptr},        // a folder
+      {"/missing.js", nullptr},    {"/link.txt", nullptr},  // a link that leads outside
+      {"/up/secret.txt", nullptr}, {"/js\\..\\..\\secret.txt", nullptr},
+      {"index.html", nullptr},     {"", nullptr},
   };
   for (const auto& c : cases) {
     const auto file = web_file(root, c.request);

@@ -3,9 +3,8 @@
 // and the native file choosers.
 #include "shell/window.h"
 
-#include <gtk/gtk.h>
-
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -78,11 +77,13 @@ class PageBridge {
 };
 
 // A page folder with the real api.js and the given module script as app.js.
-std::filesystem::path make_page(const TempFolder& temp, const std::string& app_js, const std::string& body = "") {
+std::filesystem::path make_page(const TempFolder& temp, const std::string& app_js,
+                                const std::string& body = "") {
   const auto root = temp.path() / "web";
   write_file(root / "index.html", "<!doctype html><meta charset=\"utf-8\"><body>" + body +
                                       "<script type=\"module\" src=\"app.js\"></script></body>");
-  write_file(root / "js" / "api.js", read_file(std::filesystem::path(TREVNA_SOURCE_DIR) / "web" / "js" / "api.js"));
+  write_file(root / "js" / "api.js",
+             read_file(std::filesystem::path(TREVNA_SOURCE_DIR) / "web" / "js" / "api.js"));
   write_file(root / "app.js", app_js);
   return root / "index.html";
 }
@@ -149,9 +150,9 @@ TEST(Window, SmokeRunEndsWithThePagesStateAndAScreenshot) {
   };
   for (const Case c : {Case{"ready", 0}, Case{"error", 1}, Case{"", 1}}) {
     TempFolder temp;
-    const auto page = make_page(temp, std::string("if ('") + c.state + "') document.body.dataset.state = '" +
-                                          c.state + "';",
-                                "<h1>Trevna</h1>");
+    const auto page = make_page(
+        temp, std::string("if ('") + c.state + "') document.body.dataset.state = '" + c.state + "';",
+        "<h1>Trevna</h1>");
     PageBridge host;
     WindowOptions options;
     options.page = page;
@@ -249,8 +250,8 @@ TEST_F(ChooserTest, SaveProposesFolderAndNameAndAnswersTheChoice) {
 
 TEST_F(ChooserTest, OpenOffersTheFiltersInOrder) {
   write_file(temp_.path() / "a.trevnamodel", "{}");
-  const std::vector<app::FileFilter> filters{{"Trevna 项目文件 (*.trevnamodel;*.json)", {"*.trevnamodel", "*.json"}},
-                                             {"所有文件 (*.*)", {"*.*"}}};
+  const std::vector<app::FileFilter> filters{
+      {"Trevna 项目文件 (*.trevnamodel;*.json)", {"*.trevnamodel", "*.json"}}, {"所有文件 (*.*)", {"*.*"}}};
   const Answer chosen = with_chooser<Answer>(
       [&] { return dialogs_.open_file(temp_.path(), filters); },
       [&](GtkFileChooserDialog* dialog) {
@@ -270,8 +271,10 @@ TEST_F(ChooserTest, CancelOrClosingAnswersNothing) {
     const Answer chosen = with_chooser<Answer>(
         [&] { return dialogs_.save_file(temp_.path() / "missing-folder", "a.trevnamodel", {}); },
         [&](GtkFileChooserDialog* dialog) {
-          if (close) gtk_widget_destroy(GTK_WIDGET(dialog));
-          else gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+          if (close)
+            gtk_widget_destroy(GTK_WIDGET(dialog));
+          else
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
         });
     EXPECT_EQ(chosen, std::nullopt) << close;
   }
