@@ -20,7 +20,8 @@ class Args {
 
   // A required argument of any JSON type.
   const Json& any(std::size_t i, std::string_view name) const {
-    if (i >= size()) throw InputError("TypeError", std::string(signature_) + " 缺少参数 " + std::string(name));
+    if (i >= size())
+      throw InputError("TypeError", std::string(signature_) + " 缺少参数 " + std::string(name));
     return list_[i];
   }
   // An argument taken as text: null is empty, numbers and booleans their JSON text.

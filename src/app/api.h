@@ -1,18 +1,19 @@
 // The bridge object: every operation the page calls, by name, with positional
 // arguments, and the state that outlives a call. Calls may overlap on worker
 // threads of the window shell; each state field is replaced whole by one
-// atomic store, so a call never sees half a value and no call takes a lock.
+// store, so a call never sees half a value, and no call waits for another.
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "app/app_info.h"
 #include "app/dialogs.h"
+#include "app/slot.h"
 #include "engine/json.h"
 #include "engine/model.h"
 
@@ -27,9 +28,9 @@ struct LastRun {
 
 // The held exchange-rate table with where it came from.
 struct FxState {
-  Json rates;        // code -> units per US dollar
-  double ts = 0.0;   // seconds since the epoch of the last successful live fetch
-  std::string src;   // "live" or "fallback"
+  Json rates;       // code -> units per US dollar
+  double ts = 0.0;  // seconds since the epoch of the last successful live fetch
+  std::string src;  // "live" or "fallback"
 };
 
 struct SensDriver {
@@ -92,13 +93,14 @@ class Api {
   Json i18n(std::string_view lang = "zh");
   // The operation "export": the last run as a workbook, to the path chosen in
   // the save dialog (or the default path when the dialog gives none).
-  Json export_workbook(std::string_view lang = "bi", const Json& tables = nullptr, const Json& langs = nullptr);
+  Json export_workbook(std::string_view lang = "bi", const Json& tables = nullptr,
+                       const Json& langs = nullptr);
   Json quit();
 
   // The last run as a workbook at `path` (".xlsx" appended when missing),
   // without a dialog: {ok, path, lang} or {ok: false, error}.
-  Json export_to(const std::filesystem::path& path, std::string_view lang = "bi", const Json& tables = nullptr,
-                 const Json& langs = nullptr);
+  Json export_to(const std::filesystem::path& path, std::string_view lang = "bi",
+                 const Json& tables = nullptr, const Json& langs = nullptr);
 
   // --- internals, public for the self-check and the tests ------------------
   // The held live market data record, loaded (cache or embedded data, never
@@ -121,11 +123,11 @@ class Api {
 
   const std::filesystem::path asset_base_;
   const std::string app_name_;
-  std::atomic<std::shared_ptr<const LastRun>> last_;
-  std::atomic<std::shared_ptr<const Json>> live_;
-  std::atomic<std::shared_ptr<const std::filesystem::path>> current_path_;
-  std::atomic<std::shared_ptr<const FxState>> fx_;
-  std::atomic<std::shared_ptr<Dialogs>> dialogs_;
+  Slot<const LastRun> last_;
+  Slot<const Json> live_;
+  Slot<const std::filesystem::path> current_path_;
+  Slot<const FxState> fx_;
+  Slot<Dialogs> dialogs_;
 };
 
 }  // namespace trevna::app

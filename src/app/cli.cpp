@@ -20,7 +20,8 @@ constexpr Command kCommands[] = {
     {"", "trevna", print_headline},
     {"model", "trevna model < overrides.json", run_model},
     {"call", "trevna call OP [JSON-ARG ...]", run_call},
-    {"export", "trevna export --values FILE|- [--lang CODE] [--tables NAME,...] [--langs CODE,...] --out PATH",
+    {"export",
+     "trevna export --values FILE|- [--lang CODE] [--tables NAME,...] [--langs CODE,...] --out PATH",
      run_export},
     {"--selftest", "trevna --selftest", run_selftest},
 };
@@ -56,7 +57,8 @@ int print_headline(const char* /*argv0*/, std::span<char* const> /*args*/) {
   const auto m = engine::compute(Json::object());
   std::printf("Trevna — %s\n", m.p.project_name.c_str());
   for (const auto& f : engine::metric_fields())
-    std::printf("  %-20s %s\n", std::string(f.name).c_str(), engine::number_json(m.metrics.*(f.member)).dump().c_str());
+    std::printf("  %-20s %s\n", std::string(f.name).c_str(),
+                engine::number_json(m.metrics.*(f.member)).dump().c_str());
   return 0;
 }
 
@@ -166,7 +168,8 @@ int run_export(const char* argv0, std::span<char* const> args) {
     }
   }
   if (values.empty() || out.empty()) {
-    std::cerr << "用法：trevna export --values FILE|- [--lang CODE] [--tables NAME,...] [--langs CODE,...] --out PATH\n";
+    std::cerr << "用法：trevna export --values FILE|- [--lang CODE] [--tables NAME,...] [--langs CODE,...] "
+                 "--out PATH\n";
     return 2;
   }
   try {

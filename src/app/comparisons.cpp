@@ -97,7 +97,10 @@ Json Api::sensitivity(const Json& raw) {
                          {"npv", x.project_npv},
                          {"dscr", x.min_dscr}});
       }
-      rows.push_back({{"label", driver.label}, {"label_en", driver.label_en}, {"base", value}, {"cells", std::move(cells)}});
+      rows.push_back({{"label", driver.label},
+                      {"label_en", driver.label_en},
+                      {"base", value},
+                      {"cells", std::move(cells)}});
     }
   } catch (const InputError& e) {
     return failure(e.describe());

@@ -167,18 +167,10 @@ std::vector<Replacement> money_table(std::string_view code, std::string_view pre
   const std::string c(code), p(prefix);
   const std::string word = english ? c : p;
   return {
-      {"元/Wp", word + "/Wp"},
-      {"CNY/Wp", c + "/Wp"},
-      {"元/kWh", word + "/kWh"},
-      {"CNY/kWh", c + "/kWh"},
-      {"元/Wh", word + "/Wh"},
-      {"CNY/Wh", c + "/Wh"},
-      {"元/W", word + "/W"},
-      {"CNY/W", c + "/W"},
-      {"万元", std::string(english ? munit_en : munit)},
-      {"人民币 k", c + " k"},
-      {"k CNY", "k " + c},
-      {"人民币", p},
+      {"元/Wp", word + "/Wp"}, {"CNY/Wp", c + "/Wp"},   {"元/kWh", word + "/kWh"},
+      {"CNY/kWh", c + "/kWh"}, {"元/Wh", word + "/Wh"}, {"CNY/Wh", c + "/Wh"},
+      {"元/W", word + "/W"},   {"CNY/W", c + "/W"},     {"万元", std::string(english ? munit_en : munit)},
+      {"人民币 k", c + " k"},  {"k CNY", "k " + c},     {"人民币", p},
   };
 }
 
@@ -194,7 +186,8 @@ std::optional<std::string> scan_money(std::string_view text, const std::vector<R
     const Replacement* best = nullptr;
     for (const auto& r : table)
       if (at.starts_with(r.from) && (best == nullptr || r.from.size() > best->from.size())) best = &r;
-    if (!prefix.empty() && at.starts_with(prefix) && (best == nullptr || prefix.size() >= best->from.size())) {
+    if (!prefix.empty() && at.starts_with(prefix) &&
+        (best == nullptr || prefix.size() >= best->from.size())) {
       i += prefix.size();
       continue;
     }
@@ -248,7 +241,8 @@ std::string_view unit_en_fallback(std::string_view unit) {
 }
 
 bool _is_money_unit(std::string_view u) {
-  return !u.empty() && u.find("美元") == std::string_view::npos && (u.starts_with(kWan) || u.starts_with(kYuanPer));
+  return !u.empty() && u.find("美元") == std::string_view::npos &&
+         (u.starts_with(kWan) || u.starts_with(kYuanPer));
 }
 
 std::string _ccy_unit(std::string_view u, std::string_view wan, bool usd, std::string_view prefix) {
@@ -303,7 +297,8 @@ Json unit_map_with_packs(const std::vector<std::string>& units, std::string_view
 }
 
 Json _build_unit_map(const std::filesystem::path& asset_base, const std::vector<std::string>& units,
-                     std::string_view lang, std::string_view lang2, std::string_view code, std::string_view cur_cn) {
+                     std::string_view lang, std::string_view lang2, std::string_view code,
+                     std::string_view cur_cn) {
   const Json main_pack = _i18n_dict(asset_base, lang);
   const bool sub_pack_wanted = !(lang2.empty() || lang2 == "none" || lang2 == "zh");
   const Json sub_pack = sub_pack_wanted ? _i18n_dict(asset_base, lang2) : Json::object();

@@ -29,7 +29,8 @@ std::string_view unit_en_fallback(std::string_view unit);
 bool _is_money_unit(std::string_view u);
 // A card unit for a Chinese interface: "万元..." becomes `wan`, the first "元/"
 // becomes prefix + "/".
-std::string _ccy_unit(std::string_view u, std::string_view wan, bool usd = true, std::string_view prefix = "美元");
+std::string _ccy_unit(std::string_view u, std::string_view wan, bool usd = true,
+                      std::string_view prefix = "美元");
 // A card unit for any other interface, from the dictionary's English.
 std::string _ccy_unit_en(std::string_view u, std::string_view wan_en, bool usd = true,
                          std::string_view prefix = "美元", std::string_view code = "USD");
@@ -44,7 +45,8 @@ Json unit_map_with_packs(const std::vector<std::string>& units, std::string_view
                          const Json& sub_pack);
 // The same, reading the packs of both languages from web/i18n under the asset base.
 Json _build_unit_map(const std::filesystem::path& asset_base, const std::vector<std::string>& units,
-                     std::string_view lang, std::string_view lang2, std::string_view code, std::string_view cur_cn);
+                     std::string_view lang, std::string_view lang2, std::string_view code,
+                     std::string_view cur_cn);
 
 // The currency text pass: money units and currency words rewritten for the
 // display currency, in place. Map keys and the values under "unit" and
@@ -53,7 +55,8 @@ void _localize_money(Json& obj, std::string_view code, std::string_view cn_prefi
                      std::string_view munit_en, std::string_view lang = "zh");
 // The currency text pass over one text (the scan of _localize_money).
 std::string localize_money_text(std::string_view text, std::string_view code, std::string_view cn_prefix,
-                                std::string_view munit, std::string_view munit_en, std::string_view lang = "zh");
+                                std::string_view munit, std::string_view munit_en,
+                                std::string_view lang = "zh");
 
 // The English unit pass, in place: a text that is (after trimming) a unit of
 // UNIT_EN_EXACT becomes its English; every other text stays whole.

@@ -118,7 +118,8 @@ Json write_export(const LastRun& run, const Json& live, const std::filesystem::p
 
 }  // namespace
 
-Json Api::export_to(const std::filesystem::path& path, std::string_view lang, const Json& tables, const Json& langs) {
+Json Api::export_to(const std::filesystem::path& path, std::string_view lang, const Json& tables,
+                    const Json& langs) {
   const std::shared_ptr<const LastRun> run = last_.load();
   if (!run) return failure("尚未计算");
   std::string error;
@@ -136,12 +137,13 @@ Json Api::export_workbook(std::string_view lang, const Json& tables, const Json&
   const auto request = export_request(lang, tables, langs, run->params, error);
   if (!request) return failure(error);
 
-  const std::string name = xport::default_file_name(request->tables, request->lang,
-                                                    xport::pair_codes(request->lang, request->langs), today_yyyymmdd());
+  const std::string name = xport::default_file_name(
+      request->tables, request->lang, xport::pair_codes(request->lang, request->langs), today_yyyymmdd());
   const std::filesystem::path folder = default_folder();
   std::filesystem::path target = folder / path_of(name);
   try {
-    if (auto chosen = dialogs->save_file(folder, name, {{"Excel 工作簿 (*.xlsx)", {"*.xlsx"}}}); chosen && !chosen->empty())
+    if (auto chosen = dialogs->save_file(folder, name, {{"Excel 工作簿 (*.xlsx)", {"*.xlsx"}}});
+        chosen && !chosen->empty())
       target = *chosen;
   } catch (const std::exception&) {
     // A dialog that fails does not stop the export: it goes to the default place.

@@ -30,10 +30,14 @@ std::string pct3(double percent) {
   return schema::fmt_fixed(percent, 3, false);
 }
 
-Json option(std::string v, std::string t, std::string t_en, std::string name, std::string name_en, std::string code,
-            double percent) {
-  return {{"v", std::move(v)},       {"t", std::move(t)},       {"t_en", std::move(t_en)},
-          {"name", std::move(name)}, {"name_en", std::move(name_en)}, {"code", std::move(code)},
+Json option(std::string v, std::string t, std::string t_en, std::string name, std::string name_en,
+            std::string code, double percent) {
+  return {{"v", std::move(v)},
+          {"t", std::move(t)},
+          {"t_en", std::move(t_en)},
+          {"name", std::move(name)},
+          {"name_en", std::move(name_en)},
+          {"code", std::move(code)},
           {"rate", round_to(percent, 3)}};
 }
 
@@ -43,10 +47,10 @@ Json _ccy_options(const Json& live, std::string_view country) {
   const double rf_usd = member_number(live, "rf_usd") * 100.0;
   const double rf_cny = member_number(live, "rf_cny") * 100.0;
   Json out = Json::array();
-  out.push_back(option("CNY", "人民币 RMB（10Y " + pct3(rf_cny) + "%）", "Chinese Yuan（10Y " + pct3(rf_cny) + "%）",
-                       "人民币", "Chinese Yuan", "RMB", rf_cny));
-  out.push_back(option("USD", "美元 USD（10Y " + pct3(rf_usd) + "%）", "US Dollar（10Y " + pct3(rf_usd) + "%）", "美元",
-                       "US Dollar", "USD", rf_usd));
+  out.push_back(option("CNY", "人民币 RMB（10Y " + pct3(rf_cny) + "%）",
+                       "Chinese Yuan（10Y " + pct3(rf_cny) + "%）", "人民币", "Chinese Yuan", "RMB", rf_cny));
+  out.push_back(option("USD", "美元 USD（10Y " + pct3(rf_usd) + "%）",
+                       "US Dollar（10Y " + pct3(rf_usd) + "%）", "美元", "US Dollar", "USD", rf_usd));
   const std::string local(country.empty() ? std::string_view() : wacc::local_ccy_of(country));
   if (!local.empty()) {
     const wacc::LocalCurrency* entry = wacc::find_local_ccy(local);
@@ -85,8 +89,9 @@ Json _field_options(const Json& live, std::string_view country) {
   return {{"wacc_country", std::move(country_options)},
           {"wacc_sector", std::move(sector_options)},
           {"wacc_ccy", _ccy_options(live, country)},
-          {"rd_method", Json::array({{{"v", "1"}, {"t", "是（合成评级法）"}, {"t_en", "Yes (synthetic rating)"}},
-                                     {{"v", "0"}, {"t", "否（投资人指定）"}, {"t_en", "No (investor-specified)"}}})}};
+          {"rd_method",
+           Json::array({{{"v", "1"}, {"t", "是（合成评级法）"}, {"t_en", "Yes (synthetic rating)"}},
+                        {{"v", "0"}, {"t", "否（投资人指定）"}, {"t_en", "No (investor-specified)"}}})}};
 }
 
 }  // namespace trevna::app

@@ -32,7 +32,8 @@ int process_id() {
 #endif
 }
 
-[[noreturn]] void fail(const std::string& what, const std::filesystem::path& path, const std::string& reason) {
+[[noreturn]] void fail(const std::string& what, const std::filesystem::path& path,
+                       const std::string& reason) {
   throw InputError("OSError", what + "：" + path_text(path) + "（" + reason + "）");
 }
 
@@ -94,7 +95,8 @@ std::string local_time_text(bool iso) {
   localtime_r(&now, &local);
 #endif
   char buffer[32];
-  const std::size_t n = std::strftime(buffer, sizeof buffer, iso ? "%Y-%m-%dT%H:%M:%S" : "%Y-%m-%d %H:%M:%S", &local);
+  const std::size_t n =
+      std::strftime(buffer, sizeof buffer, iso ? "%Y-%m-%dT%H:%M:%S" : "%Y-%m-%d %H:%M:%S", &local);
   return std::string(buffer, n);
 }
 

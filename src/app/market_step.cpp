@@ -45,7 +45,8 @@ engine::ModelResult run_with_market_data(Json& params, const Json& live) {
   const std::pair<std::string_view, std::string_view> market[] = {
       {"erp", "erp"}, {"risk_free_rate_usd", "rf_usd"}, {"risk_free_rate_cny", "rf_cny"}};
   for (const auto& [key, source] : market)
-    if (const Json& v = member(live, source); v.is_number() && v.get<double>() != 0.0) params[std::string(key)] = v;
+    if (const Json& v = member(live, source); v.is_number() && v.get<double>() != 0.0)
+      params[std::string(key)] = v;
 
   const auto local_rf = country.empty() ? std::nullopt : wacc::local_rf_of(country);
   params["risk_free_rate_local"] = local_rf ? wacc::percent_to_fraction(*local_rf) : 0.0;

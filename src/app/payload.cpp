@@ -112,8 +112,9 @@ Json first_year_json(const ModelResult& m) {
   if (i0 < 0 || i0 >= m.n) return rows;
   const auto i = static_cast<std::size_t>(i0);
   const std::pair<std::string_view, double> items[] = {
-      {"营业收入", m.revenue[i]}, {"经营成本", m.opex[i]},      {"折旧", m.dep[i]},
-      {"利息", m.interest[i] + m.wc_int[i]}, {"还本", m.principal[i]}, {"所得税", m.tax[i]},
+      {"营业收入", m.revenue[i]}, {"经营成本", m.opex[i]},
+      {"折旧", m.dep[i]},         {"利息", m.interest[i] + m.wc_int[i]},
+      {"还本", m.principal[i]},   {"所得税", m.tax[i]},
   };
   for (const auto& [label, value] : items)
     rows.push_back({{"label", label}, {"label_en", schema::en(label)}, {"value", _num(value, 1)}});
@@ -223,9 +224,7 @@ std::shared_ptr<const Json> Api::_live() {
   if (auto held = live_.load()) return held;
   auto loaded = std::make_shared<const Json>(wacc::live_data(false));
   // Two first calls may both load; the first stored record is kept by everyone.
-  std::shared_ptr<const Json> expected;
-  if (live_.compare_exchange_strong(expected, loaded)) return loaded;
-  return expected;
+  return live_.store_if_empty(std::move(loaded));
 }
 
 void Api::set_live(Json record) {
@@ -325,7 +324,8 @@ Json Api::compute(const Json& request) {
 
   Display d;
   d.code = "CNY";
-  if (const Json& code = member(params, "display_ccy"); code.is_string() && schema::find_currency(code.get<std::string>()))
+  if (const Json& code = member(params, "display_ccy");
+      code.is_string() && schema::find_currency(code.get<std::string>()))
     d.code = code.get<std::string>();
   d.ccy = schema::find_currency(d.code);
   d.scale = d.code == "CNY" ? 1.0 : 1.0 / _ccy_scaler(d.code);
@@ -339,10 +339,10 @@ Json Api::compute(const Json& request) {
   Json cards = cards_json(m, d);
   const schema::ExtraSeries extra = schema::build_extra(m);
   Json tables = Json::object();
-  for (const auto& table_spec : schema::TABLE_SPECS) tables[std::string(table_spec.name)] = schema::series_table(m, extra, table_spec, d.scale);
+  for (const auto& table_spec : schema::TABLE_SPECS)
+    tables[std::string(table_spec.name)] = schema::series_table(m, extra, table_spec, d.scale);
   tables["术语表"] = schema::build_glossary();
-  tables["决策信息模版"] =
-      schema::build_decision(m, d.scale, std::string(d.ccy->cn), d.scale, d.ccy->prefix);
+  tables["决策信息模版"] = schema::build_decision(m, d.scale, std::string(d.ccy->cn), d.scale, d.ccy->prefix);
   tables["LCOE计算表"] = schema::build_lcoe(m);
   tables["WACC计算表"] = schema::build_wacc_pack(m, *live);
   Json first_year = first_year_json(m);
@@ -412,7 +412,8 @@ std::shared_ptr<const FxState> Api::fx_state(bool force) {
   // A live table is kept however old (its time is not renewed, so the next
   // call asks again); otherwise the fallback, which is never served from cache.
   if (held && held->src == "live") return held;
-  auto fallback = std::make_shared<const FxState>(FxState{fallback_fx_rates(), held ? held->ts : 0.0, "fallback"});
+  auto fallback =
+      std::make_shared<const FxState>(FxState{fallback_fx_rates(), held ? held->ts : 0.0, "fallback"});
   fx_.store(fallback);
   return fallback;
 }

@@ -69,9 +69,11 @@ Json Api::profiles() {
     const std::string id = name.substr(0, name.size() - 5);
     items.push_back({id, text_or(record, "name", id), text_or(record, "savedAt", "")});
   }
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.saved_at > b.saved_at; });
+  std::stable_sort(items.begin(), items.end(),
+                   [](const Item& a, const Item& b) { return a.saved_at > b.saved_at; });
   Json list = Json::array();
-  for (const auto& item : items) list.push_back({{"id", item.id}, {"name", item.name}, {"savedAt", item.saved_at}});
+  for (const auto& item : items)
+    list.push_back({{"id", item.id}, {"name", item.name}, {"savedAt", item.saved_at}});
   return {{"ok", true}, {"items", std::move(list)}};
 }
 
@@ -84,7 +86,8 @@ Json Api::save_profile(std::string_view name_in, const Json& values) {
   id = std::string(schema::trim(id));
   if (id.empty() || !safe_file_stem(id)) id = "记录";
   const std::string saved_at = local_time_text();
-  const Json record = {{"name", name}, {"savedAt", saved_at}, {"version", APP_VERSION}, {"values", values_or_empty(values)}};
+  const Json record = {
+      {"name", name}, {"savedAt", saved_at}, {"version", APP_VERSION}, {"values", values_or_empty(values)}};
   write_file_atomic(_profile_dir() / path_of(id + ".json"), json_text(record, 1));
   return {{"ok", true}, {"id", id}, {"item", {{"id", id}, {"name", name}, {"savedAt", saved_at}}}};
 }
@@ -133,8 +136,10 @@ Json Api::last_session() {
 
 Json Api::write_project(const std::filesystem::path& path, const Json& values, std::string& saved_at) {
   saved_at = local_time_text();
-  const Json record = {
-      {"app", app_name_}, {"version", APP_VERSION}, {"savedAt", saved_at}, {"values", values_or_empty(values)}};
+  const Json record = {{"app", app_name_},
+                       {"version", APP_VERSION},
+                       {"savedAt", saved_at},
+                       {"values", values_or_empty(values)}};
   try {
     write_file_atomic(path, json_text(record, 1));
   } catch (const std::exception& e) {

@@ -100,10 +100,11 @@ std::vector<std::string> english_sheet_names(const std::vector<std::string_view>
 void check_decision(const Json& payload) {
   const Json& table = payload["tables"]["决策信息模版"];
   const std::string text = decision_text(table);
-  for (std::string_view part : {"1 项目测算情况", "2 建设期利息和业主管理费", "3 前期开发阶段", "4 EPC 总包工程部分",
-                                "光伏组件", "其他 Others", "结余 balance"})
+  for (std::string_view part : {"1 项目测算情况", "2 建设期利息和业主管理费", "3 前期开发阶段",
+                                "4 EPC 总包工程部分", "光伏组件", "其他 Others", "结余 balance"})
     check(text.find(part) != std::string::npos, "决策表应含「" + std::string(part) + "」", std::string(part));
-  check(count_of(text, "其他 Others") == 1, "「其他 Others」只出现一次", "Others must be the single balancing row");
+  check(count_of(text, "其他 Others") == 1, "「其他 Others」只出现一次",
+        "Others must be the single balancing row");
   check(text.find("其他（可调）") == std::string::npos, "决策表不含「其他（可调）」");
   check(text.find("风力发电") == std::string::npos && text.find("风电机组") == std::string::npos,
         "光伏决策表不含风电项目");
@@ -137,7 +138,8 @@ void check_variant(Api& api, std::string_view variant, double npv) {
   for (int row = 2; row <= metrics.max_row; ++row) {
     const xport::ReadCell* a = metrics.cell(row, 1);
     if (!a || a->text.find("NPV") == std::string::npos) continue;
-    if (const xport::ReadCell* b = metrics.cell(row, 2); b && b->type == xport::ReadCell::Type::Number) found = b->number;
+    if (const xport::ReadCell* b = metrics.cell(row, 2); b && b->type == xport::ReadCell::Type::Number)
+      found = b->number;
     break;
   }
   const double expected = round_to(npv * factor, 2);
@@ -162,7 +164,8 @@ int run_checks(const std::filesystem::path& asset_base, std::ostream& out) {
   check(schema["groups"].size() == 11, "参数分组应为 11 组", std::to_string(schema["groups"].size()));
   check(schema["tables"].size() == schema::ALL_TABLE_NAMES.size(), "表格数目",
         std::to_string(schema["tables"].size()));
-  check(schema["cards"].size() == schema::CARD_DEFS.size(), "指标卡数目", std::to_string(schema["cards"].size()));
+  check(schema["cards"].size() == schema::CARD_DEFS.size(), "指标卡数目",
+        std::to_string(schema["cards"].size()));
 
   const Json defaults = api.defaults()["values"];
   const Json pv = api.compute(defaults);
@@ -174,8 +177,8 @@ int run_checks(const std::filesystem::path& asset_base, std::ostream& out) {
     check(pv["tables"].contains(name), "结果含表格", std::string(name));
   std::vector<std::string> titles;
   for (const auto& section : pv["tables"]["WACC计算表"]["sections"]) titles.push_back(section["title"]);
-  check(titles == std::vector<std::string>{"WACC 计算过程", "WACC 三币种对比", "WACC 敏感度"}, "WACC 计算表的分节",
-        join(titles));
+  check(titles == std::vector<std::string>{"WACC 计算过程", "WACC 三币种对比", "WACC 敏感度"},
+        "WACC 计算表的分节", join(titles));
   check_decision(pv);
   std::string irr;
   for (const auto& card : pv["cards"])
@@ -205,13 +208,16 @@ int run_checks(const std::filesystem::path& asset_base, std::ostream& out) {
     for (const auto& table_spec : schema::TABLE_SPECS) {
       const xport::ReadSheet* sheet = book.sheet(xport::_sheet_name(table_spec.name));
       const int rows = sheet ? sheet->used_rows() : 0;
-      check(rows == static_cast<int>(wind_n) + 1, "年度表工作表行数", std::string(table_spec.name) + " " + std::to_string(rows));
+      check(rows == static_cast<int>(wind_n) + 1, "年度表工作表行数",
+            std::string(table_spec.name) + " " + std::to_string(rows));
     }
   }
-  for (std::string_view variant : {"bi", "en", "zh-CN", "zh-TW"}) check_variant(api, variant, last->m.metrics.project_npv);
+  for (std::string_view variant : {"bi", "en", "zh-CN", "zh-TW"})
+    check_variant(api, variant, last->m.metrics.project_npv);
   {
     const xport::ReadWorkbook book = xport::read_workbook(full);
-    for (const auto& sheet : book.sheets) check(!sheet.has_formula(), "无公式单元格", "导出的工作簿不得包含公式单元格");
+    for (const auto& sheet : book.sheets)
+      check(!sheet.has_formula(), "无公式单元格", "导出的工作簿不得包含公式单元格");
     std::error_code ec;
     std::filesystem::remove(full, ec);
   }

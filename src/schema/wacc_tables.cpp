@@ -110,7 +110,8 @@ WaccCore _wacc_core(const engine::ModelResult& m, const Json& live) {
 
 std::string _ccy_disp(std::string_view code, std::string_view local) {
   if (code == "LOCAL") {
-    if (const auto* c = wacc::find_local_ccy(local)) return "本国货币 " + std::string(c->cn) + " " + std::string(local);
+    if (const auto* c = wacc::find_local_ccy(local))
+      return "本国货币 " + std::string(c->cn) + " " + std::string(local);
     return "本国货币 Local";
   }
   if (code == "CNY") return "人民币 RMB";
@@ -121,7 +122,8 @@ std::string _ccy_disp(std::string_view code, std::string_view local) {
 
 std::string _ccy_disp_en(std::string_view code, std::string_view local) {
   if (code == "LOCAL") {
-    if (const auto* c = wacc::find_local_ccy(local)) return "Local " + std::string(c->en) + " " + std::string(local);
+    if (const auto* c = wacc::find_local_ccy(local))
+      return "Local " + std::string(c->en) + " " + std::string(local);
     return "Local currency";
   }
   if (code == "CNY") return "Chinese Yuan RMB";
@@ -158,8 +160,8 @@ Json build_wacc(const engine::ModelResult& m, const Json& live) {
   } else {
     rf_note = "本国货币 10 年期国债（" + (k.local.empty() ? dash : k.local) + "）";
   }
-  const std::string rd_note = k.method == 1 ? "合成评级法：Rf " + pct(c.rf, 3) + " ＋ 国别违约利差 " + pct(k.ds, 2) +
-                                                  " ＋ 信用利差 " + pct(k.cs, 2)
+  const std::string rd_note = k.method == 1 ? "合成评级法：Rf " + pct(c.rf, 3) + " ＋ 国别违约利差 " +
+                                                  pct(k.ds, 2) + " ＋ 信用利差 " + pct(k.cs, 2)
                                             : std::string("投资人指定（模型不另加载国别利差）");
 
   Json rows = Json::array();
@@ -177,14 +179,16 @@ Json build_wacc(const engine::ModelResult& m, const Json& live) {
   rows.push_back(_row("国别风险溢价 CRP", pct_num(k.crp, 4), "%",
                       k.country + "（" + (k.rating.empty() ? std::string("NR") : k.rating) + "）"));
   rows.push_back(_row("国别违约利差", pct_num(k.ds, 4), "%", "Velmaris ctryprem"));
-  rows.push_back(_row("信用利差", pct_num(k.cs, 4), "%", "DSCR 档 + 国别类别（" + k.cls + " +" + adder + "%）"));
+  rows.push_back(
+      _row("信用利差", pct_num(k.cs, 4), "%", "DSCR 档 + 国别类别（" + k.cls + " +" + adder + "%）"));
   rows.push_back(_row("权益成本 Re", pct_num(c.re, 4), "%", "Rf + βL × ERP + CRP"));
   rows.push_back(_row("债务成本 Rd", pct_num(c.rd, 4), "%", rd_note));
   rows.push_back(_row("税后债务成本", pct_num(c.rd_after_tax, 4), "%", "Rd × (1 − Tc)"));
   rows.push_back(_row("WACC", pct_num(c.wacc, 4), "%", "E/V × Re + D/V × Rd × (1 − Tc)", "total"));
 
-  std::string footer = "WACC ＝ (E/V)·Re ＋ (D/V)(1−Tc)·Rd ＝ " + pct(k.ev, 0) + " × " + pct(c.re, 4) + " ＋ " +
-                       pct(k.dv, 0) + " × " + pct(c.rd, 4) + " × (1 − " + pct(k.tc, 0) + ") ＝ " + pct(c.wacc, 4);
+  std::string footer = "WACC ＝ (E/V)·Re ＋ (D/V)(1−Tc)·Rd ＝ " + pct(k.ev, 0) + " × " + pct(c.re, 4) +
+                       " ＋ " + pct(k.dv, 0) + " × " + pct(c.rd, 4) + " × (1 − " + pct(k.tc, 0) + ") ＝ " +
+                       pct(c.wacc, 4);
   footer += kFooterSep;
   footer += _live_note(live);
 
@@ -205,11 +209,12 @@ Json build_wacc_compare(const engine::ModelResult& m, const Json& live) {
   const WaccColumn local = has_local ? k.col(k.local) : WaccColumn{};
   const std::string dash(DASH);
 
-  Json cols = cols_json({"口径", _ccy_disp(k.sel, k.local) + "（本模型）", _ccy_disp(k.other, k.local) + "（对照）",
-                         has_local ? _ccy_disp(k.local, k.local) + "（本国货币）" : std::string("—（无本币）")});
-  Json cols_en = cols_json({"Suite", _ccy_disp_en(k.sel, k.local) + " (model)",
-                            _ccy_disp_en(k.other, k.local) + " (reference)",
-                            has_local ? _ccy_disp_en(k.local, k.local) + " (local)" : std::string("— (no local ccy)")});
+  Json cols =
+      cols_json({"口径", _ccy_disp(k.sel, k.local) + "（本模型）", _ccy_disp(k.other, k.local) + "（对照）",
+                 has_local ? _ccy_disp(k.local, k.local) + "（本国货币）" : std::string("—（无本币）")});
+  Json cols_en = cols_json(
+      {"Suite", _ccy_disp_en(k.sel, k.local) + " (model)", _ccy_disp_en(k.other, k.local) + " (reference)",
+       has_local ? _ccy_disp_en(k.local, k.local) + " (local)" : std::string("— (no local ccy)")});
 
   Json rows = Json::array();
   auto rate_row = [&](std::string_view label, double WaccColumn::*field, bool total = false) {
@@ -227,18 +232,15 @@ Json build_wacc_compare(const engine::ModelResult& m, const Json& live) {
   rate_row("WACC", &WaccColumn::wacc, true);
 
   std::string footer = "βL 与 ERP/CRP 三币种共用；Rf 取各币种 10Y 国债。所选币种 WACC = " + pct(sel.wacc, 4) +
-                       "（已作为模型折现率）；Rd 口径：" + (k.method == 1 ? "合成评级法" : "投资人指定") + "。";
+                       "（已作为模型折现率）；Rd 口径：" + (k.method == 1 ? "合成评级法" : "投资人指定") +
+                       "。";
   footer += kFooterSep;
   footer += _live_note(live);
 
-  return {{"type", "matrix"},
-          {"title", "WACC 三币种对比"},
-          {"title_en", "WACC Currency Comparison"},
-          {"cols", std::move(cols)},
-          {"cols_en", std::move(cols_en)},
-          {"base", 1},
-          {"rows", std::move(rows)},
-          {"footer", std::move(footer)}};
+  return {
+      {"type", "matrix"},        {"title", "WACC 三币种对比"},    {"title_en", "WACC Currency Comparison"},
+      {"cols", std::move(cols)}, {"cols_en", std::move(cols_en)}, {"base", 1},
+      {"rows", std::move(rows)}, {"footer", std::move(footer)}};
 }
 
 Json build_wacc_sens(const engine::ModelResult& m, const Json& live) {
@@ -278,10 +280,11 @@ Json build_wacc_pack(const engine::ModelResult& m, const Json& live) {
   Json steps = build_wacc(m, live);
   steps["title"] = "WACC 计算过程";
   steps["title_en"] = "WACC Calculation Steps";
-  return {{"type", "combo"},
-          {"title", "WACC计算表"},
-          {"title_en", "WACC Calculation"},
-          {"sections", Json::array({std::move(steps), build_wacc_compare(m, live), build_wacc_sens(m, live)})}};
+  return {
+      {"type", "combo"},
+      {"title", "WACC计算表"},
+      {"title_en", "WACC Calculation"},
+      {"sections", Json::array({std::move(steps), build_wacc_compare(m, live), build_wacc_sens(m, live)})}};
 }
 
 }  // namespace trevna::schema

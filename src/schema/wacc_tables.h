@@ -31,16 +31,16 @@ struct WaccCore {
   double bu = 0.0;  // unlevered beta
   double bl = 0.0;  // levered beta of the run
   double erp = 0.0, crp = 0.0, ds = 0.0, cs = 0.0;
-  int method = 1;         // 1 synthetic rating, otherwise investor-specified Rd
-  std::string country;    // country key
-  std::string rating;     // the country's rating in the live record; empty when unknown
+  int method = 1;       // 1 synthetic rating, otherwise investor-specified Rd
+  std::string country;  // country key
+  std::string rating;   // the country's rating in the live record; empty when unknown
   std::string sector;
-  std::string sel;        // "CNY", "USD" or "LOCAL"
-  std::string local;      // the country's local currency code; empty when none
-  std::string other;      // the comparison currency: USD, or CNY when USD is selected
-  std::string cls;        // rating class label
-  double adder = 0.0;     // rating class adder, percentage points
-  double rd_inv = 0.0;    // the run's cost of debt (the investor's when method is 0)
+  std::string sel;      // "CNY", "USD" or "LOCAL"
+  std::string local;    // the country's local currency code; empty when none
+  std::string other;    // the comparison currency: USD, or CNY when USD is selected
+  std::string cls;      // rating class label
+  double adder = 0.0;   // rating class adder, percentage points
+  double rd_inv = 0.0;  // the run's cost of debt (the investor's when method is 0)
   double rf_usd = 0.0, rf_cny = 0.0, rf_local = 0.0;
   const Json* live = nullptr;  // the live market data record passed in (not owned)
 

@@ -88,8 +88,8 @@ TEST(CommandLine, FailedCallsExitTwoWithTheMessageOnStderr) {
 TEST(CommandLine, ExportWritesTheWorkbookOfAProjectFile) {
   TempDir folder;
   write_text(folder.path() / "p.trevnamodel", R"({"app":"x","values":{"cap_ac_mw":"80"}})");
-  const Outcome r = run({"export", "--values", (folder.path() / "p.trevnamodel").string(), "--lang", "en", "--tables",
-                         "核心指标,损益表", "--out", (folder.path() / "book").string()});
+  const Outcome r = run({"export", "--values", (folder.path() / "p.trevnamodel").string(), "--lang", "en",
+                         "--tables", "核心指标,损益表", "--out", (folder.path() / "book").string()});
   EXPECT_EQ(r.status, 0) << r.err;
   const auto book = folder.path() / "book.xlsx";
   EXPECT_EQ(Json::parse(r.out), (Json{{"ok", true}, {"path", book.string()}, {"lang", "en"}}));

@@ -67,7 +67,8 @@ TEST(Concurrency, OverlappingCallsSeeWholeStateAndLeaveWholeFiles) {
   EXPECT_EQ(profile["values"].size(), 1u);
   EXPECT_EQ(api.last_session()["ok"], true);
   // No temporary file is left behind.
-  for (const auto& entry : std::filesystem::directory_iterator(data.path() / "Trevna Financial Model" / "profiles"))
+  for (const auto& entry :
+       std::filesystem::directory_iterator(data.path() / "Trevna Financial Model" / "profiles"))
     EXPECT_EQ(entry.path().extension(), ".json") << entry.path();
 }
 

@@ -8,7 +8,8 @@ namespace {
 
 TEST(MoneyUnits, RecognisedAndConvertedForCards) {
   for (std::string_view u : {"万元", "元/kWh", "万元/年", "元/Wp"}) EXPECT_TRUE(_is_money_unit(u)) << u;
-  for (std::string_view u : {"元/美元", "美元/公顷·年", "%", "h/年", ""}) EXPECT_FALSE(_is_money_unit(u)) << u;
+  for (std::string_view u : {"元/美元", "美元/公顷·年", "%", "h/年", ""})
+    EXPECT_FALSE(_is_money_unit(u)) << u;
 
   EXPECT_EQ(_ccy_unit("万元", "万美元", true, "美元"), "万美元");
   EXPECT_EQ(_ccy_unit("元/Wp", "万美元", true, "美元"), "美元/Wp");
@@ -56,14 +57,19 @@ TEST(CurrencyTextPass, WalksTheTreeButKeepsKeysAndUnitValues) {
 }
 
 TEST(EnglishUnitPass, WholeTrimmedUnitsOnly) {
-  Json tree = {{"a", " 万元 "}, {"b", "总投资（万元）"}, {"c", "年"}, {"unit", "年"}, {"d", Json::array({"h/年"})}};
+  Json tree = {
+      {"a", " 万元 "}, {"b", "总投资（万元）"}, {"c", "年"}, {"unit", "年"}, {"d", Json::array({"h/年"})}};
   _localize_units_en(tree);
-  EXPECT_EQ(tree, (Json{{"a", "10K CNY"}, {"b", "总投资（万元）"}, {"c", "yr"}, {"unit", "年"},
+  EXPECT_EQ(tree, (Json{{"a", "10K CNY"},
+                        {"b", "总投资（万元）"},
+                        {"c", "yr"},
+                        {"unit", "年"},
                         {"d", Json::array({"h/yr"})}}));
 }
 
 TEST(UnitMap, MainAndSecondaryTextsWithAndWithoutPacks) {
-  const std::vector<std::string> units = {"万元", "万元/年", "元/kWh", "年", "元/美元", "", "人/50MW", "万元/人·年"};
+  const std::vector<std::string> units = {"万元",    "万元/年", "元/kWh",  "年",
+                                          "元/美元", "",        "人/50MW", "万元/人·年"};
   const Json none = Json::object();
   const Json zh_en = unit_map_with_packs(units, "zh", "en", "CNY", "元", none, none);
   EXPECT_EQ(zh_en["万元"], (Json{{"main", "万元"}, {"sub", "10K CNY"}}));

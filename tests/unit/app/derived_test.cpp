@@ -13,13 +13,28 @@ TEST(DerivedPanel, KeysInOrderMoneyScaledAndSumsHold) {
   const Json yuan = build_derived(m);
   std::vector<std::string> keys;
   for (auto it = yuan.begin(); it != yuan.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{
-                      "d_guar_tariff", "d_station_invest_ref1", "d_storage_invest_ref1", "d_predev_ref1",
-                      "d_station_invest_ref2", "d_total_invest_ref1", "d_total_invest_ref2", "d_storage_tariff_ref",
-                      "d_storage_per_wh", "d_stor_eq_hours", "d_guar_hours_y1", "d_storage_ratio_ref",
-                      "d_storage_duration_ref", "d_epc_station", "d_station_mgmt_fee", "d_station_invest",
-                      "d_storage_epc", "d_storage_mgmt_fee", "d_storage_initial_invest", "d_storage_invest",
-                      "d_total_invest", "d_capex_per_kw"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"d_guar_tariff",
+                                            "d_station_invest_ref1",
+                                            "d_storage_invest_ref1",
+                                            "d_predev_ref1",
+                                            "d_station_invest_ref2",
+                                            "d_total_invest_ref1",
+                                            "d_total_invest_ref2",
+                                            "d_storage_tariff_ref",
+                                            "d_storage_per_wh",
+                                            "d_stor_eq_hours",
+                                            "d_guar_hours_y1",
+                                            "d_storage_ratio_ref",
+                                            "d_storage_duration_ref",
+                                            "d_epc_station",
+                                            "d_station_mgmt_fee",
+                                            "d_station_invest",
+                                            "d_storage_epc",
+                                            "d_storage_mgmt_fee",
+                                            "d_storage_initial_invest",
+                                            "d_storage_invest",
+                                            "d_total_invest",
+                                            "d_capex_per_kw"}));
   EXPECT_EQ(yuan["d_station_invest"], schema::fmt_num(m.p.station_invest, 1));
   EXPECT_EQ(yuan["d_storage_ratio_ref"], "15%");
   EXPECT_EQ(yuan["d_storage_duration_ref"], "4.0 h");
@@ -37,7 +52,8 @@ TEST(DerivedPanel, KeysInOrderMoneyScaledAndSumsHold) {
                 number((*panel)["d_station_invest"]), 0.11);
   EXPECT_EQ(usd["d_station_invest"], schema::fmt_num(m.p.station_invest * 0.125, 1));
   EXPECT_EQ(usd["d_guar_tariff"], schema::fmt_num(m.p.benchmark_tariff * 0.125, 4));
-  for (std::string_view unscaled : {"d_stor_eq_hours", "d_guar_hours_y1", "d_storage_ratio_ref", "d_storage_duration_ref"})
+  for (std::string_view unscaled :
+       {"d_stor_eq_hours", "d_guar_hours_y1", "d_storage_ratio_ref", "d_storage_duration_ref"})
     EXPECT_EQ(usd[std::string(unscaled)], yuan[std::string(unscaled)]) << unscaled;
 }
 
@@ -65,7 +81,8 @@ TEST(FieldOptions, CountriesPriorityFirstSectorsWithBetaAndCurrencies) {
       EXPECT_EQ(s["t"], "Green & Renewable Energy（βu 0.5500）");
     }
   }
-  EXPECT_EQ(options["rd_method"][1], (Json{{"v", "0"}, {"t", "否（投资人指定）"}, {"t_en", "No (investor-specified)"}}));
+  EXPECT_EQ(options["rd_method"][1],
+            (Json{{"v", "0"}, {"t", "否（投资人指定）"}, {"t_en", "No (investor-specified)"}}));
 
   const Json& yuan_only = options["wacc_ccy"];
   ASSERT_EQ(yuan_only.size(), 2u);

@@ -22,7 +22,9 @@ class Export : public ::testing::Test {
     EXPECT_EQ(payload["ok"], true) << payload.dump();
     return payload;
   }
-  static std::vector<std::string> sheets(const std::string& path) { return xport::read_workbook(path).sheet_names(); }
+  static std::vector<std::string> sheets(const std::string& path) {
+    return xport::read_workbook(path).sheet_names();
+  }
 };
 
 TEST_F(Export, RefusesWithoutRunWindowOrKnownTables) {
@@ -95,13 +97,14 @@ TEST_F(Export, WriteFailureIsReportedAndLeavesNoFile) {
 TEST(SelfTest, PassesOnTheSourceTreeAndNamesAMissingPageFile) {
   std::ostringstream out, err;
   ASSERT_EQ(selftest(source_dir(), out, err), 0) << err.str();
-  EXPECT_EQ(out.str(), "SELFTEST OK IRR=" + [] {
-    Api api(source_dir());
-    const Json payload = api.compute(default_request(api));
-    for (const auto& card : payload["cards"])
-      if (card["key"] == "project_irr") return card["text"].get<std::string>();
-    return std::string();
-  }() + " rows=26 tables=16 cards=19\n");
+  EXPECT_EQ(
+      out.str(), "SELFTEST OK IRR=" + [] {
+        Api api(source_dir());
+        const Json payload = api.compute(default_request(api));
+        for (const auto& card : payload["cards"])
+          if (card["key"] == "project_irr") return card["text"].get<std::string>();
+        return std::string();
+      }() + " rows=26 tables=16 cards=19\n");
   EXPECT_EQ(err.str(), "");
 
   TempDir assets;

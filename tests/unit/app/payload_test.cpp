@@ -25,10 +25,9 @@ const Json& card(const Json& payload, std::string_view key) {
 }
 
 // The sources the display currency never scales.
-const std::set<std::string_view> kNonMoney = {"k",         "yr",        "gen",        "icr",        "dscr",
-                                               "hours",     "gen_mkt",   "h_plant",    "dep_rate",   "gen_guar",
-                                               "gen_over",  "gen_lease", "gen_plant",  "h_storage",  "amort_rate",
-                                               "gen_storage"};
+const std::set<std::string_view> kNonMoney = {
+    "k",        "yr",       "gen",      "icr",       "dscr",      "hours",     "gen_mkt",    "h_plant",
+    "dep_rate", "gen_guar", "gen_over", "gen_lease", "gen_plant", "h_storage", "amort_rate", "gen_storage"};
 
 TEST(Compute, PayloadKeysInOrderAndYuanWithoutDisplayCurrency) {
   Api api(TempDir().path());
@@ -36,20 +35,24 @@ TEST(Compute, PayloadKeysInOrderAndYuanWithoutDisplayCurrency) {
   request["display_ccy"] = "USD";  // a bare code, not a label of the list: shown in yuan
   const Json payload = api.compute(request);
   ASSERT_EQ(payload["ok"], true) << payload.dump();
-  EXPECT_EQ(keys_of(payload), (std::vector<std::string>{"ok", "elapsed", "cards", "summary", "firstYear", "derived",
-                                                         "unitMap", "ccy", "tables", "waccLive", "waccInfo", "chart"}));
-  EXPECT_EQ(payload["ccy"], (Json{{"code", "CNY"}, {"unit", "万元"}, {"unit_en", "10K CNY"}, {"prefix", "元"}, {"rate", 1.0}}));
-  EXPECT_EQ(keys_of(payload["summary"]),
-            (std::vector<std::string>{"construct", "operate", "investment", "equity", "debt", "wacc", "genType"}));
-  EXPECT_EQ(keys_of(payload["waccInfo"]), (std::vector<std::string>{"country", "sector", "ccy", "betaU", "erp", "crp",
-                                                                     "rf", "cds", "creditSpread", "rd", "wacc"}));
+  EXPECT_EQ(keys_of(payload),
+            (std::vector<std::string>{"ok", "elapsed", "cards", "summary", "firstYear", "derived", "unitMap",
+                                      "ccy", "tables", "waccLive", "waccInfo", "chart"}));
+  EXPECT_EQ(
+      payload["ccy"],
+      (Json{{"code", "CNY"}, {"unit", "万元"}, {"unit_en", "10K CNY"}, {"prefix", "元"}, {"rate", 1.0}}));
+  EXPECT_EQ(keys_of(payload["summary"]), (std::vector<std::string>{"construct", "operate", "investment",
+                                                                   "equity", "debt", "wacc", "genType"}));
+  EXPECT_EQ(keys_of(payload["waccInfo"]),
+            (std::vector<std::string>{"country", "sector", "ccy", "betaU", "erp", "crp", "rf", "cds",
+                                      "creditSpread", "rd", "wacc"}));
   EXPECT_EQ(keys_of(payload["chart"]),
             (std::vector<std::string>{"yr", "k", "cum_p", "cum_e", "cf_project", "revenue", "opex", "t"}));
   std::vector<std::string> names(schema::ALL_TABLE_NAMES.begin(), schema::ALL_TABLE_NAMES.end());
   EXPECT_EQ(keys_of(payload["tables"]), names);
   ASSERT_EQ(payload["cards"].size(), schema::CARD_DEFS.size());
-  EXPECT_EQ(keys_of(payload["cards"][0]),
-            (std::vector<std::string>{"key", "label", "label_en", "cat", "cat_en", "unit", "unit_en", "text"}));
+  EXPECT_EQ(keys_of(payload["cards"][0]), (std::vector<std::string>{"key", "label", "label_en", "cat",
+                                                                    "cat_en", "unit", "unit_en", "text"}));
 
   const auto last = api.last();
   ASSERT_TRUE(last);
@@ -76,7 +79,10 @@ TEST(Compute, UsdScalesMoneyButNotHoursRatiosFirstYearOrChart) {
   const Json payload = api.compute(request);
   ASSERT_EQ(payload["ok"], true) << payload.dump();
   const double scale = 1.0 / 7.2;
-  EXPECT_EQ(payload["ccy"], (Json{{"code", "USD"}, {"unit", "万美元"}, {"unit_en", "10K USD"}, {"prefix", "美元"},
+  EXPECT_EQ(payload["ccy"], (Json{{"code", "USD"},
+                                  {"unit", "万美元"},
+                                  {"unit_en", "10K USD"},
+                                  {"prefix", "美元"},
                                   {"rate", 0.138889}}));
   const auto& m = api.last()->m;
   EXPECT_EQ(card(payload, "total_investment")["text"], schema::fmt_num(m.p.total_investment * scale, 0));
@@ -92,7 +98,8 @@ TEST(Compute, UsdScalesMoneyButNotHoursRatiosFirstYearOrChart) {
   const int i = m.t;  // the first operating year
   int scaled = 0, unscaled = 0;
   for (const auto& spec : schema::TABLE_SPECS) {
-    const Json& cells = payload["tables"][std::string(spec.name)]["rows"][static_cast<std::size_t>(i)]["cells"];
+    const Json& cells =
+        payload["tables"][std::string(spec.name)]["rows"][static_cast<std::size_t>(i)]["cells"];
     for (std::size_t c = 0; c < spec.cols.size(); ++c) {
       const auto& col = spec.cols[c];
       const bool money = !kNonMoney.contains(col.src);
@@ -105,7 +112,8 @@ TEST(Compute, UsdScalesMoneyButNotHoursRatiosFirstYearOrChart) {
   EXPECT_GT(scaled, 100);
 
   EXPECT_EQ(payload["firstYear"][0]["value"], round_to(m.revenue[static_cast<std::size_t>(i)], 1));
-  EXPECT_EQ(payload["chart"]["revenue"][static_cast<std::size_t>(i)], round_to(m.revenue[static_cast<std::size_t>(i)], 4));
+  EXPECT_EQ(payload["chart"]["revenue"][static_cast<std::size_t>(i)],
+            round_to(m.revenue[static_cast<std::size_t>(i)], 4));
   EXPECT_EQ(payload["derived"]["d_station_invest"], schema::fmt_num(m.p.station_invest * scale, 1));
   EXPECT_EQ(payload["derived"]["d_stor_eq_hours"],
             schema::fmt_num(m.p.storage_ratio * m.p.storage_days * m.p.storage_duration, 1));
@@ -217,17 +225,18 @@ TEST(MarketDataStep, InjectsCountrySectorRatesAndCreditSpread) {
 TEST(Schema, MapInOrderWithGroupsTablesCardsAndDerivedRows) {
   Api api(TempDir().path());
   const Json s = api.schema();
-  EXPECT_EQ(keys_of(s), (std::vector<std::string>{"appName", "version", "buildStamp", "groups", "choices", "choicesEn",
-                                                   "fieldOptions", "defaults", "cards", "tables", "rules",
-                                                   "disableRules", "notes", "notesEn", "scenarios", "scenariosEn",
-                                                   "derivedFields"}));
+  EXPECT_EQ(keys_of(s),
+            (std::vector<std::string>{"appName", "version", "buildStamp", "groups", "choices", "choicesEn",
+                                      "fieldOptions", "defaults", "cards", "tables", "rules", "disableRules",
+                                      "notes", "notesEn", "scenarios", "scenariosEn", "derivedFields"}));
   EXPECT_EQ(s["version"], "3.7.8");
   EXPECT_EQ(s["groups"].size(), 11u);
   EXPECT_EQ(s["tables"].size(), 16u);
   EXPECT_EQ(s["cards"].size(), 19u);
   EXPECT_EQ(s["scenarios"], (Json{"基准", "保守", "乐观"}));
   EXPECT_FALSE(s["defaults"].contains("scenario") && s["defaults"]["scenario"] != "基准");
-  EXPECT_EQ(keys_of(s["derivedFields"]), (std::vector<std::string>{"装机与发电", "储能", "电站投资", "电价"}));
+  EXPECT_EQ(keys_of(s["derivedFields"]),
+            (std::vector<std::string>{"装机与发电", "储能", "电站投资", "电价"}));
   EXPECT_EQ(s["derivedFields"]["储能"].size(), 10u);
   EXPECT_EQ(s["derivedFields"]["电价"][0]["under"], "benchmark_tariff");
   EXPECT_TRUE(s["derivedFields"]["储能"][0]["under"].is_null());

@@ -112,7 +112,8 @@ class ProjectFiles : public Profiles {
 };
 
 TEST_F(ProjectFiles, SaveAsAddsTheExtensionThenSaveOverwrites) {
-  EXPECT_EQ(api.save_current({{"a", "1"}}), (Json{{"ok", false}, {"error", "还没有命名文件，请先「另存为」"}}));
+  EXPECT_EQ(api.save_current({{"a", "1"}}),
+            (Json{{"ok", false}, {"error", "还没有命名文件，请先「另存为」"}}));
   dialogs->chosen = home.path() / "项目甲";
   const Json saved = api.save_to_file({{"a", "1"}});
   const auto file = home.path() / "项目甲.trevnamodel";
@@ -124,7 +125,8 @@ TEST_F(ProjectFiles, SaveAsAddsTheExtensionThenSaveOverwrites) {
   for (auto it = stored.begin(); it != stored.end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"app", "version", "savedAt", "values"}));
   EXPECT_EQ(stored["app"], api.app_name());
-  EXPECT_EQ(api.current_file(), (Json{{"ok", true}, {"path", path_text(file)}, {"name", "项目甲.trevnamodel"}}));
+  EXPECT_EQ(api.current_file(),
+            (Json{{"ok", true}, {"path", path_text(file)}, {"name", "项目甲.trevnamodel"}}));
 
   const Json again = api.save_current({{"a", "2"}});
   EXPECT_EQ(again["ok"], true);
@@ -157,8 +159,11 @@ TEST_F(ProjectFiles, OpenAcceptsAnyObjectWithValues) {
   const auto good = home.path() / "a.json";
   write_text(good, R"({"values":{"k":"v"}})");
   dialogs->chosen = good;
-  EXPECT_EQ(api.open_file(),
-            (Json{{"ok", true}, {"path", path_text(good)}, {"name", "a.json"}, {"values", {{"k", "v"}}}, {"savedAt", ""}}));
+  EXPECT_EQ(api.open_file(), (Json{{"ok", true},
+                                   {"path", path_text(good)},
+                                   {"name", "a.json"},
+                                   {"values", {{"k", "v"}}},
+                                   {"savedAt", ""}}));
   ASSERT_EQ(dialogs->filters.size(), 2u);
   EXPECT_EQ(dialogs->filters[0].label, "Trevna 项目文件 (*.trevnamodel;*.json)");
   EXPECT_EQ(dialogs->filters[0].patterns, (std::vector<std::string>{"*.trevnamodel", "*.json"}));

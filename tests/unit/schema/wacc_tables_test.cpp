@@ -50,7 +50,8 @@ TEST(WaccTables, KyrgyzstanComparesThreeCurrenciesWithSharedBeta) {
   EXPECT_DOUBLE_EQ(m.beta_l, 0.55 * (1 + 0.9 * 0.7 / 0.3));
 
   const Json cmp = build_wacc_compare(m, live);
-  EXPECT_EQ(cmp["cols"], (Json{"口径", "人民币 RMB（本模型）", "美元 USD（对照）", "吉尔吉斯斯坦索姆 KGS（本国货币）"}));
+  EXPECT_EQ(cmp["cols"],
+            (Json{"口径", "人民币 RMB（本模型）", "美元 USD（对照）", "吉尔吉斯斯坦索姆 KGS（本国货币）"}));
   EXPECT_EQ(cmp["cols_en"][3], "Kyrgyzstani Som KGS (local)");
   EXPECT_EQ(cmp["base"], 1);
   struct Expect {
@@ -59,12 +60,9 @@ TEST(WaccTables, KyrgyzstanComparesThreeCurrenciesWithSharedBeta) {
   };
   // Re = Rf + 1.705 x 4.23 % + 8.41 %; Rd = Rf + 5.52 % + 2.75 %; WACC = 30 % Re + 70 % x 0.9 Rd.
   const Expect expected[] = {
-      {"无风险利率 Rf", "1.68%", "5.24%", "16.00%"},
-      {"再杠杆 βL", "1.7050", "1.7050", "1.7050"},
-      {"权益成本 Re", "17.30%", "20.86%", "31.62%"},
-      {"债务成本 Rd", "9.95%", "13.51%", "24.27%"},
-      {"税后债务成本 Rd×(1−Tc)", "8.95%", "12.16%", "21.84%"},
-      {"WACC", "11.46%", "14.77%", "24.78%"},
+      {"无风险利率 Rf", "1.68%", "5.24%", "16.00%"},           {"再杠杆 βL", "1.7050", "1.7050", "1.7050"},
+      {"权益成本 Re", "17.30%", "20.86%", "31.62%"},           {"债务成本 Rd", "9.95%", "13.51%", "24.27%"},
+      {"税后债务成本 Rd×(1−Tc)", "8.95%", "12.16%", "21.84%"}, {"WACC", "11.46%", "14.77%", "24.78%"},
   };
   for (const auto& e : expected) {
     SCOPED_TRACE(std::string(e.row));
@@ -112,7 +110,8 @@ TEST(WaccTables, SensitivityStarsNearestRdRowAndCrpColumn) {
 
 TEST(WaccTables, SensitivityTieGoesToTheEarlierValue) {
   // Rd 11 % lies exactly halfway between the 10 % and 12 % rows (also in binary).
-  const engine::ModelResult m = engine::compute(kyrgyzstan({{"rd_method", 0}, {"wacc_rd", 0.11}, {"crp", 0.0}}));
+  const engine::ModelResult m =
+      engine::compute(kyrgyzstan({{"rd_method", 0}, {"wacc_rd", 0.11}, {"crp", 0.0}}));
   const Json sens = build_wacc_sens(m, Json());
   EXPECT_EQ(sens["base"], 1);
   EXPECT_TRUE(cell(sens, "10.0%", 1).ends_with(" ★"));
@@ -150,8 +149,8 @@ TEST(WaccTables, InvestorRdIsTheSameInEveryCurrency) {
 }
 
 TEST(WaccTables, EuroCountryLocalFallsBackToTheUsRate) {
-  const engine::ModelResult m =
-      engine::compute(kyrgyzstan({{"wacc_country", "Germany"}, {"wacc_ccy", "LOCAL"}, {"risk_free_rate_local", 0.0}}));
+  const engine::ModelResult m = engine::compute(
+      kyrgyzstan({{"wacc_country", "Germany"}, {"wacc_ccy", "LOCAL"}, {"risk_free_rate_local", 0.0}}));
   const Json live = wacc::_fallback();
   const Json steps = build_wacc(m, live);
   EXPECT_EQ(cell(steps, "无风险利率 Rf", 1), "5.2400");
