@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +56,10 @@ constexpr std::string_view kPageBridge = R"JS((() => {
   Object.defineProperty(window, 'trevna', { value: Object.freeze({ call }), enumerable: true });
 })();)JS";
 
+// Run when the user closes the window; the page saves what it must keep.
+constexpr std::string_view kBeforeClose =
+    "if (typeof window.trevnaBeforeClose === 'function') await window.trevnaBeforeClose(); return true;";
+
 constexpr std::string_view kSmokeProbe = "document.body ? (document.body.dataset.state || '') : ''";
 
 // Calls still running when the window closes get this long to finish (an
@@ -70,6 +75,8 @@ struct Shell {
   GMainLoop* loop = nullptr;
   CallRunner runner;
   int status = 0;
+  bool asked_before_close = false;
+  bool close_confirmed = false;
   // Smoke run
   bool finishing = false;
   bool probing = false;
@@ -144,6 +151,41 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 void close_window(Shell& shell) {
   if (shell.state->window != nullptr) gtk_widget_destroy(GTK_WIDGET(shell.state->window));
+}
+
+// The page's close hook has answered (or failed, or taken too long): close.
+void confirm_close(Shell& shell) {
+  if (shell.close_confirmed) return;
+  shell.close_confirmed = true;
+  close_window(shell);
+}
+
+void on_before_close_done(GObject* source, GAsyncResult* result, gpointer data) {
+  const std::unique_ptr<std::shared_ptr<Shell>> holder(static_cast<std::shared_ptr<Shell>*>(data));
+  if (JSCValue* value =
+          webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr))
+    g_object_unref(value);
+  confirm_close(**holder);
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  const auto& shell = *static_cast<std::shared_ptr<Shell>*>(data);
+  if (shell->close_confirmed || shell->view == nullptr) return FALSE;
+  if (shell->asked_before_close) return TRUE;
+  shell->asked_before_close = true;
+  webkit_web_view_call_async_javascript_function(
+      shell->view, kBeforeClose.data(), static_cast<gssize>(kBeforeClose.size()), nullptr, nullptr, nullptr,
+      nullptr, on_before_close_done, new std::shared_ptr<Shell>(shell));
+  // A page that never answers does not keep the window open.
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(std::max(shell->options.before_close_seconds, 0)) * 1000,
+      [](gpointer holder) {
+        confirm_close(**static_cast<std::shared_ptr<Shell>*>(holder));
+        return G_SOURCE_REMOVE;
+      },
+      new std::shared_ptr<Shell>(shell),
+      [](gpointer holder) { delete static_cast<std::shared_ptr<Shell>*>(holder); });
+  return TRUE;
 }
 
 void on_snapshot(GObject* source, GAsyncResult* result, gpointer data) {
@@ -289,7 +331,9 @@ int run_window(const Bridge& bridge, const WindowOptions& options) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), view_data);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), view_data);
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), view_data);
-  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), hold(G_OBJECT(window), shell));
+  gpointer window_data = hold(G_OBJECT(window), shell);
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), window_data);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), window_data);
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gchar* uri = g_filename_to_uri(page.c_str(), nullptr, nullptr);

@@ -2,7 +2,9 @@
 // `window.trevna.call(op, ...args)`, which returns a Promise. The page posts
 // {id, op, args}; the call runs on a worker thread, and its reply comes back
 // by id on the main thread: the result, or a rejection with the failure's
-// message. The view never leaves the page's folder.
+// message. The view never leaves the page's folder. When the user closes the
+// window, the page's `window.trevnaBeforeClose()` (when it defines one) runs
+// first and the window waits for its promise, `before_close_seconds` at most.
 #pragma once
 
 #include <filesystem>
@@ -20,6 +22,7 @@ struct WindowOptions {
   int min_width = 1180;
   int min_height = 720;
   std::string background = "#eef2f6";
+  int before_close_seconds = 5;
   // Smoke run: ends once the page marks its body with data-state "ready"
   // (status 0) or "error" (status 1), or after `smoke_seconds` (status 1),
   // saving a PNG of the view to `screenshot` first when it is set.

@@ -11,5 +11,7 @@ screenshot=$(realpath -m "${2:-$(dirname "$program")/window-smoke.png}")
 if [ ! -d "$root/node_modules/playwright-core" ]; then
   (cd "$root" && npm ci --no-audit --no-fund --loglevel=error)
 fi
+# The page draws its charts with the vendored chart library.
+[ -f "$root/web/vendor/chart.umd.js" ] || bash "$root/scripts/vendor-web" >/dev/null
 cd "$root"
 TREVNA_PROGRAM="$program" TREVNA_SCREENSHOT="$screenshot" node --test --test-concurrency=1 tests/e2e/

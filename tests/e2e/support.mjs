@@ -1,6 +1,9 @@
 // Shared pieces of the end-to-end tests: the program under test, its browser
 // mode on a free port, and Debian's chromium driven by playwright-core.
 import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
 export const program = process.env.TREVNA_PROGRAM;
@@ -11,9 +14,20 @@ const CHROMIUM_FLAGS = [
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
 ];
 
+// The program's environment with a home and data folder of its own, so that
+// profiles and the autosaved session of a test never touch the user's.
+export function privateEnv() {
+  const home = mkdtempSync(join(tmpdir(), 'trevna-e2e-'));
+  process.once('exit', () => rmSync(home, { recursive: true, force: true }));
+  return { ...process.env, HOME: home, XDG_DATA_HOME: join(home, 'data'), TREVNA_FX_BASE: 'http://127.0.0.1:9' };
+}
+
 // Starts `program --serve --port 0` and resolves once it prints its address.
 export function startServe(extraArgs = []) {
-  const child = spawn(program, ['--serve', '--port', '0', ...extraArgs], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(program, ['--serve', '--port', '0', ...extraArgs], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+    env: privateEnv(),
+  });
   let output = '';
   return new Promise((resolve, reject) => {
     const timer = setTimeout(() => {

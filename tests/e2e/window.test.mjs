@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { program } from './support.mjs';
+import { privateEnv, program } from './support.mjs';
 
 const screenshot = process.env.TREVNA_SCREENSHOT || 'window-smoke.png';
 
@@ -12,7 +12,7 @@ test('the window shows the first computed result', () => {
   const run = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1600x1000x24', program, '--smoke', '--screenshot', screenshot], {
     encoding: 'utf8',
     timeout: 90000,
-    env: { ...process.env, GSETTINGS_BACKEND: 'memory', NO_AT_BRIDGE: '1' },
+    env: { ...privateEnv(), GSETTINGS_BACKEND: 'memory', NO_AT_BRIDGE: '1' },
   });
   assert.equal(run.status, 0, `${run.stdout}\n${run.stderr}`);
   assert.match(run.stdout, /SMOKE OK/);

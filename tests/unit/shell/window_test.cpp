@@ -25,9 +25,11 @@ namespace {
   if (!init_display()) GTEST_SKIP() << "no display"
 
 // A stand-in bridge for one window: `echo(value, delay_ms)`, `fail(message)`,
-// and `report(value)`, which keeps the value and closes the window through
-// the dialogs (from this worker thread, as quit does). A watchdog closes the
-// window when no report comes within 30 s.
+// and `report(value)`, which keeps the value and then: for "start" and
+// "saving" nothing more; for "close" asks the window to close as the user's
+// close button does; for anything else destroys the window through the
+// dialogs (from this worker thread, as quit does). A watchdog closes the
+// window when it is still open after 30 s.
 class PageBridge {
  public:
   Bridge bridge() {
@@ -59,13 +61,21 @@ class PageBridge {
     }
     if (op == "fail") throw std::runtime_error(args.at(0).get<std::string>());
     if (op == "report") {
-      bool done = false;
+      const Json& value = args.at(0);
       {
         std::lock_guard lock(mutex_);
-        reports_.push_back(args.at(0));
-        done = args.at(0) != "start";
+        reports_.push_back(value);
       }
-      if (done) dialogs_->destroy_window();
+      if (value == "close") {
+        post_to_main([] {
+          GList* windows = gtk_window_list_toplevels();
+          for (GList* item = windows; item != nullptr; item = item->next)
+            gtk_window_close(GTK_WINDOW(item->data));
+          g_list_free(windows);
+        });
+      } else if (value != "start" && value != "saving") {
+        dialogs_->destroy_window();
+      }
       return true;
     }
     throw InputError("未知操作", std::string(op));
@@ -140,6 +150,39 @@ TEST(Window, ViewNeverLeavesThePageFolder) {
   options.page = page;
   EXPECT_EQ(host.run(options), 0);
   EXPECT_EQ(host.reports(), (std::vector<Json>{"start", "stayed"}));
+}
+
+TEST(Window, ClosingWaitsForThePagesCloseHook) {
+  REQUIRE_DISPLAY();
+  struct Case {
+    const char* hook;
+    std::vector<Json> reports;
+  };
+  const Case cases[] = {
+      // The hook's own call completes before the window goes.
+      {"async () => { await new Promise((r) => setTimeout(r, 300)); await call('report', 'saving'); return "
+       "true; }",
+       {"close", "saving"}},
+      // A hook that never answers holds the window for one second only.
+      {"() => new Promise(() => {})", {"close"}},
+      // So does a hook that fails.
+      {"async () => { throw new Error('x'); }", {"close"}},
+  };
+  for (const auto& c : cases) {
+    TempFolder temp;
+    const auto page = make_page(temp, std::string(R"JS(
+      import { call } from './js/api.js';
+      Object.defineProperty(window, 'trevnaBeforeClose', { value: )JS") +
+                                          c.hook + R"JS( });
+      await call('report', 'close');
+    )JS");
+    PageBridge host;
+    WindowOptions options;
+    options.page = page;
+    options.before_close_seconds = 1;
+    EXPECT_EQ(host.run(options), 0) << c.hook;
+    EXPECT_EQ(host.reports(), c.reports) << c.hook;
+  }
 }
 
 TEST(Window, SmokeRunEndsWithThePagesStateAndAScreenshot) {
