@@ -572,7 +572,8 @@ function wire() {
   el.tabs.addEventListener('keydown', (event) => {
     if (event.key !== 'ArrowRight' && event.key !== 'ArrowLeft') return;
     const tabs = [...el.tabs.querySelectorAll('[role="tab"]')];
-    const i = tabs.findIndex((b) => b.dataset.tab === S.tab);
+    const focused = event.target.closest('[role="tab"]');
+    const i = tabs.indexOf(focused) >= 0 ? tabs.indexOf(focused) : tabs.findIndex((b) => b.dataset.tab === S.tab);
     const next = tabs[(i + (event.key === 'ArrowRight' ? 1 : tabs.length - 1)) % tabs.length];
     selectTab(next.dataset.tab, true);
     event.preventDefault();

@@ -1,7 +1,7 @@
 // Starts `trevna --serve` on a free loopback port with its own home and data
 // folders, and drives the page in headless Chromium through playwright-core.
-import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { spawn, execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -11,6 +11,12 @@ const root = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
 export const binary = process.env.TREVNA_BIN || process.env.TREVNA_PROGRAM || join(root, 'build', 'trevna');
 export const shotDir = process.env.TREVNA_SHOT_DIR || join(root, 'build', 'e2e-screenshots');
 const chromiumPath = process.env.CHROMIUM_PATH || '/usr/bin/chromium';
+
+// The page loads its chart library from web/vendor/, which the build fills
+// from node_modules; a fresh checkout may not have it yet.
+if (!existsSync(join(root, 'web', 'vendor', 'chart.umd.js'))) {
+  execFileSync('bash', [join(root, 'scripts', 'vendor-web')], { stdio: 'inherit' });
+}
 
 export const SIZES = { large: { width: 1460, height: 940 }, small: { width: 1180, height: 720 } };
 

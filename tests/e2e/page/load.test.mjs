@@ -47,3 +47,19 @@ test('the page is usable at the minimum window size', async () => {
   await openTab(page, 'decision');
   await screenshot(page, 'decision-1180x720');
 });
+
+test('tabs, fields and dialogs are reachable from the keyboard', async () => {
+  const { page } = app;
+  await page.setViewportSize(SIZES.large);
+  await page.focus('[data-tab="overview"]');
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await page.getAttribute('[data-tab="annual"]', 'aria-selected'), 'true');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.tab), 'annual');
+  await page.focus('#f-debt_rate');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'f-debt_tenor');
+  await page.keyboard.press('Control+e');
+  assert.equal(await page.isVisible('#export-dialog'), true);
+  await page.keyboard.press('Escape');
+  assert.equal(await page.isVisible('#export-dialog'), false);
+});
