@@ -17,7 +17,7 @@ namespace trevna::app {
 namespace {
 
 constexpr Command kCommands[] = {
-    {"", "trevna", print_headline},
+    {"headline", "trevna headline", print_headline},
     {"model", "trevna model < overrides.json", run_model},
     {"call", "trevna call OP [JSON-ARG ...]", run_call},
     {"export",
@@ -32,7 +32,10 @@ std::string dump(const Json& value) {
 }
 
 void print_usage() {
-  std::cerr << "用法：\n";
+  std::cerr << "用法：\n"
+               "  trevna                          （打开窗口）\n"
+               "  trevna --serve [--port N] [--open]\n"
+               "  trevna --smoke [--screenshot FILE]\n";
   for (const auto& c : kCommands) std::cerr << "  " << c.usage << '\n';
 }
 

@@ -2,11 +2,11 @@
 # End-to-end tests: the page in Debian's headless chromium against the browser
 # mode, and the native window under Xvfb.
 # Usage: tests/e2e/run.sh [PROGRAM [SCREENSHOT]]
-#   PROGRAM     the program to test (default: the e2e host in build/)
+#   PROGRAM     the program to test (default: build/trevna)
 #   SCREENSHOT  where the window's screenshot goes (default: beside PROGRAM)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-program=$(realpath "${1:-$root/build/src/shell/shell_e2e_host}")
+program=$(realpath "${1:-$root/build/trevna}")
 screenshot=$(realpath -m "${2:-$(dirname "$program")/window-smoke.png}")
 if [ ! -d "$root/node_modules/playwright-core" ]; then
   (cd "$root" && npm ci --no-audit --no-fund --loglevel=error)

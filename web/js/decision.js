@@ -2,7 +2,7 @@
 // editable become inputs; an edited price recomputes the item's amount, the
 // subtotals, the balances and the back-solved "Others" row on the page.
 import { esc, escLines, decodeRefs } from './escape.js';
-import { bi, tr } from './lang.js';
+import { bi, languages, pair, tr } from './lang.js';
 import { fmtNum, parseUserNumber } from './format.js';
 
 const GRID = 8;
@@ -67,8 +67,15 @@ function itemsOf(t) {
 function unitRowText() {
   const c = currency || { unit: '万元', unit_en: '10K CNY', prefix: '元', code: 'CNY' };
   const code = c.code || 'CNY';
-  const unitZh = code === 'CNY' ? '人民币万元' : c.unit;
-  return `单位：${unitZh} · 单价按 ${c.prefix}/W（储能 ${c.prefix}/Wh）计\nUnit: ${c.unit_en} · Prices in ${code}/W (storage ${code}/Wh)`;
+  const fill = (text, unit, prefix) => text.replaceAll('{unit}', unit).replaceAll('{prefix}', prefix);
+  const [main, sub] = pair('单位：{unit} · 单价按 {prefix}/W（储能 {prefix}/Wh）计',
+    'Unit: {unit} · Prices in {prefix}/W (storage {prefix}/Wh)');
+  // Chinese lines name the currency in Chinese; every other language gets the code.
+  const { main: mainLang, sub: subLang } = languages();
+  const line = (text, lang) => (lang === 'zh' || lang === 'zh-TW'
+    ? fill(text, code === 'CNY' ? '人民币万元' : c.unit, c.prefix)
+    : fill(text, c.unit_en, code));
+  return sub ? `${line(main, mainLang)}\n${line(sub, subLang)}` : line(main, mainLang);
 }
 
 function safePad(pad) {

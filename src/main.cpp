@@ -1,5 +1,5 @@
-// The program the end-to-end tests drive until `trevna` itself opens the
-// shells: the same front doors on the real page and bridge object.
+// The trevna program: without a command it opens the window (or, with
+// --serve, the page over loopback HTTP); the other commands are in app/cli.cpp.
 #include "app/cli.h"
 #include "shell/program.h"
 
