@@ -177,7 +177,7 @@ function renderAnnual() {
 
 // ---------- comparisons ----------
 async function runComparison(kind, force = false) {
-  const spec = COMPARISONS[kind];
+  const comparison = COMPARISONS[kind];
   const state = S.cmp[kind];
   const values = currentValues();
   const key = JSON.stringify(values);
@@ -190,9 +190,9 @@ async function runComparison(kind, force = false) {
   body.classList.add('stale');
   const holder = body.parentElement;
   holder.querySelectorAll('.progress, .cmp-error').forEach((n) => n.remove());
-  const stop = status.progress(holder, spec.zh, spec.en);
+  const stop = status.progress(holder, comparison.zh, comparison.en);
   try {
-    const res = await call(spec.op, values);
+    const res = await call(comparison.op, values);
     if (state.ticket !== ticket) return;
     if (!res || !res.ok) {
       const err = document.createElement('div');

@@ -276,11 +276,11 @@ ColumnSource find_source(const engine::ModelResult& m, const ExtraSeries& extra,
   throw std::out_of_range("no annual series named " + std::string(src));
 }
 
-Json column_heads(const TableSpec& spec, Json& cols_en, Json& kinds) {
+Json column_heads(const TableSpec& table_spec, Json& cols_en, Json& kinds) {
   Json cols = Json::array();
   cols_en = Json::array();
   kinds = Json::array();
-  for (const auto& c : spec.cols) {
+  for (const auto& c : table_spec.cols) {
     cols.push_back(std::string(c.title));
     cols_en.push_back(std::string(en(c.title)));
     kinds.push_back(std::string(c.kind));
@@ -311,35 +311,35 @@ bool is_money_column(std::string_view src) {
   return true;
 }
 
-Json series_table(const engine::ModelResult& m, const ExtraSeries& extra, const TableSpec& spec,
+Json series_table(const engine::ModelResult& m, const ExtraSeries& extra, const TableSpec& table_spec,
                   double money_scale) {
   Json cols_en, kinds;
-  Json cols = column_heads(spec, cols_en, kinds);
+  Json cols = column_heads(table_spec, cols_en, kinds);
   std::vector<ColumnSource> sources;
   std::vector<double> scales;
-  for (const auto& c : spec.cols) {
+  for (const auto& c : table_spec.cols) {
     sources.push_back(find_source(m, extra, c.src));
     scales.push_back(is_money_column(c.src) ? money_scale : 1.0);
   }
   Json rows = Json::array();
   for (std::size_t i = 0; i < static_cast<std::size_t>(m.n); ++i) {
     Json cells = Json::array();
-    for (std::size_t c = 0; c < spec.cols.size(); ++c)
-      cells.push_back(fmt_cell(sources[c].at(i) * scales[c], spec.cols[c].kind));
+    for (std::size_t c = 0; c < table_spec.cols.size(); ++c)
+      cells.push_back(fmt_cell(sources[c].at(i) * scales[c], table_spec.cols[c].kind));
     rows.push_back({{"k", i < m.k.size() ? m.k[i] : 0}, {"cells", std::move(cells)}});
   }
-  return {{"type", "series"},          {"name_en", std::string(table_name_en(spec.name))},
+  return {{"type", "series"},          {"name_en", std::string(table_name_en(table_spec.name))},
           {"cols", std::move(cols)},   {"cols_en", std::move(cols_en)},
           {"kinds", std::move(kinds)}, {"rows", std::move(rows)}};
 }
 
 Json table_list_json() {
   Json out = Json::array();
-  for (const auto& spec : kTables) {
+  for (const auto& table_spec : kTables) {
     Json cols_en, kinds;
-    Json cols = column_heads(spec, cols_en, kinds);
-    out.push_back({{"name", std::string(spec.name)},
-                   {"name_en", std::string(table_name_en(spec.name))},
+    Json cols = column_heads(table_spec, cols_en, kinds);
+    out.push_back({{"name", std::string(table_spec.name)},
+                   {"name_en", std::string(table_name_en(table_spec.name))},
                    {"type", "series"},
                    {"cols", std::move(cols)},
                    {"cols_en", std::move(cols_en)},

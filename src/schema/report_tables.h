@@ -53,7 +53,7 @@ bool is_money_column(std::string_view src);
 
 // One annual table as the page receives it: {type "series", name_en, cols,
 // cols_en, kinds, rows: [{k, cells}]}, money columns multiplied by `money_scale`.
-Json series_table(const engine::ModelResult& m, const ExtraSeries& extra, const TableSpec& spec,
+Json series_table(const engine::ModelResult& m, const ExtraSeries& extra, const TableSpec& table_spec,
                   double money_scale = 1.0);
 
 // The table list of the schema: each annual table as {name, name_en, type

@@ -2,7 +2,7 @@
 """Checks an exported workbook with openpyxl, a reader independent of ours.
 
 Usage: check_workbook.py SPEC_JSON
-SPEC_JSON holds: path, lang, sheets (expected names in order), years (project
+EXPECTED_JSON holds: path, lang, sheets (expected names in order), years (project
 years), npv (expected project NPV on the key metrics sheet, or null) and
 guarded (a text that must appear in some cell, or null). Prints one line per
 failed check and exits 1 when any failed.
@@ -26,16 +26,16 @@ def rgb(color):
 
 
 def main():
-    spec = json.loads(sys.argv[1])
+    expected = json.loads(sys.argv[1])
     failures = []
 
     def check(ok, message):
         if not ok:
             failures.append(message)
 
-    book = openpyxl.load_workbook(spec["path"])  # formulas kept as formulas
-    values = openpyxl.load_workbook(spec["path"], data_only=True)
-    check(book.sheetnames == spec["sheets"], f"sheet names {book.sheetnames}")
+    book = openpyxl.load_workbook(expected["path"])  # formulas kept as formulas
+    values = openpyxl.load_workbook(expected["path"], data_only=True)
+    check(book.sheetnames == expected["sheets"], f"sheet names {book.sheetnames}")
 
     for ws in book.worksheets:
         for row in ws.iter_rows():
@@ -43,9 +43,9 @@ def main():
                 check(cell.data_type != "f", f"formula in {ws.title}!{cell.coordinate}")
                 if isinstance(cell.value, str):
                     check(not cell.value.startswith("="), f"text starting with = in {ws.title}!{cell.coordinate}")
-                    if spec["lang"] == "en":
+                    if expected["lang"] == "en":
                         check(not IDEOGRAPH.search(cell.value), f"Chinese in {ws.title}!{cell.coordinate}: {cell.value!r}")
-                    if spec["lang"] in ("en", "zh-TW"):
+                    if expected["lang"] in ("en", "zh-TW"):
                         check("万元" not in cell.value and "萬元" not in cell.value,
                               f"万元 in {ws.title}!{cell.coordinate}")
 
@@ -53,7 +53,7 @@ def main():
         if name not in book.sheetnames:
             continue
         ws = book[name]
-        check(ws.max_row == spec["years"] + 1, f"{name}: {ws.max_row} rows")
+        check(ws.max_row == expected["years"] + 1, f"{name}: {ws.max_row} rows")
         check(ws.freeze_panes == "C2", f"{name}: frozen at {ws.freeze_panes}")
         head = ws["A1"]
         check(head.fill.fill_type == "solid" and rgb(head.fill.fgColor) == "16324F", f"{name}: header fill")
@@ -79,20 +79,20 @@ def main():
 
     if "Key Metrics" in book.sheetnames:
         ws = values["Key Metrics"]
-        if spec["lang"] == "zh-TW":
+        if expected["lang"] == "zh-TW":
             check(ws["A1"].value == "指標", f"Key Metrics A1 {ws['A1'].value!r}")
-        if spec.get("npv") is not None:
+        if expected.get("npv") is not None:
             found = None
             for r in range(2, ws.max_row + 1):
                 if "NPV" in str(ws.cell(r, 1).value or ""):
                     found = ws.cell(r, 2).value
                     break
-            check(isinstance(found, (int, float)) and abs(found - spec["npv"]) <= 0.01,
-                  f"NPV {found!r}, expected {spec['npv']}")
+            check(isinstance(found, (int, float)) and abs(found - expected["npv"]) <= 0.01,
+                  f"NPV {found!r}, expected {expected['npv']}")
 
-    if spec.get("guarded"):
+    if expected.get("guarded"):
         texts = [c.value for ws in book.worksheets for row in ws.iter_rows() for c in row if isinstance(c.value, str)]
-        check(spec["guarded"] in texts, f"guarded text {spec['guarded']!r} missing")
+        check(expected["guarded"] in texts, f"guarded text {expected['guarded']!r} missing")
 
     for f in failures:
         print(f)

@@ -97,14 +97,14 @@ TEST(Compute, UsdScalesMoneyButNotHoursRatiosFirstYearOrChart) {
   const schema::ExtraSeries extra = schema::build_extra(m);
   const int i = m.t;  // the first operating year
   int scaled = 0, unscaled = 0;
-  for (const auto& spec : schema::TABLE_SPECS) {
+  for (const auto& table_spec : schema::TABLE_SPECS) {
     const Json& cells =
-        payload["tables"][std::string(spec.name)]["rows"][static_cast<std::size_t>(i)]["cells"];
-    for (std::size_t c = 0; c < spec.cols.size(); ++c) {
-      const auto& col = spec.cols[c];
+        payload["tables"][std::string(table_spec.name)]["rows"][static_cast<std::size_t>(i)]["cells"];
+    for (std::size_t c = 0; c < table_spec.cols.size(); ++c) {
+      const auto& col = table_spec.cols[c];
       const bool money = !kNonMoney.contains(col.src);
       const double value = schema::resolve_value(m, extra, col.src, i) * (money ? scale : 1.0);
-      EXPECT_EQ(cells[c], schema::fmt_cell(value, col.kind)) << spec.name << " / " << col.src;
+      EXPECT_EQ(cells[c], schema::fmt_cell(value, col.kind)) << table_spec.name << " / " << col.src;
       (money ? scaled : unscaled)++;
     }
   }

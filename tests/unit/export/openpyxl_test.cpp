@@ -68,7 +68,7 @@ TEST(OpenpyxlCheck, ExportedWorkbooksReadBackAsWritten) {
       if (c.tables.empty() || std::ranges::find(c.tables, table) != c.tables.end())
         names.push_back(std::string(_sheet_name(table)));
     const bool wacc = c.tables.empty() || std::ranges::find(c.tables, "WACC计算表") != c.tables.end();
-    Json spec = {{"path", path.string()},
+    Json expected = {{"path", path.string()},
                  {"lang", c.lang},
                  {"sheets", names},
                  {"years", sample.m.n},
@@ -78,7 +78,7 @@ TEST(OpenpyxlCheck, ExportedWorkbooksReadBackAsWritten) {
                                                              : "＝A1 行＝债务成本")
                                   : Json()}};
     auto [status, output] =
-        run(std::string(kPython) + " " + shell_quote(script) + " " + shell_quote(spec.dump()));
+        run(std::string(kPython) + " " + shell_quote(script) + " " + shell_quote(expected.dump()));
     EXPECT_EQ(status, 0) << output;
   }
 }

@@ -74,11 +74,11 @@ TEST(ExportWorkbook, AllTablesGiveEighteenSheetsWithOneRowPerYear) {
   export_workbook(pv_run().run(), path);
   const ReadWorkbook book = read_workbook(path);
   EXPECT_EQ(book.sheet_names(), all_sheet_names());
-  for (const auto& spec : schema::TABLE_SPECS) {
-    const ReadSheet* s = book.sheet(_sheet_name(spec.name));
-    ASSERT_NE(s, nullptr) << spec.name;
-    EXPECT_EQ(s->used_rows(), pv_run().m.n + 1) << spec.name;
-    EXPECT_EQ(s->max_col, static_cast<int>(spec.cols.size())) << spec.name;
+  for (const auto& table_spec : schema::TABLE_SPECS) {
+    const ReadSheet* s = book.sheet(_sheet_name(table_spec.name));
+    ASSERT_NE(s, nullptr) << table_spec.name;
+    EXPECT_EQ(s->used_rows(), pv_run().m.n + 1) << table_spec.name;
+    EXPECT_EQ(s->max_col, static_cast<int>(table_spec.cols.size())) << table_spec.name;
   }
   for (const auto& s : book.sheets) EXPECT_FALSE(s.has_formula()) << s.name;
   // Nothing but the workbook is left in the folder.
@@ -270,12 +270,12 @@ TEST(ExportSheets, KeyMetricsShowDashesForMissingFiguresAndScaleMoneyRows) {
 
 TEST(ExportSheets, AnnualSheetsScaleOnlyMoneyColumns) {
   const auto& run = pv_run();
-  const auto& spec =
+  const auto& table_spec =
       *std::ranges::find_if(schema::TABLE_SPECS, [](const auto& t) { return t.name == "销售收入"; });
   const auto extra = schema::build_extra(run.m);
-  const SheetModel en = annual_sheet(run.m, extra, spec, make_context("en", {}));
-  const SheetModel tw = annual_sheet(run.m, extra, spec, make_context("zh-TW", {}));
-  const SheetModel bi = annual_sheet(run.m, extra, spec, make_context("bi", {}));
+  const SheetModel en = annual_sheet(run.m, extra, table_spec, make_context("en", {}));
+  const SheetModel tw = annual_sheet(run.m, extra, table_spec, make_context("zh-TW", {}));
+  const SheetModel bi = annual_sheet(run.m, extra, table_spec, make_context("bi", {}));
   // Columns: yr, k, h_plant, h_storage, gen_plant, ..., rev_guaranteed (9).
   EXPECT_EQ(std::get<std::string>(value_at(en, 0, 4)), "Plant Energy Sold (10k kWh)");
   EXPECT_EQ(std::get<std::string>(value_at(en, 0, 9)), "Guaranteed Revenue (k)");
@@ -294,9 +294,9 @@ TEST(ExportSheets, AnnualSheetsScaleOnlyMoneyColumns) {
 
 TEST(ExportSheets, AnnualSheetsLeaveUndefinedRatiosEmptyAndBandNumbers) {
   const auto& run = pv_run();
-  const auto& spec =
+  const auto& table_spec =
       *std::ranges::find_if(schema::TABLE_SPECS, [](const auto& t) { return t.name == "还本付息表"; });
-  SheetModel s = annual_sheet(run.m, schema::build_extra(run.m), spec, make_context("bi", {}));
+  SheetModel s = annual_sheet(run.m, schema::build_extra(run.m), table_spec, make_context("bi", {}));
   finish_sheet(s);
   // Column 9 is the DSCR; there is no debt service in the construction year.
   EXPECT_TRUE(std::holds_alternative<std::monostate>(value_at(s, 1, 9)));

@@ -36,16 +36,16 @@ TEST(ReportTables, DefinitionsHaveTheirColumnsInOrder) {
       "电站等效小时", "储能等效小时", "电站上网电量(万kWh)", "DSRA"};
   std::set<std::string_view> seen_untranslated;
   for (std::size_t t = 0; t < sizes.size(); ++t) {
-    const auto& spec = TABLE_SPECS[t];
-    EXPECT_EQ(spec.cols.size(), sizes[t]) << spec.name;
-    EXPECT_EQ(SERIES_NAMES[t], spec.name);
-    EXPECT_FALSE(en(spec.name).empty()) << spec.name;
-    ASSERT_GE(spec.cols.size(), 2u);
-    EXPECT_EQ(spec.cols[0].src, "yr");
-    EXPECT_EQ(spec.cols[1].src, "k");
-    EXPECT_EQ(spec.cols[1].kind, "op");
-    total += spec.cols.size();
-    for (const auto& c : spec.cols) {
+    const auto& table_spec = TABLE_SPECS[t];
+    EXPECT_EQ(table_spec.cols.size(), sizes[t]) << table_spec.name;
+    EXPECT_EQ(SERIES_NAMES[t], table_spec.name);
+    EXPECT_FALSE(en(table_spec.name).empty()) << table_spec.name;
+    ASSERT_GE(table_spec.cols.size(), 2u);
+    EXPECT_EQ(table_spec.cols[0].src, "yr");
+    EXPECT_EQ(table_spec.cols[1].src, "k");
+    EXPECT_EQ(table_spec.cols[1].kind, "op");
+    total += table_spec.cols.size();
+    for (const auto& c : table_spec.cols) {
       if (untranslated.contains(c.title)) {
         seen_untranslated.insert(c.title);
         EXPECT_EQ(en(c.title), "");
@@ -81,10 +81,10 @@ TEST(ReportTables, EveryColumnResolvesForEveryYear) {
   for (const Json& overrides : {Json::object(), Json{{"construct_period", 2}, {"tariff_incl_tax", 1}}}) {
     const ModelResult m = engine::compute(overrides);
     const ExtraSeries extra = build_extra(m);
-    for (const auto& spec : TABLE_SPECS) {
-      const Json table = series_table(m, extra, spec);
-      ASSERT_EQ(table["rows"].size(), static_cast<std::size_t>(m.n)) << spec.name;
-      for (const auto& c : spec.cols) EXPECT_NO_THROW(resolve_value(m, extra, c.src, m.n - 1)) << c.src;
+    for (const auto& table_spec : TABLE_SPECS) {
+      const Json table = series_table(m, extra, table_spec);
+      ASSERT_EQ(table["rows"].size(), static_cast<std::size_t>(m.n)) << table_spec.name;
+      for (const auto& c : table_spec.cols) EXPECT_NO_THROW(resolve_value(m, extra, c.src, m.n - 1)) << c.src;
     }
   }
 }
