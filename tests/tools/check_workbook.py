@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks an exported workbook with openpyxl, a reader independent of ours.
 
-Usage: check_workbook.py SPEC_JSON
+Usage: check_workbook.py EXPECTED_JSON
 EXPECTED_JSON holds: path, lang, sheets (expected names in order), years (project
 years), npv (expected project NPV on the key metrics sheet, or null) and
 guarded (a text that must appear in some cell, or null). Prints one line per
