@@ -61,11 +61,13 @@ export function flat(zh, en, sep = ' · ') {
   return sub ? main + sep + sub : main;
 }
 
-// Markup: the main text, then the secondary text in a lighter span.
+// Markup: the main text, then the secondary text in a lighter span. Each
+// span takes its direction from its own text, so an English text beside
+// Arabic keeps its punctuation and word order.
 export function bi(zh, en, cls = '') {
   const [main, sub] = pair(zh, en);
-  const subHtml = sub ? `<span class="t-sub">${escLines(sub)}</span>` : '';
-  return `<span class="t-main${cls ? ' ' + cls : ''}">${escLines(main)}</span>${subHtml}`;
+  const subHtml = sub ? `<span class="t-sub" dir="auto">${escLines(sub)}</span>` : '';
+  return `<span class="t-main${cls ? ' ' + cls : ''}" dir="auto">${escLines(main)}</span>${subHtml}`;
 }
 
 // A text the back end wrote with its Chinese line first and the English line
@@ -75,8 +77,8 @@ export function biLines(text) {
   const en = rest.join('\n');
   if (!en) return escLines(zh);
   const wantsEn = state.main !== 'zh' || (state.sub !== 'none' && state.sub !== 'zh');
-  if (state.main === 'en') return `<span class="t-main">${escLines(en)}</span><span class="t-sub">${escLines(zh)}</span>`;
-  return wantsEn ? `<span class="t-main">${escLines(zh)}</span><span class="t-sub">${escLines(en)}</span>` : escLines(zh);
+  if (state.main === 'en') return `<span class="t-main" dir="auto">${escLines(en)}</span><span class="t-sub" dir="auto">${escLines(zh)}</span>`;
+  return wantsEn ? `<span class="t-main" dir="auto">${escLines(zh)}</span><span class="t-sub" dir="auto">${escLines(en)}</span>` : escLines(zh);
 }
 
 // A unit through the payload's unit map, or the schema's own texts before the first result.
@@ -84,11 +86,11 @@ export function unitHtml(unit, unitEn, unitMap) {
   if (!unit) return '';
   const entry = unitMap && unitMap[unit];
   if (entry) {
-    const sub = entry.sub && entry.sub !== entry.main ? `<span class="u-sub">${esc(entry.sub)}</span>` : '';
-    return `<span class="u-main">${esc(entry.main)}</span>${sub}`;
+    const sub = entry.sub && entry.sub !== entry.main ? `<span class="u-sub" dir="auto">${esc(entry.sub)}</span>` : '';
+    return `<span class="u-main" dir="auto">${esc(entry.main)}</span>${sub}`;
   }
   const [main, sub] = pair(unit, unitEn || unit);
-  return `<span class="u-main">${esc(main)}</span>${sub ? `<span class="u-sub">${esc(sub)}</span>` : ''}`;
+  return `<span class="u-main" dir="auto">${esc(main)}</span>${sub ? `<span class="u-sub" dir="auto">${esc(sub)}</span>` : ''}`;
 }
 
 export function unitText(unit, unitEn, unitMap) {

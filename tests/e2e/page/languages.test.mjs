@@ -10,6 +10,7 @@ import { fileURLToPath } from 'node:url';
 import { startApp, setField, screenshot, openTab } from './harness.mjs';
 
 const packDir = resolve(dirname(fileURLToPath(import.meta.url)), '../../../web/i18n');
+const escapeRe = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 const pack = (code) => JSON.parse(readFileSync(join(packDir, code + '.json'), 'utf8'));
 
 const LABELS = {
@@ -79,14 +80,33 @@ test('right-to-left page keeps numbers left-to-right and the form beside the res
       formLeft: box('.form-pane').left, resultLeft: box('.result-pane').left,
       valueDir: getComputedStyle(value).direction,
       inputDir: getComputedStyle(document.querySelector('#f-debt_rate')).direction,
-      overflowing: [...document.querySelectorAll('.card, .tabs [data-tab], .topbar .btn')]
-        .filter((n) => n.scrollWidth > n.clientWidth + 1).map((n) => n.dataset.card || n.dataset.tab || n.id),
     };
   });
   assert.ok(layout.formLeft > layout.resultLeft, 'the form pane sits on the right');
   assert.equal(layout.valueDir, 'ltr');
   assert.equal(layout.inputDir, 'ltr');
-  assert.deepEqual(layout.overflowing, []);
+});
+
+// Elements whose text runs past their own box.
+const OVERFLOW = () => [...document.querySelectorAll('.topbar, .file-actions .btn, .tabs, .tabs [data-tab], .card-group > h3, .card, .form-tools .btn')]
+  .filter((n) => n.scrollWidth > n.clientWidth + 1)
+  .map((n) => n.dataset.card || n.dataset.tab || n.id || n.className);
+
+test('no text runs out of its card, tab or button in any interface language', async () => {
+  const { page } = app;
+  const labels = await page.$$eval('#f-ui_lang option', (options) => options.map((o) => o.value));
+  assert.equal(labels.length, 17);
+  await setField(page, 'ui_lang2', LABELS.en);
+  for (const label of labels) {
+    const code = /\(([A-Za-z-]+)\)$/.exec(label)[1];
+    const want = code === 'zh' ? '全投资 IRR（税后）' : pack(code)['全投资 IRR（税后）'];
+    await setField(page, 'ui_lang', label);
+    await page.waitForFunction((w) => {
+      const node = document.querySelector('[data-card="project_irr"] .c-label .t-main');
+      return node && node.textContent.trim() === w && !document.querySelector('#compute-status.busy');
+    }, want, { timeout: 30000 });
+    assert.deepEqual(await page.evaluate(OVERFLOW), [], `overflowing in ${code}`);
+  }
 });
 
 for (const code of ['ru', 'ja', 'ar', 'my']) {
@@ -102,9 +122,6 @@ for (const code of ['ru', 'ja', 'ar', 'my']) {
     await page.waitForSelector('#tab-decision .decision-table');
     await screenshot(page, `lang-${code}-decision`);
     await openTab(page, 'overview');
-    const overflowing = await page.evaluate(() => [...document.querySelectorAll('.card, .tabs [data-tab], .topbar .btn')]
-      .filter((n) => n.scrollWidth > n.clientWidth + 1).map((n) => n.dataset.card || n.dataset.tab || n.id));
-    assert.deepEqual(overflowing, [], 'no text runs out of its card, tab or button');
   });
 }
 
@@ -149,9 +166,11 @@ test('a pair export in Russian and English writes both languages line by line', 
   const { sheets, texts: cells } = workbookTexts(path);
   assert.deepEqual(sheets, ['Key Metrics', 'Income Statement']);
   const ru = pack('ru');
-  for (const [zh, en] of [['全投资 IRR', 'Project IRR'], ['核心指标', 'Key Metrics']]) {
-    const want = `${ru[zh]}\n${en}`;
-    assert.ok(cells.some((c) => c.includes(want)), `a cell stacks ${JSON.stringify(want)}`);
+  // Russian on the first line, English on the second; money headers carry their unit after both.
+  const STACKED = [['全投资 IRR（税后）', 'Project IRR (after tax)'], ['最小 DSCR', 'Min DSCR'], ['项目年', 'Project Year'], ['净利润', 'Net Profit']];
+  for (const [zh, en] of STACKED) {
+    const lines = new RegExp(`^${escapeRe(ru[zh])}( \\(k\\))?\\n${escapeRe(en)}( \\(k\\))?$`);
+    assert.ok(cells.some((c) => lines.test(c)), `a cell stacks ${JSON.stringify(ru[zh])} over ${JSON.stringify(en)}`);
   }
   assert.ok(!cells.some((c) => /[\u4e00-\u9fff]/.test(c)), 'no Chinese left in a Russian and English workbook');
 });
