@@ -61,7 +61,7 @@ function inputHtml(def) {
 function hintHtml(def) {
   if (!def.hint && !def.hint_en) return '';
   const [main, sub] = pair(def.hint, def.hint_en);
-  return `<div class="hint" dir="auto">${escLines(main)}${sub ? `<span class="t-sub" dir="auto">${escLines(sub)}</span>` : ''}</div>`;
+  return `<div class="hint"><bdi>${escLines(main)}</bdi>${sub ? `<span class="t-sub"><bdi>${escLines(sub)}</bdi></span>` : ''}</div>`;
 }
 
 function fieldHtml(def) {
@@ -70,7 +70,7 @@ function fieldHtml(def) {
     <label class="f-label" for="f-${esc(def.key)}">${bi(def.label, def.label_en)}${
       hasHint ? `<button type="button" class="hint-btn" tabindex="-1" aria-label="${esc(tr('说明', 'Hint'))}" title="${esc(flat(def.hint, def.hint_en, '\n'))}">?</button>` : ''}</label>
     <div class="f-input">${inputHtml(def)}<span class="f-unit">${unitHtml(def.unit, def.unit_en, unitMap)}</span></div>
-    <div class="f-note" dir="auto" hidden></div>
+    <div class="f-note" hidden></div>
     <div class="f-error" role="alert" hidden></div>
     ${hintHtml(def)}
   </div>`;

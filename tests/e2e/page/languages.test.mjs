@@ -85,6 +85,11 @@ test('right-to-left page keeps numbers left-to-right and the form beside the res
   assert.ok(layout.formLeft > layout.resultLeft, 'the form pane sits on the right');
   assert.equal(layout.valueDir, 'ltr');
   assert.equal(layout.inputDir, 'ltr');
+  // The sensitivity's base column names itself in the page's language.
+  await openTab(page, 'sensitivity');
+  await page.waitForSelector('#sens-table .lvl-head.base', { timeout: 60000 });
+  assert.equal(await mainText(page, '#sens-table .lvl-head.base'), pack('ar')['基准']);
+  await openTab(page, 'overview');
 });
 
 // Elements whose text runs past their own box.
