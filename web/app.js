@@ -1,7 +1,7 @@
 // The page's controller: starts the form from the schema, the defaults and the
 // last session, recomputes on change, and routes results to the views. Only
 // web/js/api.js talks to the bridge.
-import { call } from './js/api.js';
+import { call, callOnExit } from './js/api.js';
 import { esc } from './js/escape.js';
 import * as lang from './js/lang.js';
 import { bi, tr, flat } from './js/lang.js';
@@ -619,7 +619,7 @@ function wire() {
     else if (k === 'e') { event.preventDefault(); openExport(); }
   });
   // Keep the form when the page goes away.
-  window.addEventListener('pagehide', () => { if (S.schema) call('autosave', currentValues()).catch(() => {}); });
+  window.addEventListener('pagehide', () => { if (S.schema) callOnExit('autosave', currentValues()).catch(() => {}); });
   // The window shell calls this before it closes the window and waits for it.
   Object.defineProperty(window, 'trevnaBeforeClose', {
     value: () => (S.schema ? call('autosave', currentValues()).then(() => true, () => false) : Promise.resolve(true)),

@@ -18,11 +18,12 @@ function takeToken() {
 const injected = window.trevna && typeof window.trevna.call === 'function' ? window.trevna : null;
 const token = injected ? '' : takeToken();
 
-async function callOverHttp(op, args) {
+async function callOverHttp(op, args, keepalive = false) {
   const response = await fetch(`/api/${encodeURIComponent(op)}`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json', 'X-Trevna-Token': token },
     body: JSON.stringify(args),
+    keepalive,
   });
   let body = null;
   try {
@@ -40,6 +41,12 @@ async function callOverHttp(op, args) {
 // result; rejects with the failure's message.
 export function call(op, ...args) {
   return injected ? injected.call(op, ...args) : callOverHttp(op, args);
+}
+
+// A call made while the page goes away (tab closed, reload): in a browser the
+// request is kept alive so that it still reaches the server.
+export function callOnExit(op, ...args) {
+  return injected ? injected.call(op, ...args) : callOverHttp(op, args, true);
 }
 
 export const transport = injected ? 'window' : 'http';
