@@ -59,7 +59,9 @@ const S = {
 function applyStaticTexts() {
   for (const node of document.querySelectorAll('[data-zh]')) node.innerHTML = bi(node.dataset.zh, node.dataset.en || '');
   for (const node of document.querySelectorAll('[data-tip-zh]')) node.title = flat(node.dataset.tipZh, node.dataset.tipEn || '', ' · ');
-  for (const node of document.querySelectorAll('[data-ph-zh]')) node.placeholder = flat(node.dataset.phZh, node.dataset.phEn || '', ' · ');
+  // A search box is narrow: beside Chinese the English form still fits, beside longer languages it would be cut.
+  const phText = lang.languages().main === 'zh' ? (zh, en) => flat(zh, en, ' · ') : (zh, en) => tr(zh, en);
+  for (const node of document.querySelectorAll('[data-ph-zh]')) node.placeholder = phText(node.dataset.phZh, node.dataset.phEn || '');
   updateFileInfo();
 }
 

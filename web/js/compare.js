@@ -22,7 +22,12 @@ export function renderSensitivity(container, data) {
   const levels = data.levels || ['−10%', '基准 Base', '+10%'];
   const metrics = [['全投资 IRR', 'Project IRR'], ['资本金 IRR', 'Equity IRR'], ['全投资 NPV（万元）', 'Project NPV (10K CNY)'], ['最小 DSCR', 'Min DSCR']];
   const groupHead = metrics.map(([zh, en]) => `<th colspan="3" class="grp">${bi(zh, en)}</th>`).join('');
-  const levelHead = metrics.map(() => levels.map((l, i) => `<th class="lvl-head${i === 1 ? ' base' : ''}">${esc(l)}</th>`).join('')).join('');
+  // "基准 Base" is the back end's Chinese and English in one text; "+10%" reads left to right everywhere.
+  const levelHtml = (text) => {
+    const both = /^(\S*[\u3400-\u9fff]\S*) (.+)$/.exec(text);
+    return both ? bi(both[1], both[2]) : `<bdi>${esc(text)}</bdi>`;
+  };
+  const levelHead = metrics.map(() => levels.map((l, i) => `<th class="lvl-head${i === 1 ? ' base' : ''}">${levelHtml(l)}</th>`).join('')).join('');
   const cells = (r, pick) => r.cells.map((c, i) => `<td class="num${i === 1 ? ' base' : ''}">${esc(pick(c))}</td>`).join('');
   const body = (data.rows || []).map((r) => `<tr>
       <th scope="row">${bi(r.label, r.label_en)}</th>

@@ -88,7 +88,7 @@ function cellHtml(row, cell, index, span) {
   const attrs = [];
   if (span > 1) attrs.push(`colspan="${span}"`);
   const pad = safePad(cell.pad);
-  if (pad) attrs.push(`style="padding-right:${esc(pad)}"`);
+  if (pad) attrs.push(`style="padding-inline-end:${esc(pad)}"`);
   if (cell.sub) attrs.push(`data-sub="${esc(cell.sub)}"`);
   if (cell.bal) attrs.push(`data-bal="${esc(cell.bal)}"`);
   let inner;

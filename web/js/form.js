@@ -61,7 +61,7 @@ function inputHtml(def) {
 function hintHtml(def) {
   if (!def.hint && !def.hint_en) return '';
   const [main, sub] = pair(def.hint, def.hint_en);
-  return `<div class="hint">${escLines(main)}${sub ? `<span class="t-sub">${escLines(sub)}</span>` : ''}</div>`;
+  return `<div class="hint"><bdi>${escLines(main)}</bdi>${sub ? `<span class="t-sub"><bdi>${escLines(sub)}</bdi></span>` : ''}</div>`;
 }
 
 function fieldHtml(def) {

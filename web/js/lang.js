@@ -58,14 +58,19 @@ export function tr(zh, en) {
 // Both texts on one line, for places that hold plain text only (option labels, titles).
 export function flat(zh, en, sep = ' · ') {
   const [main, sub] = pair(zh, en);
-  return sub ? main + sep + sub : main;
+  if (!sub) return main;
+  // On a right-to-left page each part is isolated (U+2068 … U+2069) so that
+  // an English part keeps its brackets and the parts keep their order.
+  return document.documentElement.dir === 'rtl' ? `\u2068${main}\u2069${sep}\u2068${sub}\u2069` : main + sep + sub;
 }
 
-// Markup: the main text, then the secondary text in a lighter span.
+// Markup: the main text, then the secondary text in a lighter span. Each
+// text sits in <bdi> so that it reads in its own direction (English beside
+// Arabic keeps its brackets) while its span keeps the page's side.
 export function bi(zh, en, cls = '') {
   const [main, sub] = pair(zh, en);
-  const subHtml = sub ? `<span class="t-sub">${escLines(sub)}</span>` : '';
-  return `<span class="t-main${cls ? ' ' + cls : ''}">${escLines(main)}</span>${subHtml}`;
+  const subHtml = sub ? `<span class="t-sub"><bdi>${escLines(sub)}</bdi></span>` : '';
+  return `<span class="t-main${cls ? ' ' + cls : ''}"><bdi>${escLines(main)}</bdi></span>${subHtml}`;
 }
 
 // A text the back end wrote with its Chinese line first and the English line
@@ -75,8 +80,8 @@ export function biLines(text) {
   const en = rest.join('\n');
   if (!en) return escLines(zh);
   const wantsEn = state.main !== 'zh' || (state.sub !== 'none' && state.sub !== 'zh');
-  if (state.main === 'en') return `<span class="t-main">${escLines(en)}</span><span class="t-sub">${escLines(zh)}</span>`;
-  return wantsEn ? `<span class="t-main">${escLines(zh)}</span><span class="t-sub">${escLines(en)}</span>` : escLines(zh);
+  if (state.main === 'en') return `<span class="t-main"><bdi>${escLines(en)}</bdi></span><span class="t-sub"><bdi>${escLines(zh)}</bdi></span>`;
+  return wantsEn ? `<span class="t-main"><bdi>${escLines(zh)}</bdi></span><span class="t-sub"><bdi>${escLines(en)}</bdi></span>` : escLines(zh);
 }
 
 // A unit through the payload's unit map, or the schema's own texts before the first result.
@@ -84,11 +89,11 @@ export function unitHtml(unit, unitEn, unitMap) {
   if (!unit) return '';
   const entry = unitMap && unitMap[unit];
   if (entry) {
-    const sub = entry.sub && entry.sub !== entry.main ? `<span class="u-sub">${esc(entry.sub)}</span>` : '';
-    return `<span class="u-main">${esc(entry.main)}</span>${sub}`;
+    const sub = entry.sub && entry.sub !== entry.main ? `<span class="u-sub"><bdi>${esc(entry.sub)}</bdi></span>` : '';
+    return `<span class="u-main"><bdi>${esc(entry.main)}</bdi></span>${sub}`;
   }
   const [main, sub] = pair(unit, unitEn || unit);
-  return `<span class="u-main">${esc(main)}</span>${sub ? `<span class="u-sub">${esc(sub)}</span>` : ''}`;
+  return `<span class="u-main"><bdi>${esc(main)}</bdi></span>${sub ? `<span class="u-sub"><bdi>${esc(sub)}</bdi></span>` : ''}`;
 }
 
 export function unitText(unit, unitEn, unitMap) {

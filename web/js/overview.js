@@ -37,7 +37,8 @@ export function renderCards(container, cards) {
 export function renderSummary(container, summary, ccy) {
   const money = (x) => fmtNum(x, 1);
   const unit = pair(ccy.unit, ccy.unit_en);
-  const unitText = unit[1] ? `${unit[0]} · ${unit[1]}` : unit[0];
+  // The English unit helps only beside a unit that has no currency code of its own.
+  const unitText = unit[1] && !/[A-Z]{3}/.test(unit[0]) ? `${unit[0]} · ${unit[1]}` : unit[0];
   const gen = summary.genType === 'wind' ? ['风电', 'Wind'] : ['光伏', 'Solar PV'];
   const rows = [
     [bi('发电类型', 'Generation type'), bi(gen[0], gen[1])],

@@ -27,7 +27,7 @@ export function renderAnnual(container, name, table, ccy) {
   container.innerHTML = `
     <div class="table-meta">
       <h3>${bi(name, table.name_en)}</h3>
-      <span class="muted">${bi('金额单位', 'Amounts in')}：${esc(unit[0])}${unit[1] ? ' · ' + esc(unit[1]) : ''}</span>
+      <span class="muted">${bi('金额单位', 'Amounts in')}：${esc(unit[0])}${unit[1] && !/[A-Z]{3}/.test(unit[0]) ? ' · ' + esc(unit[1]) : ''}</span>
       <span class="legend-constr">${bi('建设期', 'Construction years')}</span>
     </div>
     <div class="scroll annual"><table class="grid annual-table" data-table="${esc(name)}">
