@@ -1,8 +1,8 @@
 // The decision table on its 8-column grid. Item cells that the back end marks
 // editable become inputs; an edited price recomputes the item's amount, the
 // subtotals, the balances and the back-solved "Others" row on the page.
-import { esc, escLines, decodeRefs } from './escape.js';
-import { bi, languages, pair, tr } from './lang.js';
+import { esc, decodeRefs } from './escape.js';
+import { bi, biLines, languages, pair, tr } from './lang.js';
 import { fmtNum, parseUserNumber } from './format.js';
 
 const GRID = 8;
@@ -111,7 +111,7 @@ function cellHtml(row, cell, index, span) {
     const value = saved !== undefined ? saved : String(cell.value ?? '');
     inner = `<input class="dt-text" data-row="${esc(row.key)}" data-field="${field}" value="${esc(value)}" aria-label="${esc(field + ' ' + row.key)}">`;
   } else {
-    inner = escLines(text);
+    inner = biLines(text);
   }
   if (cell.strong) inner = `<strong>${inner}</strong>`;
   return `<td class="${classes.join(' ')}" ${attrs.join(' ')}>${inner}</td>`;

@@ -74,14 +74,23 @@ export function bi(zh, en, cls = '') {
 }
 
 // A text the back end wrote with its Chinese line first and the English line
-// after a line break: keep the English line only when a language asks for it.
+// after a line break ("2 建设期利息\nConstruction Interest"): shown like the
+// page's own texts, through the language packs; a leading section number
+// stays in front and is not part of the looked-up text.
+const CJK = /[\u3400-\u9fff]/;
+const NUMBERING = /^(\d+(?:\.\d+)*[.、]?\s+)(.*)$/s;
 export function biLines(text) {
-  const [zh, ...rest] = String(text ?? '').split('\n');
-  const en = rest.join('\n');
-  if (!en) return escLines(zh);
-  const wantsEn = state.main !== 'zh' || (state.sub !== 'none' && state.sub !== 'zh');
-  if (state.main === 'en') return `<span class="t-main"><bdi>${escLines(en)}</bdi></span><span class="t-sub"><bdi>${escLines(zh)}</bdi></span>`;
-  return wantsEn ? `<span class="t-main"><bdi>${escLines(zh)}</bdi></span><span class="t-sub"><bdi>${escLines(en)}</bdi></span>` : escLines(zh);
+  const [first, ...rest] = String(text ?? '').split('\n');
+  let en = rest.join('\n');
+  if (!CJK.test(first)) return escLines(String(text ?? ''));
+  const numbered = NUMBERING.exec(first);
+  const number = numbered ? numbered[1] : '';
+  const zh = numbered ? numbered[2] : first;
+  if (number && en.startsWith(number)) en = en.slice(number.length);
+  const [main, sub] = pair(zh, en);
+  const subHtml = sub ? `<span class="t-sub"><bdi>${escLines(sub)}</bdi></span>` : '';
+  if (!subHtml && !number) return escLines(main);
+  return `<span class="t-main"><bdi>${escLines(number + main)}</bdi></span>${subHtml}`;
 }
 
 // A unit through the payload's unit map, or the schema's own texts before the first result.
