@@ -78,7 +78,7 @@ export function bi(zh, en, cls = '') {
 // page's own texts, through the language packs; a leading section number
 // stays in front and is not part of the looked-up text.
 const CJK = /[\u3400-\u9fff]/;
-const NUMBERING = /^(\d+(?:\.\d+)*[.、]?\s+)(.*)$/s;
+const NUMBERING = /^(\d+(?:\.\d+)*[.、]?\s+)([\u3400-\u9fff].*)$/s;
 export function biLines(text) {
   const [first, ...rest] = String(text ?? '').split('\n');
   let en = rest.join('\n');
