@@ -93,9 +93,12 @@ function cellHtml(row, cell, index, span) {
   if (cell.bal) attrs.push(`data-bal="${esc(cell.bal)}"`);
   let inner;
   // Only the builder's own head texts carry character references ("O&amp;M").
-  let text = row.cls === 'subhead' ? decodeRefs(cell.t) : String(cell.t ?? '');
-  if (row.cls === 'unit-row') text = unitRowText();
-  if (row.cls === 'item' && cell.amount) {
+  const text = row.cls === 'subhead' ? decodeRefs(cell.t) : String(cell.t ?? '');
+  if (row.cls === 'unit-row') {
+    // Already in the chosen languages: main line, then the secondary line.
+    const [main, sub] = unitRowText().split('\n');
+    inner = `<span class="t-main"><bdi>${esc(main)}</bdi></span>${sub ? `<span class="t-sub"><bdi>${esc(sub)}</bdi></span>` : ''}`;
+  } else if (row.cls === 'item' && cell.amount) {
     attrs.push(`data-amount="${esc(row.key)}"`);
     inner = esc(text);
   } else if (row.cls === 'item' && index === 2 && row.role === 'adj') {

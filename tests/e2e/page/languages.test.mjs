@@ -130,6 +130,20 @@ for (const code of ['ru', 'ja', 'ar', 'my']) {
   });
 }
 
+test('the back end\'s table texts follow the pack, numbered headings keep their number', async () => {
+  const { page } = app;
+  const ja = pack('ja');
+  await chooseLanguages(page, 'ja', 'en');
+  await openTab(page, 'decision');
+  await page.waitForSelector('#tab-decision .decision-table');
+  const heading = await page.evaluate(() => document.querySelector('#tab-decision .dt-sect .t-main').textContent.trim());
+  assert.equal(heading, '1 ' + ja['项目测算情况']);
+  const unitLine = await page.evaluate(() => document.querySelector('#tab-decision .dt-unit-row .t-main').textContent.trim());
+  const template = ja['单位：{unit} · 单价按 {prefix}/W（储能 {prefix}/Wh）计'];
+  assert.ok(unitLine.startsWith(template.slice(0, template.indexOf('{'))), unitLine);
+  await openTab(page, 'overview');
+});
+
 // Sheet names and every text of a workbook, read with Python's zip and XML
 // modules (an .xlsx is a zip of XML parts; texts sit in <t> elements).
 function workbookTexts(path) {
