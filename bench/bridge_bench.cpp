@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/api.h"
+#include "app/app_info.h"
 
 namespace {
 
@@ -37,6 +38,19 @@ void BM_ComputeWithDump(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ComputeWithDump)->Unit(benchmark::kMillisecond);
+
+// The same with the page's files present: the default form shows Chinese with
+// English beside it, so the unit map reads the English language pack.
+void BM_ComputeWithDumpAndPacks(benchmark::State& state) {
+  static trevna::app::Api api(trevna::app::asset_base_for(std::filesystem::path()));
+  bridge();
+  const trevna::Json& raw = request();
+  for (auto _ : state) {
+    std::string text = api.compute(raw).dump();
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_ComputeWithDumpAndPacks)->Unit(benchmark::kMillisecond);
 
 void BM_ComputeOnly(benchmark::State& state) {
   auto& api = bridge();
