@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/answers.h"
 #include "app/api.h"
 #include "app/market_step.h"
 #include "engine/errors.h"
@@ -32,8 +33,15 @@ constexpr SensDriver kDrivers[] = {
 };
 // clang-format on
 
-Json failure(std::string error) {
-  return {{"ok", false}, {"error", std::move(error)}};
+// Answers with `body` run on the form's values as a parameter set; a value the
+// form cannot take, or a variation the model rejects, answers with its message.
+template <typename Body>
+Json on_parameters(const Json& raw, Body body) {
+  try {
+    return body(schema::coerce_params(raw));
+  } catch (const InputError& e) {
+    return failure(e.describe());
+  }
 }
 
 }  // namespace
@@ -41,47 +49,37 @@ Json failure(std::string error) {
 const std::span<const SensDriver> SENS_DRIVERS{kDrivers};
 
 Json Api::scenarios(const Json& raw) {
-  Json base;
-  try {
-    base = schema::coerce_params(raw);
-  } catch (const InputError& e) {
-    return failure(e.describe());
-  }
-  const std::shared_ptr<const Json> live = _live();
-  Json rows = Json::array();
-  for (auto name : SCENARIO_NAMES) {
-    Json params = base;
-    params.update(*engine::scenario_overrides(name));
-    params["scenario"] = name;
-    engine::Metrics x;
-    try {
-      x = run_with_market_data(params, *live).metrics;
-    } catch (const InputError& e) {
-      return failure(std::string(name) + ": " + e.describe());
+  return on_parameters(raw, [this](const Json& base) -> Json {
+    const std::shared_ptr<const Json> live = _live();
+    Json rows = Json::array();
+    for (auto name : SCENARIO_NAMES) {
+      Json params = base;
+      params.update(*engine::scenario_overrides(name));
+      params["scenario"] = name;
+      engine::Metrics x;
+      try {
+        x = run_with_market_data(params, *live).metrics;
+      } catch (const InputError& e) {
+        return failure(std::string(name) + ": " + e.describe());
+      }
+      rows.push_back({{"name", name},
+                      {"name_en", schema::en(name)},
+                      {"pirr", schema::fmt_pct(x.project_irr)},
+                      {"eirr", schema::fmt_pct(x.equity_irr)},
+                      {"npv", schema::fmt_num(x.project_npv, 0)},
+                      {"enpv", schema::fmt_num(x.equity_npv, 0)},
+                      {"lcoe", schema::fmt_num(x.lcoe, 4)},
+                      {"dscr", schema::fmt_num(x.min_dscr, 2)},
+                      {"payback", schema::fmt_num(x.project_payback, 1)}});
     }
-    rows.push_back({{"name", name},
-                    {"name_en", schema::en(name)},
-                    {"pirr", schema::fmt_pct(x.project_irr)},
-                    {"eirr", schema::fmt_pct(x.equity_irr)},
-                    {"npv", schema::fmt_num(x.project_npv, 0)},
-                    {"enpv", schema::fmt_num(x.equity_npv, 0)},
-                    {"lcoe", schema::fmt_num(x.lcoe, 4)},
-                    {"dscr", schema::fmt_num(x.min_dscr, 2)},
-                    {"payback", schema::fmt_num(x.project_payback, 1)}});
-  }
-  return {{"ok", true}, {"rows", std::move(rows)}};
+    return {{"ok", true}, {"rows", std::move(rows)}};
+  });
 }
 
 Json Api::sensitivity(const Json& raw) {
-  Json base;
-  try {
-    base = schema::coerce_params(raw);
-  } catch (const InputError& e) {
-    return failure(e.describe());
-  }
-  const std::shared_ptr<const Json> live = _live();
-  Json rows = Json::array();
-  try {
+  return on_parameters(raw, [this](const Json& base) -> Json {
+    const std::shared_ptr<const Json> live = _live();
+    Json rows = Json::array();
     for (const auto& driver : kDrivers) {
       auto it = base.find(driver.key);
       const double value = (it != base.end() && it->is_number()) ? it->get<double>() : 0.0;
@@ -102,24 +100,16 @@ Json Api::sensitivity(const Json& raw) {
                       {"base", value},
                       {"cells", std::move(cells)}});
     }
-  } catch (const InputError& e) {
-    return failure(e.describe());
-  }
-  Json levels = Json::array();
-  for (auto level : SENS_LEVELS) levels.push_back(level);
-  return {{"ok", true}, {"levels", std::move(levels)}, {"rows", std::move(rows)}};
+    Json levels = Json::array();
+    for (auto level : SENS_LEVELS) levels.push_back(level);
+    return {{"ok", true}, {"levels", std::move(levels)}, {"rows", std::move(rows)}};
+  });
 }
 
 Json Api::term_sensitivity(const Json& raw) {
-  Json base;
-  try {
-    base = schema::coerce_params(raw);
-  } catch (const InputError& e) {
-    return failure(e.describe());
-  }
-  const std::shared_ptr<const Json> live = _live();
-  Json rows = Json::array();
-  try {
+  return on_parameters(raw, [this](const Json& base) -> Json {
+    const std::shared_ptr<const Json> live = _live();
+    Json rows = Json::array();
     for (int tenor : TERM_LEVELS) {
       Json params = base;
       params["debt_tenor"] = tenor;
@@ -131,10 +121,8 @@ Json Api::term_sensitivity(const Json& raw) {
                       {"emirr", x.mirr_equity},
                       {"dscr", x.min_dscr}});
     }
-  } catch (const InputError& e) {
-    return failure(e.describe());
-  }
-  return {{"ok", true}, {"rows", std::move(rows)}};
+    return {{"ok", true}, {"rows", std::move(rows)}};
+  });
 }
 
 }  // namespace trevna::app

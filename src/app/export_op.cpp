@@ -1,12 +1,11 @@
 // The workbook export of the last run, through the save dialog or to a given path.
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "app/answers.h"
 #include "app/api.h"
 #include "app/app_info.h"
 #include "app/files.h"
@@ -18,10 +17,6 @@
 
 namespace trevna::app {
 namespace {
-
-Json failure(std::string error) {
-  return {{"ok", false}, {"error", std::move(error)}};
-}
 
 std::string text_param(const Json& params, std::string_view key) {
   auto it = params.find(key);
@@ -42,18 +37,6 @@ std::vector<std::string> name_list(const Json& value, std::string_view what) {
     add(value);
   }
   return names;
-}
-
-std::string today_yyyymmdd() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  char buffer[16];
-  return std::string(buffer, std::strftime(buffer, sizeof buffer, "%Y%m%d", &local));
 }
 
 std::filesystem::path default_folder() {
@@ -138,7 +121,7 @@ Json Api::export_workbook(std::string_view lang, const Json& tables, const Json&
   if (!request) return failure(error);
 
   const std::string name = xport::default_file_name(
-      request->tables, request->lang, xport::pair_codes(request->lang, request->langs), today_yyyymmdd());
+      request->tables, request->lang, xport::pair_codes(request->lang, request->langs), local_time("%Y%m%d"));
   const std::filesystem::path folder = default_folder();
   std::filesystem::path target = folder / path_of(name);
   try {

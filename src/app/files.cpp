@@ -86,7 +86,7 @@ Json read_json_file(const std::filesystem::path& path) {
   }
 }
 
-std::string local_time_text(bool iso) {
+std::string local_time(const char* format) {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm local{};
 #ifdef _WIN32
@@ -94,10 +94,12 @@ std::string local_time_text(bool iso) {
 #else
   localtime_r(&now, &local);
 #endif
-  char buffer[32];
-  const std::size_t n =
-      std::strftime(buffer, sizeof buffer, iso ? "%Y-%m-%dT%H:%M:%S" : "%Y-%m-%d %H:%M:%S", &local);
-  return std::string(buffer, n);
+  char buffer[64];
+  return std::string(buffer, std::strftime(buffer, sizeof buffer, format, &local));
+}
+
+std::string local_time_text(bool iso) {
+  return local_time(iso ? "%Y-%m-%dT%H:%M:%S" : "%Y-%m-%d %H:%M:%S");
 }
 
 std::filesystem::path home_folder() {

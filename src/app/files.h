@@ -24,6 +24,9 @@ std::string json_text(const Json& value, int indent);
 // read, "JSONDecodeError" when it does not parse).
 Json read_json_file(const std::filesystem::path& path);
 
+// The local time now in a strftime format ("%Y%m%d").
+std::string local_time(const char* format);
+
 // Local time now: "YYYY-MM-DD HH:MM:SS", or with "T" in place of the blank.
 std::string local_time_text(bool iso = false);
 

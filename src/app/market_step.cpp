@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "app/answers.h"
 #include "wacc/reference_data.h"
 #include "wacc/spreads.h"
 
@@ -13,18 +14,6 @@ namespace {
 
 // The DSCR the credit spread is read at when the form gives none.
 constexpr double kDefaultSpreadDscr = 1.836;
-
-const Json& member(const Json& object, std::string_view key) {
-  static const Json null_value;
-  if (!object.is_object()) return null_value;
-  auto it = object.find(key);
-  return it == object.end() ? null_value : *it;
-}
-
-std::string text_member(const Json& object, std::string_view key) {
-  const Json& v = member(object, key);
-  return v.is_string() ? v.get<std::string>() : std::string();
-}
 
 }  // namespace
 

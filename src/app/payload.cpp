@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/answers.h"
 #include "app/api.h"
 #include "app/app_info.h"
 #include "app/currency.h"
@@ -35,22 +36,6 @@ namespace trevna::app {
 namespace {
 
 using engine::ModelResult;
-
-const Json& member(const Json& object, std::string_view key) {
-  static const Json null_value;
-  if (!object.is_object()) return null_value;
-  auto it = object.find(key);
-  return it == object.end() ? null_value : *it;
-}
-
-std::string text_member(const Json& object, std::string_view key) {
-  const Json& v = member(object, key);
-  return v.is_string() ? v.get<std::string>() : std::string();
-}
-
-Json failure(std::string error) {
-  return {{"ok", false}, {"error", std::move(error)}};
-}
 
 // A display-currency text outside the list becomes the yuan label, so that a
 // bare code computes in yuan instead of failing coercion. nullopt when the

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/answers.h"
 #include "app/api.h"
 #include "app/app_info.h"
 #include "app/files.h"
@@ -19,10 +20,6 @@ constexpr std::string_view kLastSession = "_last_session.json";
 constexpr std::string_view kProjectExt = ".trevnamodel";
 constexpr std::string_view kProjectName = "Trevna 测算项目.trevnamodel";
 constexpr std::string_view kRemovedFromIds = "\\/:*?\"<>|";
-
-Json failure(std::string error) {
-  return {{"ok", false}, {"error", std::move(error)}};
-}
 
 Json values_or_empty(const Json& values) {
   return values.is_null() ? Json::object() : values;
