@@ -1,0 +1,107 @@
+// Pins the answer texts that callers and stored files rely on: the model record
+// of `trevna model` and the bridge's compute, comparison and schema answers, on
+// the defaults and a few varied cases. A change to any of them shows up here as
+// a text difference; when the change is intended, regenerate the files with
+//   TREVNA_UPDATE_GOLDEN=1 build/src/app/app_tests --gtest_filter='Golden*'
+// and say in the commit which answers changed and why.
+#include <fstream>
+#include <sstream>
+
+#include "unit/app/app_testing.h"
+
+namespace trevna::app::testing {
+namespace {
+
+std::filesystem::path golden_dir() {
+  return source_dir() / "tests" / "fixtures" / "golden";
+}
+
+std::string dump(const Json& value) {
+  return value.dump(1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+// Compares `text` with the golden file `name`, or rewrites the file in update mode.
+void expect_golden(const std::string& name, const std::string& text) {
+  const auto path = golden_dir() / name;
+  const char* update = std::getenv("TREVNA_UPDATE_GOLDEN");
+  if (update != nullptr && std::string_view(update) == "1") {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << "missing golden file " << path;
+  std::stringstream expected;
+  expected << in.rdbuf();
+  if (expected.str() == text) return;
+  // Point at the first differing line rather than printing megabytes.
+  std::istringstream a(expected.str()), b(text);
+  std::string la, lb;
+  for (int line = 1;; ++line) {
+    const bool ga = static_cast<bool>(std::getline(a, la));
+    const bool gb = static_cast<bool>(std::getline(b, lb));
+    if (!ga && !gb) break;
+    if (la != lb || ga != gb) {
+      ADD_FAILURE() << name << " differs first at line " << line << "\n  golden: " << la << "\n  now:    " << lb;
+      return;
+    }
+  }
+}
+
+// Engine overrides of `trevna model`.
+struct ModelCase {
+  const char* name;
+  const char* overrides;
+};
+constexpr ModelCase kModelCases[] = {
+    {"defaults", "{}"},
+    {"geared_two_years", R"({"debt_ratio":0.6,"construct_period":2})"},
+    {"wind_storage",
+     R"({"gen_type":"wind","storage_ratio":0.2,"storage_hours":4,"debt_tenor":12,"operate_period":20})"},
+    {"tax_inclusive", R"({"tariff_incl_tax":1,"vat_exempt_years":0,"other_asset_base":500})"},
+};
+
+TEST(Golden, ModelRecord) {
+  for (const auto& c : kModelCases) {
+    const Json record = engine::record_to_json(engine::compute(Json::parse(c.overrides)));
+    expect_golden(std::string("model_") + c.name + ".json", dump(record));
+  }
+}
+
+// Form changes on the defaults as the page sends them, in yuan and in US dollars.
+struct PayloadCase {
+  const char* name;
+  const char* changes;
+};
+constexpr PayloadCase kPayloadCases[] = {
+    {"defaults", "{}"},
+    {"geared_two_years", R"({"debt_ratio":"60","construct_period":"2"})"},
+    {"usd", R"({"display_ccy":"美元 USD"})"},
+    {"english_usd", R"j({"display_ccy":"美元 USD","ui_lang":"English 英语 (en)"})j"},
+};
+
+Json without_elapsed(Json payload) {
+  payload.erase("elapsed");
+  return payload;
+}
+
+TEST(Golden, ComputeAndComparisons) {
+  FxServer fx;
+  fx.rates(7.2);
+  ScopedEnv env({{"TREVNA_FX_BASE", fx.base()}});
+  Api api(TempDir().path());
+  for (const auto& c : kPayloadCases) {
+    Json request = default_request(api);
+    const Json changes = Json::parse(c.changes);
+    for (auto it = changes.begin(); it != changes.end(); ++it) request[it.key()] = *it;
+    expect_golden(std::string("payload_") + c.name + ".json", dump(without_elapsed(api.compute(request))));
+  }
+  const Json request = default_request(api);
+  expect_golden("scenarios.json", dump(api.scenarios(request)));
+  expect_golden("sensitivity.json", dump(api.sensitivity(request)));
+  expect_golden("term_sensitivity.json", dump(api.term_sensitivity(request)));
+  expect_golden("schema.json", dump(api.schema()));
+}
+
+}  // namespace
+}  // namespace trevna::app::testing
