@@ -640,7 +640,9 @@ async function start() {
     el.appName.textContent = schema.appName || 'Trevna';
     el.buildStamp.textContent = [schema.version ? 'v' + schema.version : '', schema.buildStamp || ''].filter(Boolean).join(' · ');
     if (current && current.ok && current.name) S.fileName = current.name;
-    const values = fullValues(last && last.ok ? last.values : null);
+    // A project the program was started on comes before the last session.
+    const opened = current && current.ok && current.values && typeof current.values === 'object';
+    const values = fullValues(opened ? current.values : (last && last.ok ? last.values : null));
     const main = lang.langCode(values.ui_lang, 'zh');
     const sub = lang.langCode(values.ui_lang2, 'zh');
     const [mainPack, subPack] = await Promise.all([packFor(main), packFor(sub)]);
@@ -655,7 +657,8 @@ async function start() {
     setupExportDialog();
     selectTab('overview');
     if (values.display_ccy !== PAGE_DEFAULTS.display_ccy) refreshFx(false);
-    if (last && last.ok && last.savedAt) status.toast('info', `${bi('已恢复上次的表单', 'Restored the last session')} · ${esc(last.savedAt)}`);
+    if (opened) status.toast('ok', `${bi('已打开', 'Opened')} <b>${esc(current.name)}</b>`);
+    else if (last && last.ok && last.savedAt) status.toast('info', `${bi('已恢复上次的表单', 'Restored the last session')} · ${esc(last.savedAt)}`);
     await runCompute();
   } catch (error) {
     document.body.dataset.state = 'error';

@@ -97,6 +97,11 @@ class Api {
                        const Json& langs = nullptr);
   Json quit();
 
+  // Opens the project file at `path` as the current project, the answer of
+  // open_file after its dialog. With `at_start` (a project the program was
+  // started on) current_file also carries its values, for the page to start with.
+  Json open_project(const std::filesystem::path& path, bool at_start = false);
+
   // The last run as a workbook at `path` (".xlsx" appended when missing),
   // without a dialog: {ok, path, lang} or {ok: false, error}.
   Json export_to(const std::filesystem::path& path, std::string_view lang = "bi",
@@ -126,6 +131,7 @@ class Api {
   Slot<const LastRun> last_;
   Slot<const Json> live_;
   Slot<const std::filesystem::path> current_path_;
+  Slot<const Json> start_project_;  // the open_project answer of the file the program was started on
   Slot<const FxState> fx_;
   Slot<Dialogs> dialogs_;
 };

@@ -19,17 +19,6 @@ bool has_web(const std::filesystem::path& folder) {
   return !folder.empty() && std::filesystem::is_directory(folder / "web", ec);
 }
 
-std::filesystem::path program_folder(const char* argv0) {
-  std::error_code ec;
-#ifdef __linux__
-  if (auto self = std::filesystem::read_symlink("/proc/self/exe", ec); !ec) return self.parent_path();
-#endif
-  if (argv0 == nullptr || *argv0 == '\0') return std::filesystem::current_path(ec);
-  std::filesystem::path program = std::filesystem::absolute(argv0, ec);
-  if (ec) return std::filesystem::current_path(ec);
-  return std::filesystem::weakly_canonical(program, ec).parent_path();
-}
-
 }  // namespace
 
 std::string app_name_from_base(std::string_view base) {
@@ -68,13 +57,26 @@ std::string _build_stamp(const std::filesystem::path& asset_base) {
   return std::string(schema::trim(text));
 }
 
+std::filesystem::path program_folder(const char* argv0) {
+  std::error_code ec;
+#ifdef __linux__
+  if (auto self = std::filesystem::read_symlink("/proc/self/exe", ec); !ec) return self.parent_path();
+#endif
+  if (argv0 == nullptr || *argv0 == '\0') return std::filesystem::current_path(ec);
+  std::filesystem::path program = std::filesystem::absolute(argv0, ec);
+  if (ec) return std::filesystem::current_path(ec);
+  return std::filesystem::weakly_canonical(program, ec).parent_path();
+}
+
 std::filesystem::path asset_base_folder(const char* argv0) {
   return asset_base_for(program_folder(argv0));
 }
 
 std::filesystem::path asset_base_for(const std::filesystem::path& program) {
   if (has_web(program)) return program;
-  if (auto installed = program.parent_path() / "share" / "trevna"; has_web(installed)) return installed;
+  // bin/trevna and lib/trevna/trevna-shell both find <prefix>/share/trevna.
+  for (const auto& prefix : {program.parent_path(), program.parent_path().parent_path()})
+    if (auto installed = prefix / "share" / "trevna"; has_web(installed)) return installed;
 #ifdef TREVNA_SOURCE_DIR
   if (std::filesystem::path source = TREVNA_SOURCE_DIR; has_web(source)) return source;
 #endif

@@ -21,9 +21,13 @@ std::string _app_name(const std::filesystem::path& asset_base);
 std::string _build_stamp(const std::filesystem::path& asset_base);
 
 // The folder that holds web/ for a program in `program_folder`: that folder,
-// its ../share/trevna, or (in a build tree) the source tree; the program's
+// <prefix>/share/trevna for a program in <prefix>/bin or in the helper folder
+// <prefix>/lib/trevna, or (in a build tree) the source tree; the program's
 // folder when none has it.
 std::filesystem::path asset_base_for(const std::filesystem::path& program_folder);
+// The folder of the running program (argv0 is used where the platform cannot
+// name the running program itself).
+std::filesystem::path program_folder(const char* argv0);
 // The same for the running program (argv0 is used where the platform cannot
 // name the running program itself).
 std::filesystem::path asset_base_folder(const char* argv0);

@@ -1,6 +1,9 @@
 #include "app/cli.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -8,7 +11,9 @@
 
 #include "app/api.h"
 #include "app/app_info.h"
+#include "app/batch.h"
 #include "app/files.h"
+#include "app/hand_over.h"
 #include "app/selftest.h"
 #include "engine/errors.h"
 #include "engine/model.h"
@@ -17,14 +22,64 @@ namespace trevna::app {
 namespace {
 
 constexpr Command kCommands[] = {
-    {"headline", "trevna headline", print_headline},
-    {"model", "trevna model < overrides.json", run_model},
-    {"call", "trevna call OP [JSON-ARG ...]", run_call},
+    {"headline", "trevna headline", "打印默认模型的主要指标 / prints the default model's headline metrics",
+     print_headline},
+    {"model", "trevna model < overrides.json",
+     "标准输入读一个引擎参数 JSON 对象，输出完整的模型结果记录 / one JSON object of engine overrides on "
+     "stdin "
+     "-> the full model result record",
+     run_model},
+    {"batch", "trevna batch [--threads N] [--full] < projects.jsonl",
+     "每行一个项目（可带 \"id\"；\"values\" 为表单取值，\"overrides\" "
+     "或整行为引擎参数），按输入顺序每行输出其主要"
+     "指标或错误；--full 输出完整记录 / one project per line (optional \"id\"; \"values\" form values, "
+     "\"overrides\" or the line itself engine overrides) -> one line each, in input order, with its headline "
+     "metrics or its error; --full the whole record",
+     run_batch_command},
+    {"call", "trevna call OP [JSON-ARG ...]",
+     "在新的桥接对象上运行一个操作并输出其 JSON 结果 / runs one bridge operation and prints its JSON result",
+     run_call},
     {"export",
      "trevna export --values FILE|- [--lang CODE] [--tables NAME,...] [--langs CODE,...] --out PATH",
+     "计算项目文件、方案或表单取值并写出工作簿（无对话框）/ computes the form values of a project file, "
+     "profile or JSON map and writes the workbook",
      run_export},
-    {"--selftest", "trevna --selftest", run_selftest},
+    {"--selftest", "trevna --selftest",
+     "检查整条链路（无窗口），输出 SELFTEST OK / checks the whole chain "
+     "without a window and prints SELFTEST OK",
+     run_selftest},
+    {"--help", "trevna --help", "本说明 / this help", print_help},
+    {"--version", "trevna --version", "版本 / the version", print_version},
 };
+
+// The doors the shell program serves (see hand_over.h).
+struct ShellDoor {
+  std::string_view usage;
+  std::string_view summary;
+};
+constexpr ShellDoor kShellDoors[] = {
+    {"trevna [FILE.trevnamodel]",
+     "打开窗口（给出项目文件时打开该项目）；没有显示器时提示改用 --serve / opens the window (on the project "
+     "file when one is given); without a display it points to --serve"},
+    {"trevna --serve [--port N] [--open]",
+     "仅在 127.0.0.1 上提供页面与接口，输出带令牌的地址；--open 打开浏览器 / serves the page and the bridge "
+     "on "
+     "127.0.0.1 only and prints the address with its token; --open starts the browser"},
+    {"trevna --smoke [--screenshot FILE]",
+     "打开窗口，页面显示首次计算结果后退出 0（30 秒未显示则非 0）/ opens the window and exits 0 once the "
+     "page "
+     "shows its first computed result (non-zero after 30 s)"},
+};
+
+constexpr std::string_view kExitCodes =
+    "退出码 / exit codes:\n"
+    "  0  成功 / success\n"
+    "  1  自检未通过；没有显示器或冒烟运行失败；batch 中有行出错 / self-check failed; no display or failed "
+    "smoke "
+    "run; batch: one or more lines gave an error line\n"
+    "  2  参数或输入有误，操作失败，或找不到窗口程序 / bad arguments or input, a failed operation, or the "
+    "window "
+    "program is missing\n";
 
 std::string dump(const Json& value) {
   // Non-finite numbers become null; invalid UTF-8 is replaced rather than fatal.
@@ -32,28 +87,89 @@ std::string dump(const Json& value) {
 }
 
 void print_usage() {
-  std::cerr << "用法：\n"
-               "  trevna                          （打开窗口）\n"
-               "  trevna --serve [--port N] [--open]\n"
-               "  trevna --smoke [--screenshot FILE]\n";
+  std::cerr << "用法 / usage:\n";
+  for (const auto& door : kShellDoors) std::cerr << "  " << door.usage << '\n';
   for (const auto& c : kCommands) std::cerr << "  " << c.usage << '\n';
+}
+
+bool is_command(std::string_view name) {
+  return std::any_of(std::begin(kCommands), std::end(kCommands),
+                     [&](const Command& c) { return c.name == name; });
 }
 
 }  // namespace
 
 const std::span<const Command> COMMANDS{kCommands};
 
+bool opens_shell(std::span<char* const> args) {
+  if (args.empty()) return true;
+  const std::string_view first = args.front();
+  if (first == "--serve" || first == "--smoke") return true;
+  if (first.empty() || first.front() == '-' || is_command(first)) return false;
+  // A project file, as a file manager passes it.
+  const std::filesystem::path file = path_of(first);
+  std::error_code ec;
+  return std::filesystem::is_regular_file(file, ec) || file.extension() == ".trevnamodel";
+}
+
 int run_cli(int argc, char** argv) {
   const char* argv0 = argc > 0 ? argv[0] : "";
-  for (int i = 1; i < argc; ++i)
-    if (std::string_view(argv[i]) == "--selftest") return run_selftest(argv0, {});
-  const std::string_view name = argc > 1 ? argv[1] : "";
-  const std::span<char* const> rest(argv + std::min(argc, 2), argv + argc);
+  const std::span<char* const> args(argv + std::min(argc, 1), argv + argc);
+  for (const std::string_view arg : args)
+    if (arg == "--selftest") return run_selftest(argv0, {});
+  if (opens_shell(args)) return hand_over_to_shell(argv);
+  const std::string_view name = args.front();
   for (const auto& c : kCommands)
-    if (c.name == name) return c.run(argv0, rest);
+    if (c.name == name) return c.run(argv0, args.subspan(1));
   std::cerr << "未知命令：" << name << '\n';
   print_usage();
   return 2;
+}
+
+int print_help(const char* /*argv0*/, std::span<char* const> /*args*/) {
+  std::cout << "Trevna " << APP_VERSION
+            << " — 可再生能源项目财务模型 / financial model of a renewable power project\n\n用法 / usage:\n";
+  for (const auto& door : kShellDoors) std::cout << "  " << door.usage << "\n      " << door.summary << '\n';
+  for (const auto& c : kCommands) std::cout << "  " << c.usage << "\n      " << c.summary << '\n';
+  std::cout << '\n' << kExitCodes;
+  return 0;
+}
+
+int print_version(const char* argv0, std::span<char* const> /*args*/) {
+  std::cout << "trevna " << APP_VERSION;
+  if (const std::string stamp = _build_stamp(asset_base_folder(argv0)); !stamp.empty())
+    std::cout << " (" << stamp << ')';
+  std::cout << '\n';
+  return 0;
+}
+
+int run_batch_command(const char* argv0, std::span<char* const> args) {
+  unsigned threads = 0;
+  bool full = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view flag = args[i];
+    if (flag == "--full") {
+      full = true;
+    } else if (flag == "--threads" && i + 1 < args.size()) {
+      const std::string_view text = args[++i];
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), threads);
+      if (error != std::errc() || end != text.data() + text.size() || threads == 0 || threads > 1024) {
+        std::cerr << "线程数必须是 1 到 1024 之间的整数：" << text << '\n';
+        return 2;
+      }
+    } else {
+      std::cerr << "未知选项：" << flag << "\n用法：trevna batch [--threads N] [--full] < projects.jsonl\n";
+      return 2;
+    }
+  }
+  std::ios::sync_with_stdio(false);
+  const BatchRunner runner(asset_base_folder(argv0), full);
+  const BatchTotals totals = run_batch(std::cin, std::cout, runner, threads);
+  if (std::cin.bad()) {
+    std::cerr << "读取标准输入失败\n";
+    return 2;
+  }
+  return totals.failed > 0 ? 1 : 0;
 }
 
 int print_headline(const char* /*argv0*/, std::span<char* const> /*args*/) {

@@ -174,7 +174,14 @@ Json Api::save_current(const Json& values) {
 Json Api::current_file() {
   const std::shared_ptr<const std::filesystem::path> current = current_path_.load();
   if (!current) return {{"ok", true}, {"path", nullptr}, {"name", ""}};
-  return {{"ok", true}, {"path", path_text(*current)}, {"name", file_name(*current)}};
+  Json answer = {{"ok", true}, {"path", path_text(*current)}, {"name", file_name(*current)}};
+  // Until the user opens or saves another file, the page starts on the
+  // project the program was started on.
+  if (const auto start = start_project_.load(); start && (*start)["path"] == answer["path"]) {
+    answer["values"] = (*start)["values"];
+    answer["savedAt"] = (*start)["savedAt"];
+  }
+  return answer;
 }
 
 Json Api::open_file() {
@@ -191,19 +198,25 @@ Json Api::open_file() {
     return failure("打开对话框失败：" + std::string(e.what()));
   }
   if (!chosen || chosen->empty()) return {{"ok", false}, {"cancelled", true}};
+  return open_project(*chosen);
+}
+
+Json Api::open_project(const std::filesystem::path& path, bool at_start) {
   Json record;
   try {
-    record = read_json_file(*chosen);
+    record = read_json_file(path);
   } catch (const std::exception& e) {
     return failure("读取失败：" + std::string(e.what()));
   }
   if (!record.is_object() || !record.contains("values")) return failure("不是本模型的项目文件");
-  current_path_.store(std::make_shared<const std::filesystem::path>(*chosen));
-  return {{"ok", true},
-          {"path", path_text(*chosen)},
-          {"name", file_name(*chosen)},
-          {"values", record["values"]},
-          {"savedAt", text_or(record, "savedAt", "")}};
+  current_path_.store(std::make_shared<const std::filesystem::path>(path));
+  Json answer = {{"ok", true},
+                 {"path", path_text(path)},
+                 {"name", file_name(path)},
+                 {"values", record["values"]},
+                 {"savedAt", text_or(record, "savedAt", "")}};
+  if (at_start) start_project_.store(std::make_shared<const Json>(answer));
+  return answer;
 }
 
 }  // namespace trevna::app

@@ -12,7 +12,7 @@ namespace trevna::shell {
 namespace {
 
 constexpr std::string_view kUsage =
-    "用法 / usage: trevna [--serve [--port N] [--open] | --smoke [--screenshot FILE]]";
+    "用法 / usage: trevna [FILE.trevnamodel | --serve [--port N] [--open] | --smoke [--screenshot FILE]]";
 
 int usage(std::string_view problem) {
   std::cerr << problem << '\n' << kUsage << '\n';
@@ -27,10 +27,6 @@ std::optional<std::uint16_t> parse_port(std::string_view text) {
 }
 
 }  // namespace
-
-bool is_front_door(std::string_view first_argument) {
-  return first_argument.empty() || first_argument == "--serve" || first_argument == "--smoke";
-}
 
 int run_front_door(const Bridge& bridge, const std::string& title, const std::filesystem::path& web_folder,
                    std::span<const std::string_view> arguments) {

@@ -15,9 +15,6 @@
 
 namespace trevna::shell {
 
-// True when the first argument (empty when there is none) opens a shell.
-bool is_front_door(std::string_view first_argument);
-
 // Runs the shell the arguments (those after the program name) ask for, on the
 // page web_folder/index.html. Returns the exit status; 2 with a usage line for
 // arguments it does not understand.

@@ -1,14 +1,13 @@
-// The shells as commands of the trevna program.
+// The shell program trevna-shell: the window and browser front doors, which
+// the trevna program hands over to (same arguments).
 #pragma once
-
-#include <optional>
 
 namespace trevna::shell {
 
-// When the arguments ask for a shell (none, "--serve …" or "--smoke …") and
-// not for the self-check: creates the bridge object on the program's asset
-// folder, runs the shell and returns its exit status. Otherwise nullopt, and
-// the program's other commands take the arguments.
-std::optional<int> run_shell_command(int argc, char** argv);
+// Creates the bridge object on the program's asset folder and runs the shell
+// the arguments ask for: the window (on a project file when the first
+// argument names one), --serve or --smoke. Returns the exit status: 2 for a
+// project file that cannot be opened or arguments it does not understand.
+int run_shell_program(int argc, char** argv);
 
 }  // namespace trevna::shell

@@ -1,10 +1,11 @@
 #include "wacc/http.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <array>
 #include <memory>
-#include <mutex>
+#include <string>
 
 #include "wacc/html_table.h"
 #include "wacc/sources.h"
@@ -28,8 +29,47 @@ std::size_t append_body(char* data, std::size_t size, std::size_t count, void* u
   return n;
 }
 
+// libcurl is loaded on the first request rather than at program start: it
+// brings two dozen libraries (TLS, Kerberos, LDAP, …) that the command-line
+// doors without network would otherwise load and relocate on every run.
+struct Curl {
+  decltype(&curl_global_init) global_init;
+  decltype(&curl_easy_init) easy_init;
+  decltype(&curl_easy_setopt) easy_setopt;
+  decltype(&curl_easy_perform) easy_perform;
+  decltype(&curl_easy_cleanup) easy_cleanup;
+  decltype(&curl_easy_strerror) easy_strerror;
+};
+
+template <typename Function>
+void bind(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(::dlsym(library, name));
+  if (function == nullptr) throw FetchError(std::string("HTTP 客户端初始化失败（缺少 ") + name + "）");
+}
+
+// Loaded and initialised once; a failed load throws and is tried again on the next request.
+const Curl& curl() {
+  static const Curl loaded = [] {
+    void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      const char* reason = ::dlerror();
+      throw FetchError(std::string("HTTP 客户端初始化失败（") + (reason ? reason : "libcurl.so.4") + "）");
+    }
+    Curl c{};
+    bind(library, "curl_global_init", c.global_init);
+    bind(library, "curl_easy_init", c.easy_init);
+    bind(library, "curl_easy_setopt", c.easy_setopt);
+    bind(library, "curl_easy_perform", c.easy_perform);
+    bind(library, "curl_easy_cleanup", c.easy_cleanup);
+    bind(library, "curl_easy_strerror", c.easy_strerror);
+    if (c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw FetchError("HTTP 客户端初始化失败");
+    return c;
+  }();
+  return loaded;
+}
+
 struct CurlDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  void operator()(CURL* handle) const { curl().easy_cleanup(handle); }
 };
 
 // Failures of the request itself rather than of the network.
@@ -48,47 +88,40 @@ bool is_setup_failure(CURLcode code) {
   }
 }
 
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw FetchError("HTTP 客户端初始化失败");
-  });
-}
-
 }  // namespace
 
 std::optional<std::string> http_get(const std::string& url, double timeout_seconds) {
-  global_init();
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-  if (!curl) throw FetchError("HTTP 客户端初始化失败");
-  CURL* h = curl.get();
+  const Curl& api = curl();
+  std::unique_ptr<CURL, CurlDeleter> handle(api.easy_init());
+  if (!handle) throw FetchError("HTTP 客户端初始化失败");
+  CURL* h = handle.get();
   Body body;
   char error_text[CURL_ERROR_SIZE] = {};
   const bool https = url.rfind("https://", 0) == 0;
   const long timeout_ms = timeout_seconds > 0 ? static_cast<long>(timeout_seconds * 1000.0) : 1L;
 
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(h, CURLOPT_USERAGENT, "curl/8.0");
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  api.easy_setopt(h, CURLOPT_URL, url.c_str());
+  api.easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  api.easy_setopt(h, CURLOPT_USERAGENT, "curl/8.0");
+  api.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   // Never follow a redirect from HTTPS down to plain HTTP.
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeout_ms);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MAX_BODY_BYTES));
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
+  api.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  api.easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+  api.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+  api.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  api.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  api.easy_setopt(h, CURLOPT_TIMEOUT_MS, timeout_ms);
+  api.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  api.easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+  api.easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MAX_BODY_BYTES));
+  api.easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
+  api.easy_setopt(h, CURLOPT_WRITEDATA, &body);
+  api.easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
 
-  CURLcode code = curl_easy_perform(h);
+  CURLcode code = api.easy_perform(h);
   if (code == CURLE_OK) return std::move(body.bytes);
   if (is_setup_failure(code)) {
-    std::string reason = error_text[0] ? error_text : curl_easy_strerror(code);
+    std::string reason = error_text[0] ? error_text : api.easy_strerror(code);
     throw FetchError("无法请求地址 " + url + "（" + reason + "）");
   }
   return std::nullopt;

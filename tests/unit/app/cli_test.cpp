@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/app_info.h"
+#include "app/cli.h"
 #include "unit/app/app_testing.h"
 
 // trevna finds web/ in the source tree of its build.
@@ -23,12 +25,15 @@ std::string shell_quoted(std::string_view arg) {
   return q + "'";
 }
 
-Outcome run(const std::vector<std::string>& args) {
+// Runs the program with `args`, `input` on its stdin.
+Outcome run(const std::vector<std::string>& args, const std::string& input = {}) {
   TempDir folder;
   const auto err_file = folder.path() / "stderr";
+  const auto in_file = folder.path() / "stdin";
+  write_text(in_file, input);
   std::string command = shell_quoted(TREVNA_PROGRAM);
   for (const auto& a : args) command += " " + shell_quoted(a);
-  command += " </dev/null 2>" + shell_quoted(err_file.string());
+  command += " <" + shell_quoted(in_file.string()) + " 2>" + shell_quoted(err_file.string());
   Outcome r{};
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) throw std::runtime_error("popen failed");
@@ -113,6 +118,99 @@ TEST(CommandLine, ModelCommandStillReadsOverridesFromStdin) {
   const Outcome r = run({"model"});  // empty input: the defaults
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(Json::parse(r.out).contains("metrics"));
+}
+
+TEST(CommandLine, VersionAndHelpNameEveryDoorAndTheExitCodes) {
+  const Outcome version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(version.out.starts_with("trevna " + std::string(APP_VERSION))) << version.out;
+
+  const Outcome help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const auto& command : COMMANDS) EXPECT_NE(help.out.find(command.usage), std::string::npos) << command.usage;
+  for (const std::string_view door : {"trevna [FILE.trevnamodel]", "trevna --serve [--port N] [--open]",
+                                      "trevna --smoke [--screenshot FILE]", "退出码 / exit codes"})
+    EXPECT_NE(help.out.find(door), std::string::npos) << door;
+}
+
+TEST(CommandLine, WindowDoorsAreTheShellProgramsAndEverythingElseStaysHere) {
+  TempDir folder;
+  const auto project = folder.path() / "p.json";
+  write_text(project, "{}");
+  const std::string existing = project.string();
+  struct Case {
+    std::vector<std::string> args;
+    bool shell;
+  };
+  const Case cases[] = {
+      {{}, true},
+      {{"--serve", "--port", "0"}, true},
+      {{"--smoke"}, true},
+      {{existing}, true},
+      {{"missing.trevnamodel"}, true},
+      {{"model"}, false},
+      {{"--help"}, false},
+      {{"missing.json"}, false},
+      {{"--serve-x"}, false},
+      {{""}, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<char*> argv;
+    for (const auto& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+    EXPECT_EQ(opens_shell(argv), c.shell) << (c.args.empty() ? "(none)" : c.args[0]);
+  }
+  // A project file that cannot be opened is reported before any window.
+  const Outcome r = run({(folder.path() / "missing.trevnamodel").string()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("读取失败："), std::string::npos) << r.err;
+  const Outcome not_a_project = run({existing});
+  EXPECT_EQ(not_a_project.status, 2);
+  EXPECT_NE(not_a_project.err.find("不是本模型的项目文件"), std::string::npos) << not_a_project.err;
+}
+
+TEST(CommandLine, BatchAnswersEveryLineInOrderAndGoesOnAfterABadOne) {
+  const std::string input =
+      R"({"id":"a","debt_ratio":0.6})"
+      "\n"
+      "not json\n"
+      "\n"
+      R"({"id":7,"overrides":{"construct_period":2}})"
+      "\n"
+      R"({"id":"v","values":{"cap_ac_mw":"80"}})"
+      "\n"
+      R"({"id":"both","values":{},"overrides":{}})"
+      "\n"
+      R"({"debt_ratio":"x"})"
+      "\n";
+  const Outcome r = run({"batch", "--threads", "2"}, input);
+  EXPECT_EQ(r.status, 1) << r.err;  // some lines failed
+  std::vector<Json> lines;
+  std::istringstream out(r.out);
+  for (std::string line; std::getline(out, line);) lines.push_back(Json::parse(line));
+  ASSERT_EQ(lines.size(), 6u) << r.out;
+  const Json ids = {"a", nullptr, 7, "v", "both", nullptr};
+  const std::vector<int> numbers = {1, 2, 4, 5, 6, 7};
+  const std::vector<bool> ok = {true, false, true, true, false, false};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i]["id"], ids[i]) << i;
+    EXPECT_EQ(lines[i]["line"], numbers[i]) << i;
+    EXPECT_EQ(lines[i]["ok"], ok[i]) << lines[i].dump();
+    EXPECT_EQ(lines[i].contains("metrics"), ok[i]) << i;
+  }
+  EXPECT_EQ(lines[1]["error"], "JSONDecodeError: 不是有效的 JSON");
+  EXPECT_EQ(lines[4]["error"], "ValueError: “values”与“overrides”只能给出一个");
+  EXPECT_TRUE(lines[5]["error"].get<std::string>().starts_with("TypeError")) << lines[5].dump();
+
+  // The same metrics as the model command for the same overrides.
+  const Outcome model = run({"model"}, R"({"debt_ratio":0.6})");
+  ASSERT_EQ(model.status, 0) << model.err;
+  EXPECT_EQ(lines[0]["metrics"], Json::parse(model.out)["metrics"]);
+
+  const Outcome full = run({"batch", "--full"}, R"({"id":1})");
+  EXPECT_EQ(full.status, 0) << full.err;
+  EXPECT_EQ(Json::parse(full.out)["record"], Json::parse(run({"model"}).out));
+  EXPECT_EQ(run({"batch", "--threads", "0"}).status, 2);
+  EXPECT_EQ(run({"batch", "--fast"}).status, 2);
 }
 
 }  // namespace

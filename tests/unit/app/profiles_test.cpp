@@ -178,5 +178,23 @@ TEST_F(ProjectFiles, OpenAcceptsAnyObjectWithValues) {
   EXPECT_EQ(api.current_file()["path"], path_text(good));
 }
 
+TEST_F(ProjectFiles, ProjectOpenedAtStartGivesThePageItsValuesUntilAnotherFileIsCurrent) {
+  const auto start = home.path() / "甲.trevnamodel";
+  write_text(start, R"({"savedAt":"2026-01-02 03:04:05","values":{"cap_ac_mw":"80"}})");
+  EXPECT_EQ(api.open_project(home.path() / "missing.trevnamodel", true)["ok"], false);
+  EXPECT_TRUE(api.current_file()["path"].is_null());
+
+  ASSERT_EQ(api.open_project(start, true)["ok"], true);
+  EXPECT_EQ(api.current_file(), (Json{{"ok", true},
+                                      {"path", path_text(start)},
+                                      {"name", "甲.trevnamodel"},
+                                      {"values", {{"cap_ac_mw", "80"}}},
+                                      {"savedAt", "2026-01-02 03:04:05"}}));
+  // Saving under another name makes that file current, without the start values.
+  dialogs->chosen = home.path() / "乙";
+  ASSERT_EQ(api.save_to_file({{"a", "1"}})["ok"], true);
+  EXPECT_FALSE(api.current_file().contains("values"));
+}
+
 }  // namespace
 }  // namespace trevna::app::testing
