@@ -20,7 +20,7 @@ if (!existsSync(join(root, 'web', 'vendor', 'chart.umd.js'))) {
 
 export const SIZES = { large: { width: 1460, height: 940 }, small: { width: 1180, height: 720 } };
 
-function startServer(home) {
+function startServer(home, args) {
   return new Promise((resolvePromise, reject) => {
     const env = {
       ...process.env,
@@ -29,7 +29,7 @@ function startServer(home) {
       // No exchange-rate service on a test machine: fail fast to the fallback rate.
       TREVNA_FX_BASE: process.env.TREVNA_FX_BASE || 'http://127.0.0.1:9',
     };
-    const child = spawn(binary, ['--serve', '--port', '0'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawn(binary, [...args, '--serve', '--port', '0'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
     let out = '';
     const timer = setTimeout(() => { child.kill(); reject(new Error('trevna --serve did not start: ' + out)); }, 20000);
     const onData = (chunk) => {
@@ -44,10 +44,11 @@ function startServer(home) {
 }
 
 // One app, one browser and one page; `stop` ends them and removes the folders.
-export async function startApp(size = SIZES.large) {
+// `args` go before --serve (a project file to start on).
+export async function startApp(size = SIZES.large, args = []) {
   const home = mkdtempSync(join(tmpdir(), 'trevna-e2e-'));
   mkdirSync(join(home, 'Desktop'));
-  const { child, url } = await startServer(home);
+  const { child, url } = await startServer(home, args);
   const browser = await chromium.launch({
     executablePath: chromiumPath,
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
