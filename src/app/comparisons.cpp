@@ -2,6 +2,7 @@
 // engine runs on variations of one request. They keep nothing and leave
 // `last` alone; amounts stay in 万元.
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "app/answers.h"
@@ -32,6 +33,33 @@ constexpr SensDriver kDrivers[] = {
     {"土地年租金", "Land rent", "land_rent_usd"},
 };
 // clang-format on
+
+// Runs of one parameter set with one parameter changed. The market step reads
+// only the country, sector and DSCR selections, which no variation changes, so
+// it runs once, and each run copies the typed parameter set rather than
+// coercing a JSON one again.
+class Variations {
+ public:
+  Variations(const Json& base, const Json& live) : base_(base), live_(live) {}
+
+  engine::Metrics run(std::string_view key, const Json& value) {
+    if (!start_) {
+      Json priced = base_;
+      add_market_data(priced, live_);
+      engine::Params start = engine::DEFAULTS;
+      engine::apply_overrides(start, priced);
+      start_.emplace(std::move(start));
+    }
+    engine::Params p = *start_;
+    engine::set_param(p, key, value);
+    return engine::compute(std::move(p)).metrics;
+  }
+
+ private:
+  const Json& base_;
+  const Json& live_;
+  std::optional<engine::Params> start_;
+};
 
 // Answers with `body` run on the form's values as a parameter set; a value the
 // form cannot take, or a variation the model rejects, answers with its message.
@@ -79,6 +107,7 @@ Json Api::scenarios(const Json& raw) {
 Json Api::sensitivity(const Json& raw) {
   return on_parameters(raw, [this](const Json& base) -> Json {
     const std::shared_ptr<const Json> live = _live();
+    Variations variations(base, *live);
     Json rows = Json::array();
     for (const auto& driver : kDrivers) {
       auto it = base.find(driver.key);
@@ -86,9 +115,7 @@ Json Api::sensitivity(const Json& raw) {
       if (!(std::abs(value) >= 1e-12)) continue;
       Json cells = Json::array();
       for (double factor : SENS_FACTORS) {
-        Json params = base;
-        params[std::string(driver.key)] = value * factor;
-        const engine::Metrics x = run_with_market_data(params, *live).metrics;
+        const engine::Metrics x = variations.run(driver.key, value * factor);
         cells.push_back({{"irr", x.project_irr},
                          {"mirr", x.mirr_project},
                          {"eq_irr", x.equity_irr},
@@ -109,11 +136,10 @@ Json Api::sensitivity(const Json& raw) {
 Json Api::term_sensitivity(const Json& raw) {
   return on_parameters(raw, [this](const Json& base) -> Json {
     const std::shared_ptr<const Json> live = _live();
+    Variations variations(base, *live);
     Json rows = Json::array();
     for (int tenor : TERM_LEVELS) {
-      Json params = base;
-      params["debt_tenor"] = tenor;
-      const engine::Metrics x = run_with_market_data(params, *live).metrics;
+      const engine::Metrics x = variations.run("debt_tenor", tenor);
       rows.push_back({{"term", tenor},
                       {"pirr", x.project_irr},
                       {"pmirr", x.mirr_project},

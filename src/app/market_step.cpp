@@ -17,7 +17,7 @@ constexpr double kDefaultSpreadDscr = 1.836;
 
 }  // namespace
 
-engine::ModelResult run_with_market_data(Json& params, const Json& live) {
+void add_market_data(Json& params, const Json& live) {
   const Json& countries = member(live, "countries");
   const Json& sectors = member(live, "sectors");
   const std::string country = text_member(params, "wacc_country");
@@ -46,6 +46,10 @@ engine::ModelResult run_with_market_data(Json& params, const Json& live) {
     if (std::isfinite(x) && x != 0.0) dscr = x;
   }
   params["credit_spread"] = wacc::percent_to_fraction(wacc::credit_spread(dscr, rating));
+}
+
+engine::ModelResult run_with_market_data(Json& params, const Json& live) {
+  add_market_data(params, live);
   return engine::compute(params);
 }
 

@@ -10,7 +10,10 @@
 namespace trevna::app {
 
 // Injects the market inputs of `live` (a live market data record) into
-// `params` in place and runs the engine on the result.
+// `params` in place. They depend only on the country, sector and DSCR
+// selections of `params`.
+void add_market_data(Json& params, const Json& live);
+// The same, then runs the engine on the result.
 engine::ModelResult run_with_market_data(Json& params, const Json& live);
 
 }  // namespace trevna::app
