@@ -26,47 +26,25 @@ TEST(Npv, DiscountsFromTheFirstElementWithOffset) {
   EXPECT_DOUBLE_EQ(npv(0.1, std::vector<double>{110}, 1), 100.0);
 }
 
-TEST(Irr, BisectionFindsRootOrNaN) {
-  const double r1 = irr(std::vector<double>{-100, 110});
-  EXPECT_NEAR(r1, 0.1, 1e-12);
-  EXPECT_LT(std::fabs(-100 + 110 / (1 + r1)), 1e-10);
-
-  const double r2 = irr(std::vector<double>{-100, 60, 60});
-  EXPECT_NEAR(-100 + 60 / (1 + r2) + 60 / std::pow(1 + r2, 2), 0.0, 1e-9);
-  EXPECT_GT(r2, 0.0);
-
-  EXPECT_TRUE(std::isnan(irr(std::vector<double>{100, 10})));
+TEST(Irr, FindsTheRateThatZeroesTheNpv) {
+  struct Case {
+    std::vector<double> cfs;
+    double rate;
+  };
+  const Case cases[] = {
+      {{-100, 110}, 0.1},
+      {{-100, 60, 60}, 0.13066238629180748},  // 60x² + 60x = 100 with x = 1/(1+r)
+      {{-1000, 300, 420, 380, 250, -50, 90}, 0.14282066200286774},  // a late outflow, still one root
+      {{-100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 50}, -0.06696700846319259},  // 0.5^(1/10) − 1: a loss
+  };
+  for (const Case& c : cases) EXPECT_NEAR(irr(c.cfs), c.rate, 1e-12) << c.rate;
 }
 
-TEST(Irr, FollowsTheHalvingRuleExactly) {
-  // Reference bisection written out step by step: same midpoints, same answer.
-  const std::vector<double> cfs{-1000, 300, 420, 380, 250, -50, 90};
-  auto f = [&](double r) {
-    double s = 0;
-    double factor = 1;
-    for (double c : cfs) {
-      s += c / factor;
-      factor *= 1 + r;
-    }
-    return s;
-  };
-  double lo = -0.95, hi = 10.0, flo = f(lo);
-  double expected = std::nan("");
-  for (int i = 0; i < 300; ++i) {
-    const double mid = (lo + hi) / 2, fm = f(mid);
-    if (std::fabs(fm) < 1e-10) {
-      expected = mid;
-      break;
-    }
-    if (flo * fm < 0) {
-      hi = mid;
-    } else {
-      lo = mid;
-      flo = fm;
-    }
-  }
-  if (std::isnan(expected)) expected = (lo + hi) / 2;
-  EXPECT_EQ(irr(cfs), expected);
+TEST(Irr, NaNWithoutASignChangeAtTheEndsOfTheSearch) {
+  EXPECT_TRUE(std::isnan(irr(std::vector<double>{100, 10})));
+  EXPECT_TRUE(std::isnan(irr(std::vector<double>{-100, -10})));
+  // Roots at 10 % and 20 %, but the NPV is negative at both ends of [−95 %, 1000 %].
+  EXPECT_TRUE(std::isnan(irr(std::vector<double>{-100, 230, -132})));
 }
 
 TEST(Mirr, CompoundsAndDiscountsSeparately) {

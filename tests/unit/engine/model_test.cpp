@@ -128,6 +128,45 @@ TEST(Costs, VatCreditCarriedAndGrown) {
   EXPECT_EQ(grow.vat_payable[1], 0.0);
 }
 
+// Taxed from the first operating year: the VAT paid with the EPC prices is
+// drawn against each year's net output VAT until it is used up (in year 6 of
+// the default plant); only then does VAT become payable.
+TEST(Costs, CarriedVatCreditIsUsedBeforeAnyVatIsPaid) {
+  const ModelResult m = run(R"({"tariff_incl_tax": 1, "vat_exempt_years": 0})");
+  const double capex_vat = m.p.epc_vat_incl * 0.12 / 1.12;  // VAT at 12 %
+  EXPECT_NEAR(m.p.input_vat_capex, capex_vat, 1e-9);
+  EXPECT_NEAR(capex_vat, 4202.142857, 1e-6);
+
+  auto net = [&](int k) { return m.output_vat[k] - m.input_vat_op[k]; };
+  double used = 0;
+  for (int k = 1; k <= 5; ++k) {
+    ASSERT_GT(net(k), 0.0) << k;
+    EXPECT_DOUBLE_EQ(m.vat_credit_used[k], net(k)) << k;
+    EXPECT_EQ(m.vat_payable[k], 0.0) << k;
+    used += net(k);
+  }
+  const double rest = capex_vat - used;
+  EXPECT_NEAR(rest, 531.5874, 1e-4);
+  EXPECT_NEAR(m.vat_credit_used[6], rest, 1e-9);
+  EXPECT_NEAR(m.vat_payable[6], net(6) - rest, 1e-9);
+  for (int k = 6; k <= 25; ++k) EXPECT_NEAR(m.vat_credit_close[k], 0.0, 1e-9) << k;
+  for (int k = 7; k <= 25; ++k) {
+    EXPECT_EQ(m.vat_credit_used[k], 0.0) << k;
+    EXPECT_DOUBLE_EQ(m.vat_payable[k], net(k)) << k;
+  }
+
+  // Over the life the whole credit is used: payable = output − input − credit.
+  double output = 0, input = 0, payable = 0;
+  for (int k = 1; k <= 25; ++k) {
+    output += m.output_vat[k];
+    input += m.input_vat_op[k];
+    payable += m.vat_payable[k];
+  }
+  EXPECT_NEAR(payable, output - input - capex_vat, 1e-6);
+  EXPECT_NEAR(payable, 13423.6878, 1e-4);
+  EXPECT_NEAR(m.metrics.project_irr, 0.1202194, 1e-7);
+}
+
 // --- financing ---------------------------------------------------------------
 
 TEST(Financing, AnnuityLoanAndWorkingCapitalLoan) {
@@ -305,20 +344,52 @@ TEST(Metrics, DefaultHeadlineFigures) {
   }
   EXPECT_DOUBLE_EQ(x.min_dscr, min);
   EXPECT_DOUBLE_EQ(x.avg_dscr, sum / 10);
+}
 
-  // LCOE from its definition.
-  const double d = m.p.discount_rate;
-  double pv_fixed = 0, pv_shield = 0, pv_gen = 0;
-  for (int j = 0; j < 25; ++j) {
-    const size_t u = static_cast<size_t>(1 + j);
-    const double f = std::pow(1 + d, j);
-    pv_fixed += (m.opex[u] + m.sales_tax[u] + m.local_levy[u] + m.surtax[u]) / f;
-    pv_shield += (m.dep[u] + m.amort[u]) * 0.1 / f;
-    pv_gen += m.gen[u] / 10000 / f;
+// LCOE from its definition, discounted to the first operating year: with and
+// without amortised other assets (their amortisation is a tax shield too) and
+// with VAT, sales tax and surcharges in the fixed costs.
+TEST(Metrics, LcoeFromItsDefinition) {
+  struct Case {
+    const char* overrides;
+    double lcoe;
+  };
+  const Case cases[] = {
+      {"{}", 0.2858364226},
+      {R"({"other_asset_base": 1000, "other_asset_life": 10})", 0.2921570036},
+      {R"({"tariff_incl_tax": 1, "vat_exempt_years": 0, "other_asset_base": 500})", 0.2932226392},
+  };
+  for (const Case& c : cases) {
+    const ModelResult m = run(c.overrides);
+    const double d = m.p.discount_rate;
+    double pv_fixed = 0, pv_shield = 0, pv_gen = 0;
+    for (int j = 0; j < 25; ++j) {
+      const size_t u = static_cast<size_t>(1 + j);
+      const double f = std::pow(1 + d, j);
+      pv_fixed += (m.opex[u] + m.sales_tax[u] + m.local_levy[u] + m.surtax[u]) / f;
+      pv_shield += (m.dep[u] + m.amort[u]) * 0.1 / f;
+      pv_gen += m.gen[u] / 10000 / f;
+    }
+    const double lcoe =
+        (m.p.total_investment + pv_fixed - pv_shield - m.salvage_value / std::pow(1 + d, 24)) / pv_gen / 10000;
+    EXPECT_NEAR(m.metrics.lcoe, lcoe, 1e-12) << c.overrides;
+    EXPECT_NEAR(m.metrics.lcoe, c.lcoe, 1e-9) << c.overrides;
   }
-  const double lcoe =
-      (m.p.total_investment + pv_fixed - pv_shield - m.salvage_value / std::pow(1 + d, 24)) / pv_gen / 10000;
-  EXPECT_NEAR(x.lcoe, lcoe, 1e-12);
+}
+
+// Average ROE: the mean over the operating years of net profit over equity
+// including the cumulative statutory reserve and the retained earnings.
+TEST(Metrics, AverageReturnOnEquity) {
+  EXPECT_NEAR(run().metrics.avg_roe, 0.0852623684, 1e-10);  // the card shows 8.53%
+
+  const ModelResult m = run(R"({"reserve_rate": 0.1, "construct_period": 2, "debt_ratio": 0.5})");
+  double reserve = 0, sum = 0;
+  for (int i = 0; i < m.n; ++i) {
+    reserve += m.reserve[i];
+    if (i >= 2) sum += m.ni[i] / (m.equity + reserve + m.re[i]);
+  }
+  EXPECT_NEAR(m.metrics.avg_roe, sum / 25, 1e-15);
+  EXPECT_NEAR(m.metrics.avg_roe, 0.0691409836, 1e-10);
 }
 
 TEST(Metrics, NoDebtAndNoPayback) {

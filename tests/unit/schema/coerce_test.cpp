@@ -21,6 +21,9 @@ std::string error_of(const Json& raw) {
   return "";
 }
 
+// The text a JSON scalar stands for in a message.
+std::string scalar_text_of(const Json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+
 TEST(ParamKind, UnknownKeysAreFloatsLabelledByTheirKey) {
   EXPECT_EQ(param_kind("debt_rate"), "pct");
   EXPECT_EQ(param_kind("start_year"), "int");
@@ -113,6 +116,30 @@ TEST(CoerceParams, RejectsTextsThatAreNotNumbers) {
   EXPECT_EQ(error_of({{"cap_dc_mw", "1e999"}}), "「直流装机（DC）」数值超出范围：1e999");
   EXPECT_EQ(coerce_params({{"cap_dc_mw", "1e-999"}})["cap_dc_mw"], 0.0);
   EXPECT_EQ(coerce_params({{"cap_dc_mw", "+.5e1"}})["cap_dc_mw"], 5.0);
+}
+
+// Whole-number fields hold anything an int can, up to its exact limits.
+TEST(CoerceParams, WholeNumbersUpToTheExactIntLimits) {
+  struct Case {
+    Json text;
+    Json value;  // null: refused as out of range
+  };
+  const Case cases[] = {
+      {"2147483647", 2147483647},
+      {2147483647, 2147483647},
+      {"2147483647.9", 2147483647},
+      {"-2147483647", -2147483647},
+      {"2147483648", nullptr},
+      {2147483648LL, nullptr},
+      {"-2147483649", nullptr},
+  };
+  for (const auto& c : cases) {
+    if (c.value.is_null()) {
+      EXPECT_EQ(error_of({{"start_year", c.text}}), "「投产年」数值超出范围：" + scalar_text_of(c.text)) << c.text;
+    } else {
+      EXPECT_EQ(coerce_params({{"start_year", c.text}})["start_year"], c.value) << c.text;
+    }
+  }
 }
 
 TEST(CoerceParams, FailsAsAWholeOnTheFirstInvalidEntry) {
