@@ -91,6 +91,7 @@ TEST(Costs, BottomUpItemsByCostMethod) {
   EXPECT_DOUBLE_EQ(m.material[2], 10 * 12.5 * 1.001 * 1.001);
   EXPECT_DOUBLE_EQ(m.other[1], m.p.other_y1);
   EXPECT_DOUBLE_EQ(m.insurance[1], 0.001 * m.p.dep_base);
+  EXPECT_DOUBLE_EQ(m.insurance[5], 0.001 * m.p.dep_base);
   EXPECT_DOUBLE_EQ(m.insurance[6], 0.002 * m.p.dep_base);
   EXPECT_DOUBLE_EQ(m.land[1], m.p.land_rent);
   EXPECT_DOUBLE_EQ(m.opex[1], m.payroll[1] + m.maint[1] + m.material[1] + m.other[1] + m.insurance[1] + m.land[1]);
@@ -108,10 +109,10 @@ TEST(Costs, BottomUpItemsByCostMethod) {
   EXPECT_DOUBLE_EQ(outsourced.maint[1], (2.081 + 1.0) * 12.5 * 1.001);
 
   const ModelResult storage_only =
-      run(R"({"om_cost_mode": 0, "cost_method": 3, "storage_opex": 7, "storage_staff_per_100mwh": 10})");
+      run(R"({"om_cost_mode": 0, "cost_method": 3, "storage_opex": 7, "storage_staff_per_100mwh": 12})");
   EXPECT_EQ(storage_only.payroll[1] + storage_only.maint[1] + storage_only.land[1], 0.0);
-  EXPECT_DOUBLE_EQ(storage_only.stor_payroll[1], 6 * 15.62 * 1.6);  // 10 per 100 MWh of 60 MWh
-  EXPECT_DOUBLE_EQ(storage_only.opex[1], 7 + 6 * 15.62 * 1.6);
+  EXPECT_DOUBLE_EQ(storage_only.stor_payroll[1], 8 * 15.62 * 1.6);  // 12 per 100 MWh of 60 MWh: 7.2 people, so 8
+  EXPECT_DOUBLE_EQ(storage_only.opex[1], 7 + 8 * 15.62 * 1.6);
 }
 
 TEST(Costs, VatCreditCarriedAndGrown) {
@@ -165,6 +166,13 @@ TEST(Costs, CarriedVatCreditIsUsedBeforeAnyVatIsPaid) {
   EXPECT_NEAR(payable, output - input - capex_vat, 1e-6);
   EXPECT_NEAR(payable, 13423.6878, 1e-4);
   EXPECT_NEAR(m.metrics.project_irr, 0.1202194, 1e-7);
+
+  // Surcharges fall on VAT actually paid, not on VAT settled by the credit.
+  const ModelResult surcharged =
+      run(R"({"tariff_incl_tax": 1, "vat_exempt_years": 0, "city_constr_tax": 0.07, "edu_surcharge": 0.05})");
+  EXPECT_EQ(surcharged.surtax[5], 0.0);
+  EXPECT_DOUBLE_EQ(surcharged.surtax[6], surcharged.vat_payable[6] * 0.12);
+  EXPECT_DOUBLE_EQ(surcharged.surtax[7], surcharged.vat_payable[7] * 0.12);
 }
 
 // --- financing ---------------------------------------------------------------
