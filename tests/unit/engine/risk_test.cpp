@@ -1,0 +1,148 @@
+#include "engine/risk.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/errors.h"
+
+namespace trevna::engine {
+namespace {
+
+UncertainInput normal(std::string key, double mean, double sd) {
+  return {.key = std::move(key), .distribution = Distribution::Normal, .a = mean, .b = sd};
+}
+
+std::vector<double> metric(const RiskOutcome& out, std::string_view name) {
+  for (std::size_t k = 0; k < kRiskMetricCount; ++k)
+    if (RISK_METRICS[k] == name) return out.values[k];
+  return {};
+}
+
+TEST(RiskPercentile, ExceedanceConventionOnNearestRank) {
+  // Px is the value reached or exceeded in x % of the runs.
+  struct Case {
+    double x;
+    double expected;
+  };
+  for (const Case c : {Case{90, 1}, Case{50, 5}, Case{10, 9}, Case{99, 1}, Case{1, 10}, Case{95, 1},
+                       Case{85, 2}}) {
+    std::vector<double> v = {7, 3, 10, 1, 5, 9, 2, 8, 4, 6};
+    EXPECT_EQ(exceedance_value(v, c.x), c.expected) << "P" << c.x;
+  }
+  std::vector<double> none;
+  EXPECT_TRUE(std::isnan(exceedance_value(none, 50)));
+}
+
+TEST(RiskRun, ZeroSpreadGivesTheDeterministicResultAtEveryPercentile) {
+  RiskSpec spec;
+  spec.inputs = {normal("actual_gen_hours", 1542.0, 0.0),
+                 {.key = "benchmark_tariff", .distribution = Distribution::Triangular, .a = 0.4015,
+                  .b = 0.4015, .c = 0.4015},
+                 {.key = "debt_rate", .distribution = Distribution::Uniform, .a = 0.07, .b = 0.07}};
+  spec.runs = 300;
+  const RiskOutcome out = run_risk(spec);
+  const Metrics base = compute(DEFAULTS).metrics;
+  for (std::size_t k = 0; k < kRiskMetricCount; ++k) {
+    const double expected = *find_metric(base, RISK_METRICS[k]);
+    const Json stats = metric_statistics(RISK_METRICS[k], out.values[k]);
+    for (auto p : {"p10", "p50", "p90", "p99", "min", "max"})
+      EXPECT_EQ(stats[p].get<double>(), expected) << RISK_METRICS[k] << " " << p;
+    // The mean and spread only carry the rounding of the sum.
+    EXPECT_NEAR(stats["mean"].get<double>(), expected, 1e-12 * std::abs(expected));
+    EXPECT_NEAR(stats["std"].get<double>(), 0.0, 1e-12 * std::abs(expected));
+  }
+}
+
+TEST(RiskRun, FixedSeedGivesIdenticalResultsOnOneAndTwoThreads) {
+  RiskSpec spec;
+  spec.inputs = {normal("actual_gen_hours", 1542.0, 100.0),
+                 {.key = "epc_price_station", .distribution = Distribution::Triangular, .a = 2.7,
+                  .b = 2.9, .c = 3.3},
+                 {.key = "debt_rate", .distribution = Distribution::Uniform, .a = 0.06, .b = 0.08}};
+  spec.correlation = InputCorrelation{0, 1, -0.5};
+  spec.runs = 1000;
+  spec.seed = 42;
+  spec.threads = 1;
+  const RiskOutcome one = run_risk(spec);
+  spec.threads = 2;
+  const RiskOutcome two = run_risk(spec);
+  for (std::size_t k = 0; k < kRiskMetricCount; ++k)
+    for (std::size_t run = 0; run < spec.runs; ++run) {
+      const double a = one.values[k][run], b = two.values[k][run];
+      ASSERT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << RISK_METRICS[k] << " run " << run;
+    }
+  spec.seed = 43;
+  EXPECT_NE(run_risk(spec).values[0], one.values[0]);
+}
+
+TEST(RiskRun, SmallSpreadOfHoursCentresOnTheBaseIrrWithP90BelowP50) {
+  RiskSpec spec;
+  spec.inputs = {normal("actual_gen_hours", 1542.0, 15.0)};
+  spec.runs = 2000;
+  const RiskOutcome out = run_risk(spec);
+  const double base = compute(DEFAULTS).metrics.project_irr;
+  std::vector<double> irr = metric(out, "project_irr");
+  const double p50 = exceedance_value(irr, 50), p90 = exceedance_value(irr, 90);
+  EXPECT_NEAR(p50, base, 0.0005);
+  EXPECT_LT(p90, p50);
+  EXPECT_EQ(out.out_of_range + out.rejected, 0u);
+}
+
+TEST(RiskDraw, DistributionsStayInTheirSupportAndCorrelationLinksThePair) {
+  RiskSpec spec;
+  spec.inputs = {normal("actual_gen_hours", 1500.0, 100.0), normal("market_price", 0.4, 0.04),
+                 {.key = "epc_price_station", .distribution = Distribution::Triangular, .a = 2.0,
+                  .b = 2.2, .c = 3.0},
+                 {.key = "debt_rate", .distribution = Distribution::Uniform, .a = 0.05, .b = 0.06}};
+  spec.correlation = InputCorrelation{0, 1, 1.0};
+  double sum_tri = 0;
+  const int n = 4000;
+  for (int run = 0; run < n; ++run) {
+    const std::vector<double> v = draw_inputs(spec, static_cast<std::size_t>(run));
+    // rho = 1: market price moves exactly with the hours' standard normal.
+    EXPECT_NEAR((v[1] - 0.4) / 0.04, (v[0] - 1500.0) / 100.0, 1e-9);
+    ASSERT_GE(v[2], 2.0);
+    ASSERT_LE(v[2], 3.0);
+    ASSERT_GE(v[3], 0.05);
+    ASSERT_LT(v[3], 0.06);
+    sum_tri += v[2];
+  }
+  EXPECT_NEAR(sum_tri / n, (2.0 + 2.2 + 3.0) / 3, 0.01);  // triangular mean
+}
+
+TEST(RiskRun, OutOfRangeDrawsAreCountedAndCancelStopsTheRun) {
+  RiskSpec spec;
+  UncertainInput hours{.key = "actual_gen_hours", .distribution = Distribution::Uniform, .a = 8000,
+                       .b = 9000, .lower = 0, .upper = 8760};
+  spec.inputs = {hours};
+  spec.runs = 400;
+  const RiskOutcome out = run_risk(spec);
+  EXPECT_GT(out.out_of_range, 60u);  // 24 % of the draws lie above a year's hours
+  EXPECT_LT(out.out_of_range, 140u);
+  std::size_t missing = 0;
+  for (double v : out.values[0]) missing += std::isnan(v);
+  EXPECT_GE(missing, out.out_of_range);
+
+  RiskControl control;
+  control.cancel = true;
+  EXPECT_TRUE(run_risk(spec, &control).cancelled);
+}
+
+TEST(RiskRun, RefusesSpecsThatCannotBeRun) {
+  auto refuses = [](RiskSpec spec) { EXPECT_THROW(run_risk(spec), InputError); };
+  RiskSpec spec;
+  spec.inputs = {normal("no_such_key", 1, 1)};
+  refuses(spec);
+  spec.inputs = {normal("actual_gen_hours", 1500, -1)};
+  refuses(spec);
+  spec.inputs = {{.key = "epc_price_station", .distribution = Distribution::Triangular, .a = 3,
+                  .b = 2, .c = 4}};
+  refuses(spec);
+  spec.inputs = {normal("actual_gen_hours", 1500, 1), normal("debt_rate", 0.07, 0.01)};
+  spec.correlation = InputCorrelation{0, 1, 1.5};
+  refuses(spec);
+}
+
+}  // namespace
+}  // namespace trevna::engine
