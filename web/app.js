@@ -13,6 +13,7 @@ import * as charts from './js/charts.js';
 import * as compare from './js/compare.js';
 import * as files from './js/files.js';
 import * as status from './js/status.js';
+import * as solve from './js/solve.js';
 
 const $ = (id) => document.getElementById(id);
 const el = {
@@ -24,6 +25,7 @@ const el = {
   cmpTerm: $('cmp-term'), termTable: $('term-table'), tornadoMetric: $('tornado-metric'),
   fileName: $('file-name'), dirty: $('dirty-mark'), appName: $('app-name'), buildStamp: $('build-stamp'),
   profiles: $('profiles-dialog'), exportDlg: $('export-dialog'),
+  solve: $('solve'), sculptNote: $('sculpt-note'),
   canvases: {
     cumulative: $('chart-cumulative'), revenue: $('chart-revenue'), cashflow: $('chart-cashflow'),
     tornado: $('chart-tornado'), term: $('chart-term'),
@@ -149,6 +151,7 @@ function renderTab(name) {
     case 'overview':
       overview.renderCards(el.cards, res.cards);
       overview.renderSummary(el.summary, res.summary, res.ccy);
+      solve.renderSculptNote(el.sculptNote, res.sculpt);
       overview.renderFirstYear(el.firstYear, res.firstYear);
       charts.drawOverview(el.canvases, res.chart);
       break;
@@ -157,6 +160,7 @@ function renderTab(name) {
     case 'lcoe': tables.renderStructured(el.lcoe, res.tables['LCOE计算表']); break;
     case 'wacc': tables.renderStructured(el.wacc, res.tables['WACC计算表']); renderMarket(); break;
     case 'glossary': tables.renderStructured(el.glossary, res.tables['术语表']); break;
+    case 'solve': solve.render(el.solve, S.schema); break;
     default: break;
   }
 }
@@ -234,6 +238,15 @@ function drawComparison(kind) {
   } else {
     compare.renderTerm(el.termTable, data.rows, form.getValue('debt_tenor'));
     charts.drawTerm(el.canvases.term, data.rows);
+  }
+}
+
+// ---------- goal seek ----------
+async function runSolve(request) {
+  try {
+    solve.showAnswer(await call('solve', currentValues(), request.target, request.value, request.driver));
+  } catch (error) {
+    solve.showAnswer({ ok: false, error: error.message || String(error) });
   }
 }
 
@@ -564,6 +577,12 @@ async function doExport(variant, tablesWanted, langs) {
 // ---------- wiring ----------
 function wire() {
   form.bindChange(onFieldChange);
+  solve.bindSolve(runSolve);
+  solve.bindApply((key, text) => {
+    form.setValue(key, text);
+    onFieldChange(key, text, true);
+    status.toast('info', bi('已应用到表单', 'Applied to the form'));
+  });
   el.filter.addEventListener('input', () => form.setFilter(el.filter.value));
   $('btn-expand').onclick = () => el.form.querySelectorAll('details.group').forEach((d) => { d.open = true; });
   $('btn-collapse').onclick = () => el.form.querySelectorAll('details.group').forEach((d) => { d.open = false; });

@@ -89,6 +89,7 @@ constexpr Operation kOperations[] = {
     {"i18n", "i18n(lang='zh')", 1, [](Api& api, const Args& a) { return api.i18n(a.text_or(0, "lang", "zh")); }},
     {"export", "export(lang='bi', tables=null, langs=null)", 3, [](Api& api, const Args& a) { return api.export_workbook(a.text_or(0, "lang", "bi"), a.any_or(1), a.any_or(2)); }},
     {"quit", "quit()", 0, [](Api& api, const Args&) { return api.quit(); }},
+    {"solve", "solve(raw, target, value, driver)", 4, [](Api& api, const Args& a) { return api.solve(a.any(0, "raw"), a.text(1, "target"), a.any(2, "value"), a.text(3, "driver")); }},
 };
 // clang-format on
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -96,6 +97,10 @@ class Api {
   Json export_workbook(std::string_view lang = "bi", const Json& tables = nullptr,
                        const Json& langs = nullptr);
   Json quit();
+  // Goal seek: the value of `driver` (a real input of the form) that brings
+  // the metric `target` to `value` (engine units: fractions, 万元, ratios,
+  // 元/kWh), with the compute payload at that value.
+  Json solve(const Json& raw, std::string_view target, const Json& value, std::string_view driver);
 
   // Opens the project file at `path` as the current project, the answer of
   // open_file after its dialog. With `at_start` (a project the program was
@@ -121,6 +126,11 @@ class Api {
   void _set_fx(FxState state);
   // The form texts of a parameter set.
   static Json _display_all(const Json& params);
+  // The compute payload of a run: `raw` the form texts of the request,
+  // `params` its parameter set after the market-data step, `start` when the
+  // request began (for the elapsed time).
+  Json _payload(const Json& raw, const Json& params, const engine::ModelResult& m, const Json& live,
+                std::chrono::steady_clock::time_point start);
 
  private:
   std::shared_ptr<const FxState> fx_state(bool force);

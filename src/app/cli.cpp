@@ -44,6 +44,10 @@ constexpr Command kCommands[] = {
      "计算项目文件、方案或表单取值并写出工作簿（无对话框）/ computes the form values of a project file, "
      "profile or JSON map and writes the workbook",
      run_export},
+    {"solve", "trevna solve [--values FILE|-] --target METRIC=VALUE --vary KEY [--payload]",
+     "目标求解：求使指标达到目标值的表单参数取值 / goal seek: the value of one form field that brings a metric "
+     "to its target",
+     run_solve},
     {"--selftest", "trevna --selftest",
      "检查整条链路（无窗口），输出 SELFTEST OK / checks the whole chain "
      "without a window and prints SELFTEST OK",
@@ -74,9 +78,8 @@ constexpr ShellDoor kShellDoors[] = {
 constexpr std::string_view kExitCodes =
     "退出码 / exit codes:\n"
     "  0  成功 / success\n"
-    "  1  自检未通过；没有显示器或冒烟运行失败；batch 中有行出错 / self-check failed; no display or failed "
-    "smoke "
-    "run; batch: one or more lines gave an error line\n"
+    "  1  自检未通过；没有显示器或冒烟运行失败；batch 中有行出错；solve 无解 / self-check failed; no display or "
+    "failed smoke run; batch: one or more lines gave an error line; solve: no value meets the target\n"
     "  2  参数或输入有误，操作失败，或找不到窗口程序 / bad arguments or input, a failed operation, or the "
     "window "
     "program is missing\n";
@@ -305,6 +308,63 @@ int run_export(const char* argv0, std::span<char* const> args) {
     }
     std::cout << dump(written) << '\n' << std::flush;
     return 0;
+  } catch (const InputError& e) {
+    std::cerr << e.describe() << '\n';
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << '\n';
+  }
+  return 2;
+}
+
+// Prints the solve answer (without the compute payload unless --payload is
+// given); exit status 0 when solved, 1 when the operation answered a failure,
+// 2 for a usage error.
+int run_solve(const char* argv0, std::span<char* const> args) {
+  constexpr std::string_view usage =
+      "用法：trevna solve [--values FILE|-] --target METRIC=VALUE --vary KEY [--payload]\n";
+  std::string values, target, driver;
+  bool with_payload = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view flag = args[i];
+    if (flag == "--payload") {
+      with_payload = true;
+      continue;
+    }
+    if (i + 1 >= args.size()) {
+      std::cerr << "选项 " << flag << " 缺少取值\n";
+      return 2;
+    }
+    const std::string value = args[++i];
+    if (flag == "--values") {
+      values = value;
+    } else if (flag == "--target") {
+      target = value;
+    } else if (flag == "--vary") {
+      driver = value;
+    } else {
+      std::cerr << "未知选项：" << flag << '\n';
+      return 2;
+    }
+  }
+  const std::size_t equals = target.find('=');
+  if (equals == std::string::npos || driver.empty()) {
+    std::cerr << usage;
+    return 2;
+  }
+  const std::string metric = target.substr(0, equals);
+  const Json value = Json::parse(target.substr(equals + 1), nullptr, false);
+  if (value.is_discarded() || !value.is_number()) {
+    std::cerr << "目标值不是有效数字：" << target.substr(equals + 1) << '\n';
+    return 2;
+  }
+  try {
+    Api api(asset_base_folder(argv0));
+    Json answer = api.solve(values.empty() ? Json::object() : form_values(values), metric, value, driver);
+    if (!with_payload) answer.erase("payload");
+    std::cout << dump(answer) << '\n' << std::flush;
+    if (answer.value("ok", false)) return 0;
+    std::cerr << answer.value("error", "") << '\n';
+    return 1;
   } catch (const InputError& e) {
     std::cerr << e.describe() << '\n';
   } catch (const std::exception& e) {

@@ -15,6 +15,7 @@
 #include "app/i18n.h"
 #include "app/market_step.h"
 #include "app/numbers.h"
+#include "app/solve_op.h"
 #include "engine/errors.h"
 #include "engine/params.h"
 #include "schema/cards.h"
@@ -305,8 +306,11 @@ Json Api::compute(const Json& request) {
   }
   auto run = std::make_shared<const LastRun>(LastRun{std::move(*result), params});
   last_.store(run);
-  const ModelResult& m = run->m;
+  return _payload(raw, run->params, run->m, *live, start);
+}
 
+Json Api::_payload(const Json& raw, const Json& params, const engine::ModelResult& m, const Json& live,
+                   std::chrono::steady_clock::time_point start) {
   Display d;
   d.code = "CNY";
   if (const Json& code = member(params, "display_ccy");
@@ -329,7 +333,7 @@ Json Api::compute(const Json& request) {
   tables["术语表"] = schema::build_glossary();
   tables["决策信息模版"] = schema::build_decision(m, d.scale, std::string(d.ccy->cn), d.scale, d.ccy->prefix);
   tables["LCOE计算表"] = schema::build_lcoe(m);
-  tables["WACC计算表"] = schema::build_wacc_pack(m, *live);
+  tables["WACC计算表"] = schema::build_wacc_pack(m, live);
   Json first_year = first_year_json(m);
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
@@ -355,10 +359,11 @@ Json Api::compute(const Json& request) {
         {"prefix", d.ccy->prefix},
         {"rate", round_to(d.scale, 6)}}},
       {"tables", std::move(tables)},
-      {"waccLive", *live},
+      {"waccLive", live},
       {"waccInfo", wacc_info_json(m, params)},
       {"chart", chart_json(m, extra)},
   };
+  if (Json note = sculpt_note(m, d.scale); !note.is_null()) payload["sculpt"] = std::move(note);
 
   if (d.code != "CNY") {
     // The LCOE and cost-of-capital tables stay in yuan (their amounts are not

@@ -90,6 +90,8 @@ void check_domain(const Params& p) {
                   std::to_string(static_cast<long long>(p.construct_period) + p.oper_period) + " 年");
   if (p.debt_tenor < 1) out_of_domain("debt_tenor", "须至少为 1 年", std::to_string(p.debt_tenor));
   if (!(p.cap_dc_mw > 0.0)) out_of_domain("cap_dc_mw", "须大于 0", std::to_string(p.cap_dc_mw));
+  if (p.repay_method == kRepaySculpted && !(p.sculpt_dscr > 0.0))
+    out_of_domain("sculpt_dscr", "须大于 0", std::to_string(p.sculpt_dscr));
 }
 
 void check_derived(const Params& p) {

@@ -33,6 +33,7 @@ ModelResult compute(Params p) {
   detail::run_costs(m);
   detail::run_financing(m);
   detail::run_profit(m);
+  if (m.p.repay_method == kRepaySculpted) detail::sculpt_debt(m);
   detail::run_statements(m);
   return m;
 }

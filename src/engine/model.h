@@ -27,6 +27,24 @@ struct Metrics {
 #undef TREVNA_METRIC_MEMBER
 };
 
+// The repayment method codes of `repay_method` (any other code is an annuity).
+inline constexpr int kRepayEqualPrincipal = 2;
+inline constexpr int kRepaySculpted = 3;
+
+// How a loan sculpted to the target DSCR came out (repayment method 3 only).
+enum class SculptBound {
+  None,        // not sculpted
+  Dscr,        // the loan is what the cash flow carries at the target DSCR
+  Gearing,     // the gearing cap binds: the DSCR is above the target
+  AllEquity,   // the cash flow carries no debt
+};
+struct Sculpting {
+  SculptBound bound = SculptBound::None;
+  int iterations = 0;     // rounds of the interest / tax / CFADS loop
+  double carried = 0.0;   // the loan the cash flow carries at the target DSCR
+  double cap = 0.0;       // the gearing limit: debt base × debt ratio
+};
+
 // The model result record.
 struct ModelResult {
   Params p;  // the parameter set as used, after derivation and the run
@@ -40,6 +58,8 @@ struct ModelResult {
   TREVNA_RECORD_SCALARS(TREVNA_RECORD_SCALAR_MEMBER)
 #undef TREVNA_RECORD_SCALAR_MEMBER
   Metrics metrics;
+  // Not a record key: how sculpting came out, for the page.
+  Sculpting sculpting;
 };
 
 // Runs the model: defaults, overlay of `overrides` (a JSON object of key ->

@@ -134,6 +134,7 @@
   X(debt_rate, REAL, 0.07, "fraction/yr", INPUT)                                    \
   X(debt_tenor, INT, 10, "years", INPUT)                                            \
   X(repay_method, INT, 1, "code", INPUT)                                            \
+  X(sculpt_dscr, REAL, 1.3, "ratio", INPUT)                                          \
   X(debt_base_mode, INT, 0, "code", INPUT)                                          \
   X(dsra_months, REAL, 0.0, "months", INPUT)                                        \
   X(wc_loan_ratio, REAL, 0.7, "fraction", INPUT)                                    \

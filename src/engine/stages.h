@@ -26,6 +26,7 @@ void run_generation(ModelResult& m);   // hours, energy, prices, revenue, output
 void run_costs(ModelResult& m);        // depreciation, amortisation, operating cost, VAT account
 void run_financing(ModelResult& m);    // senior loan, working-capital loan, reserve account
 void run_profit(ModelResult& m);       // profit, income tax, distribution, replacements, cash flows
+void sculpt_debt(ModelResult& m);      // repayment method 3: loan and schedule from the CFADS, to a fixed point
 void run_statements(ModelResult& m);   // balance sheet, cash-flow statement, CAPM, metrics
 
 }  // namespace trevna::engine::detail

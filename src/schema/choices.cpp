@@ -142,6 +142,7 @@ constexpr ChoiceOption k_insurance_method[] = {
 constexpr ChoiceOption k_repay_method[] = {
     {"等额本息", ChoiceValue::of_number(1)},
     {"等额本金", ChoiceValue::of_number(2)},
+    {"按目标DSCR雕塑", ChoiceValue::of_number(3)},
 };
 constexpr ChoiceOption k_local_levy_mode[] = {
     {"按发电收入百分比", ChoiceValue::of_number(0)},

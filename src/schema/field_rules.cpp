@@ -19,6 +19,7 @@ constexpr std::string_view kFixedQuota[] = {"固定定额"};
 constexpr std::string_view kRatio[] = {"比例"};
 constexpr std::string_view kDirectExemption[] = {"直接免税"};
 constexpr std::string_view kInvestorRd[] = {"0", "否（投资人指定）"};
+constexpr std::string_view kSculpted[] = {"按目标DSCR雕塑"};
 
 constexpr FieldRule kRules[] = {
     {"plant_type", "gen_type", kWind},
@@ -64,10 +65,12 @@ constexpr FieldRule kRules[] = {
     {"out_rep_rate_in", "cost_method", kRatio},
     {"out_rep_rate_out", "cost_method", kRatio},
     {"tax_preference_years", "tax_holiday_mode", kDirectExemption},
+    {"sculpt_dscr", "repay_method", kSculpted},
     {"wacc_rd", "rd_method", kInvestorRd},
 };
 
 constexpr FieldHint kHints[] = {
+    {"sculpt_dscr", "雕塑还款的目标 DSCR：每个还款年的还本付息 = 当年可偿债现金流 ÷ 本值；债务占比在此方式下为借款上限。", "Target DSCR of sculpted repayment: each repayment year's debt service = CFADS ÷ this value; the debt ratio becomes the borrowing cap."},
     {"exchange_rate", "美元兑人民币汇率（元/美元）。默认使用联网实时汇率（1 美元 = 实时人民币），仅在离线且从未取到过实时值时用本参数兜底。", "USD/CNY rate. The live rate (1 USD = real-time CNY) is used by default; this value is only a fallback when offline and no live quote was ever fetched."},
     {"storage_ratio", "储能配置比例（相对直流容量）。储能等效小时 = 比例 × 年充放天数 × 储能时长。", "Storage ratio vs DC capacity; storage equivalent hours = ratio × cycling days × duration."},
     {"storage_duration", "储能配置时长（小时）。同时用于储能 EPC 与租赁收入。", "Storage duration in hours; used by storage EPC and lease revenue."},
@@ -108,6 +111,7 @@ constexpr FieldNote kNotes[] = {
     {"insurance_method", "自定比率", "五档费率：1–5 年／6–10 年／11–15 年／16–20 年／21 年起各取一档。", "Five tiers: years 1–5 / 6–10 / 11–15 / 16–20 / 21+ each use one rate."},
     {"repay_method", "等额本息", "每期还本付息额相同（年金摊还），利息前高后低。", "Constant debt service (annuity); interest is front-loaded."},
     {"repay_method", "等额本金", "每期还本额相同，利息随余额递减。", "Constant principal; interest declines with the outstanding balance."},
+    {"repay_method", "按目标DSCR雕塑", "每年还本付息 = 当年可偿债现金流 ÷ 目标 DSCR；借款额为其按债务利率折现的现值，以债务占比为上限。", "Each year's debt service = CFADS ÷ target DSCR; the loan is its present value at the debt rate, capped by the debt ratio."},
     {"om_mode", "自维", "自有人员 + 自维材料费/维修费率。", "In-house staff + in-house material/repair rates."},
     {"om_mode", "外委", "外委人员 + 外委材料费/维修费率，可另计固定年费。", "Outsourced staff + outsourced material/repair rates; optional fixed annual fee."},
     {"tax_holiday_mode", "直接免税", "运营前 N 年所得税全免，N = 优惠税率年限。", "Income tax fully exempt for the first N years (N = preference years)."},

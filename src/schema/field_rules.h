@@ -14,7 +14,7 @@ struct FieldRule {
   std::string_view driver;
   std::span<const std::string_view> values;
 };
-// 44 rules, one per dependent key. The page evaluates them; coercion ignores them.
+// 45 rules, one per dependent key. The page evaluates them; coercion ignores them.
 extern const std::span<const FieldRule> FIELD_RULES;
 // Fields shown disabled rather than left out: none.
 extern const std::span<const FieldRule> FIELD_DISABLE;

@@ -137,12 +137,13 @@ constexpr Field kGroup8[] = {
     {"ins_rate5", "保险费率(第5档)", FieldKind::Pct, "%"},
     {"insurance_fixed_rate", "保险固定费率", FieldKind::Pct, "%"},
 };
-// 融资 (8)
+// 融资 (9)
 constexpr Field kGroup9[] = {
     {"debt_ratio", "债务占比", FieldKind::Pct, "%"},
     {"debt_rate", "债务利率", FieldKind::Pct, "%"},
     {"debt_tenor", "借款期限", FieldKind::Int, "年"},
     {"repay_method", "还本方式", FieldKind::Choice, ""},
+    {"sculpt_dscr", "雕塑目标 DSCR", FieldKind::Float, "倍"},
     {"dsra_months", "DSRA 月数", FieldKind::Float, "月"},
     {"wc_loan_rate", "流贷利率", FieldKind::Pct, "%"},
     {"wc_loan_ratio", "流贷占比", FieldKind::Pct, "%"},

@@ -213,5 +213,22 @@ TEST(CommandLine, BatchAnswersEveryLineInOrderAndGoesOnAfterABadOne) {
   EXPECT_EQ(run({"batch", "--fast"}).status, 2);
 }
 
+TEST(CommandLine, SolveFindsTheDriverValueOrExitsOneWithTheReason) {
+  const Outcome r = run({"solve", "--target", "equity_irr=0.12", "--vary", "benchmark_tariff"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const Json answer = Json::parse(r.out);
+  EXPECT_EQ(answer["ok"], true);
+  EXPECT_NEAR(answer["achieved"].get<double>(), 0.12, 1e-10);
+  EXPECT_FALSE(answer.contains("payload"));  // only with --payload
+
+  const Outcome out_of_reach = run({"solve", "--target", "project_irr=0.9", "--vary", "debt_rate"});
+  EXPECT_EQ(out_of_reach.status, 1);
+  EXPECT_TRUE(out_of_reach.err.starts_with("在 0% 至 100% 之间，没有任何「债务利率」取值")) << out_of_reach.err;
+  EXPECT_EQ(Json::parse(out_of_reach.out)["code"], "solve.no_bracket");
+
+  EXPECT_EQ(run({"solve", "--target", "equity_irr", "--vary", "benchmark_tariff"}).status, 2);
+  EXPECT_EQ(run({"solve", "--target", "equity_irr=x", "--vary", "benchmark_tariff"}).status, 2);
+}
+
 }  // namespace
 }  // namespace trevna::app::testing

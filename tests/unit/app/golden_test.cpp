@@ -1,5 +1,5 @@
 // Pins the answer texts that callers and stored files rely on: the model record
-// of `trevna model` and the bridge's compute, comparison and schema answers, on
+// of `trevna model` and the bridge's compute, comparison, solve and schema answers, on
 // the defaults and a few varied cases. A change to any of them shows up here as
 // a text difference; when the change is intended, regenerate the files with
 //   TREVNA_UPDATE_GOLDEN=1 build/src/app/app_tests --gtest_filter='Golden*'
@@ -59,6 +59,7 @@ constexpr ModelCase kModelCases[] = {
     {"wind_storage",
      R"({"gen_type":"wind","storage_ratio":0.2,"storage_hours":4,"debt_tenor":12,"operate_period":20})"},
     {"tax_inclusive", R"({"tariff_incl_tax":1,"vat_exempt_years":0,"other_asset_base":500})"},
+    {"sculpted", R"({"repay_method":3,"sculpt_dscr":1.3,"debt_ratio":0.9,"tax_preference_years":5})"},
 };
 
 TEST(Golden, ModelRecord) {
@@ -78,6 +79,7 @@ constexpr PayloadCase kPayloadCases[] = {
     {"geared_two_years", R"({"debt_ratio":"60","construct_period":"2"})"},
     {"usd", R"({"display_ccy":"美元 USD"})"},
     {"english_usd", R"j({"display_ccy":"美元 USD","ui_lang":"English 英语 (en)"})j"},
+    {"sculpted", R"({"repay_method":"按目标DSCR雕塑","sculpt_dscr":"1.3","debt_ratio":"90"})"},
 };
 
 Json without_elapsed(Json payload) {
@@ -101,6 +103,10 @@ TEST(Golden, ComputeAndComparisons) {
   expect_golden("sensitivity.json", dump(api.sensitivity(request)));
   expect_golden("term_sensitivity.json", dump(api.term_sensitivity(request)));
   expect_golden("schema.json", dump(api.schema()));
+  // The solve answer; its payload is a compute payload, pinned above.
+  Json solved = api.solve(request, "equity_irr", 0.15, "benchmark_tariff");
+  solved.erase("payload");
+  expect_golden("solve_equity_irr.json", dump(solved));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace trevna::schema {
 namespace {
 
 TEST(FormTables, GroupsHoldTheFormsFieldsInOrder) {
-  const std::vector<std::size_t> sizes{15, 9, 10, 7, 15, 3, 3, 44, 8, 15, 6};
+  const std::vector<std::size_t> sizes{15, 9, 10, 7, 15, 3, 3, 44, 9, 15, 6};
   ASSERT_EQ(GROUPS.size(), sizes.size());
   for (std::size_t i = 0; i < sizes.size(); ++i)
     EXPECT_EQ(GROUPS[i].fields.size(), sizes[i]) << GROUPS[i].title;
@@ -23,7 +23,7 @@ TEST(FormTables, GroupsHoldTheFormsFieldsInOrder) {
 }
 
 TEST(FormTables, KnownKeysAreUniqueAndAllButThreeAreEngineParameters) {
-  ASSERT_EQ(KNOWN_KEYS.size(), 135u);
+  ASSERT_EQ(KNOWN_KEYS.size(), 136u);
   std::set<std::string_view> seen;
   std::vector<std::string_view> page_only;
   for (auto key : KNOWN_KEYS) {
@@ -82,7 +82,7 @@ TEST(FormTables, LanguageAndCurrencyListsFollowTheirRules) {
 }
 
 TEST(FormTables, RulesNameKnownFieldsAndTheirDriversOptions) {
-  ASSERT_EQ(FIELD_RULES.size(), 44u);
+  ASSERT_EQ(FIELD_RULES.size(), 45u);
   EXPECT_TRUE(FIELD_DISABLE.empty());
   std::set<std::string_view> dependents;
   for (const auto& r : FIELD_RULES) {
@@ -102,7 +102,7 @@ TEST(FormTables, RulesNameKnownFieldsAndTheirDriversOptions) {
 }
 
 TEST(FormTables, HintsAndNotesBelongToFormFields) {
-  ASSERT_EQ(FIELD_HINTS.size(), 24u);
+  ASSERT_EQ(FIELD_HINTS.size(), 25u);
   for (const auto& h : FIELD_HINTS) {
     EXPECT_TRUE(is_known_key(h.key)) << h.key;
     EXPECT_EQ(find_hint(h.key), &h);

@@ -1,0 +1,264 @@
+// The operation "solve": the value of one numeric input (the driver) that
+// brings one metric to a target, found by the engine's root finder on runs of
+// the model; and the note on a loan sculpted to a DSCR.
+#include "app/solve_op.h"
+
+#include <chrono>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "app/answers.h"
+#include "app/api.h"
+#include "app/market_step.h"
+#include "engine/errors.h"
+#include "engine/params.h"
+#include "engine/solve.h"
+#include "schema/cards.h"
+#include "schema/coerce.h"
+#include "schema/fields.h"
+#include "schema/format.h"
+
+namespace trevna::app {
+namespace {
+
+using engine::ModelResult;
+using engine::Params;
+
+// clang-format off
+constexpr SolveTarget kTargets[] = {
+    {"project_irr", TargetKind::Rate},
+    {"equity_irr", TargetKind::Rate},
+    {"project_npv", TargetKind::Money},
+    {"equity_npv", TargetKind::Money},
+    {"min_dscr", TargetKind::Ratio},
+    {"avg_dscr", TargetKind::Ratio},
+    {"lcoe", TargetKind::Price},
+};
+// clang-format on
+
+// Rates, ratios and prices are met to 1e-10; money to 1e-6 of the project's
+// total investment.
+constexpr double kMetricTolerance = 1e-10;
+constexpr double kMoneyTolerance = 1e-6;
+// Runs of the model one solve may make.
+constexpr int kMaxRuns = 200;
+// Inputs the market-data step reads before the engine runs: varying them
+// inside the engine alone would leave the credit spread behind.
+constexpr std::string_view kMarketInputs[] = {"wacc_dscr"};
+
+// A message as a code, its Chinese template and its arguments; the page
+// renders the template in the interface language from the code.
+struct Message {
+  std::string_view code;
+  std::string_view text;  // Chinese, with {name} for each argument
+};
+constexpr Message kBadTarget{"solve.bad_target", "不支持的求解目标：{target}"};
+constexpr Message kBadDriver{"solve.bad_driver", "「{driver}」不能作为求解变量：须为表单中的实数参数"};
+constexpr Message kBadValue{"solve.bad_value", "目标值须为有限数值：{value}"};
+constexpr Message kNoBracket{"solve.no_bracket",
+                             "在 {lo} 至 {hi} 之间，没有任何「{driver}」取值能使「{target}」等于 {value}；"
+                             "它在该区间内的取值为 {min} 至 {max}"};
+constexpr Message kNoValue{"solve.no_value", "在 {lo} 至 {hi} 之间，「{driver}」的任何取值都算不出「{target}」"};
+constexpr Message kJump{"solve.jump",
+                        "「{target}」在「{driver}」= {x} 处跳变，无法恰好等于 {value}；最接近的取值为 {achieved}"};
+constexpr Message kSculptDscr{"sculpt.dscr", "目标 DSCR 起约束作用：各还款年 DSCR 均为 {target}（迭代 {iterations} 次）"};
+constexpr Message kSculptGearing{"sculpt.gearing",
+                                 "债务占比上限起约束作用：借款额取上限，各还款年 DSCR 为 {dscr}，高于目标 {target}"
+                                 "（迭代 {iterations} 次）"};
+constexpr Message kSculptEquity{"sculpt.all_equity", "现金流不足以承担任何债务：项目全部由资本金出资"};
+
+std::string fill(std::string_view text, const Json& args) {
+  std::string out(text);
+  for (const auto& [name, value] : args.items()) {
+    const std::string slot = "{" + name + "}";
+    const std::string with = value.is_string() ? value.get<std::string>() : value.dump();
+    for (auto at = out.find(slot); at != std::string::npos; at = out.find(slot, at + with.size()))
+      out.replace(at, slot.size(), with);
+  }
+  return out;
+}
+
+Json message(const Message& m, Json args) {
+  return {{"code", m.code}, {"text", fill(m.text, args)}, {"args", std::move(args)}};
+}
+
+// A failure carrying its message: {ok: false, error, code, args}.
+Json coded_failure(const Message& m, Json args) {
+  Json answer = failure(fill(m.text, args));
+  answer["code"] = m.code;
+  answer["args"] = std::move(args);
+  return answer;
+}
+
+const SolveTarget* find_target(std::string_view key) {
+  for (const auto& t : kTargets)
+    if (t.key == key) return &t;
+  return nullptr;
+}
+
+std::string_view target_label(std::string_view key) {
+  for (const auto& card : schema::CARD_DEFS)
+    if (card.key == key) return card.label;
+  return key;
+}
+
+std::string metric_text(TargetKind kind, double v) {
+  switch (kind) {
+    case TargetKind::Rate:
+      return schema::fmt_pct(v);
+    case TargetKind::Money:
+      return schema::fmt_num(v, 0);
+    case TargetKind::Ratio:
+      return schema::fmt_num(v, 2);
+    case TargetKind::Price:
+      return schema::fmt_num(v, 4);
+  }
+  return schema::fmt_num(v);
+}
+
+// A driver value as the form writes it: percentages as percent numbers, in
+// the shortest text that reads back as the same number.
+std::string form_text(const schema::Field& field, double x) {
+  return field.kind == schema::FieldKind::Pct ? schema::fmt_shortest(x * 100.0) : schema::fmt_shortest(x);
+}
+
+std::string driver_text(const schema::Field& field, double x) {
+  return field.kind == schema::FieldKind::Pct ? schema::fmt_general(x * 100.0) + "%" : schema::fmt_general(x);
+}
+
+// The driver as a member of the parameter set: a real input of the form that
+// the market-data step does not read.
+double Params::*driver_member(std::string_view key, const schema::Field*& field) {
+  field = schema::find_field(key);
+  if (!field || (field->kind != schema::FieldKind::Float && field->kind != schema::FieldKind::Pct)) return nullptr;
+  for (auto market : kMarketInputs)
+    if (market == key) return nullptr;
+  const engine::ParamField* param = engine::find_param(key);
+  if (!param || param->role != engine::ParamRole::Input) return nullptr;
+  const auto* member = std::get_if<double Params::*>(&param->member);
+  return member ? *member : nullptr;
+}
+
+}  // namespace
+
+const std::span<const SolveTarget> SOLVE_TARGETS{kTargets};
+
+// Fractions (percent fields) from 0 to 100 %; other inputs from 0 to ten
+// times their current size (at least 1).
+DriverRange driver_range(std::string_view key, double current) {
+  const schema::Field* field = schema::find_field(key);
+  if (field && field->kind == schema::FieldKind::Pct) return {0.0, 1.0};
+  return {0.0, std::max(1.0, 10.0 * std::abs(current))};
+}
+
+Json sculpt_note(const ModelResult& m, double scale) {
+  const engine::Sculpting& s = m.sculpting;
+  const std::string target = schema::fmt_num(m.p.sculpt_dscr, 2);
+  Json args = {{"target", target},
+               {"iterations", s.iterations},
+               {"debt", m.debt * scale},
+               {"carried", s.carried * scale},
+               {"cap", s.cap * scale}};
+  switch (s.bound) {
+    case engine::SculptBound::None:
+      return nullptr;
+    case engine::SculptBound::Dscr:
+      return message(kSculptDscr, std::move(args));
+    case engine::SculptBound::Gearing:
+      args["dscr"] = schema::fmt_num(m.metrics.min_dscr, 2);
+      return message(kSculptGearing, std::move(args));
+    case engine::SculptBound::AllEquity:
+      return message(kSculptEquity, std::move(args));
+  }
+  return nullptr;
+}
+
+Json Api::solve(const Json& raw, std::string_view target_key, const Json& target_value, std::string_view driver) {
+  const auto start = std::chrono::steady_clock::now();
+  const SolveTarget* target = find_target(target_key);
+  if (!target) return coded_failure(kBadTarget, {{"target", target_key}});
+  const schema::Field* field = nullptr;
+  double Params::*member = driver_member(driver, field);
+  if (!member) return coded_failure(kBadDriver, {{"driver", driver}});
+  if (!target_value.is_number() || !std::isfinite(target_value.get<double>()))
+    return coded_failure(kBadValue, {{"value", target_value.is_string() ? target_value : Json(target_value.dump())}});
+  const double value = target_value.get<double>();
+
+  const std::shared_ptr<const Json> live = _live();
+  Json params;
+  Params base;
+  try {
+    params = schema::coerce_params(raw.is_null() ? Json::object() : raw);
+    add_market_data(params, *live);
+    engine::apply_overrides(base, params);
+  } catch (const InputError& e) {
+    return failure(e.describe());
+  }
+
+  const auto metric = [&](const ModelResult& m) { return *engine::find_metric(m.metrics, target->key); };
+  double scale = 1.0;
+  std::optional<ModelResult> held;  // the run at the last x tried
+  double held_x = 0.0;
+  int runs = 0;
+  const auto objective = [&](double x) {
+    Params p = base;
+    p.*member = x;
+    ++runs;
+    held_x = x;
+    try {
+      held.emplace(engine::compute(std::move(p)));
+    } catch (const InputError&) {
+      held.reset();
+      return engine::kNaN;
+    }
+    return metric(*held) - value;
+  };
+
+  const double current = base.*member;
+  const DriverRange range = driver_range(driver, current);
+  if (target->kind == TargetKind::Money) {
+    Params p = base;
+    engine::derive(p);
+    scale = std::max(1.0, std::abs(p.total_investment));
+  }
+  const double tolerance = target->kind == TargetKind::Money ? kMoneyTolerance * scale : kMetricTolerance;
+  const engine::RootResult root =
+      engine::find_root(objective, {current, range.lo, range.hi, tolerance, kMaxRuns});
+
+  Json args = {{"driver", field->label},
+               {"target", target_label(target->key)},
+               {"value", metric_text(target->kind, value)},
+               {"lo", driver_text(*field, range.lo)},
+               {"hi", driver_text(*field, range.hi)}};
+  if (!root.found) {
+    if (std::isnan(root.f_min)) return coded_failure(kNoValue, std::move(args));
+    args["min"] = metric_text(target->kind, root.f_min + value);
+    args["max"] = metric_text(target->kind, root.f_max + value);
+    return coded_failure(kNoBracket, std::move(args));
+  }
+  if (!(std::abs(root.fx) <= 100.0 * tolerance)) {
+    args["x"] = driver_text(*field, root.x);
+    args["achieved"] = metric_text(target->kind, root.fx + value);
+    return coded_failure(kJump, std::move(args));
+  }
+
+  if (!held || held_x != root.x) objective(root.x);
+  params[std::string(driver)] = root.x;
+  const ModelResult& m = *held;
+  return {{"ok", true},
+          {"target", target->key},
+          {"value", value},
+          {"driver", driver},
+          {"x", root.x},
+          {"formText", form_text(*field, root.x)},
+          {"achieved", metric(m)},
+          {"runs", runs},
+          {"lo", range.lo},
+          {"hi", range.hi},
+          {"payload", _payload(raw, params, m, *live, start)}};
+}
+
+}  // namespace trevna::app

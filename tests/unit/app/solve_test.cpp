@@ -1,0 +1,139 @@
+// The operation "solve" and the note on a sculpted loan in the compute payload.
+#include <cmath>
+
+#include "unit/app/app_testing.h"
+
+namespace trevna::app::testing {
+namespace {
+
+struct RoundTrip {
+  std::string target;
+  double value;
+  std::string driver;
+  double tolerance;  // on the metric recomputed from the form text
+};
+
+class SolveRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
+
+// Solve, put the answer's form text into the form, compute: the metric is on
+// target. The answer carries the payload of the solved case and leaves the
+// last run alone.
+TEST_P(SolveRoundTrip, ComputingWithTheAnswerMeetsTheTarget) {
+  const RoundTrip& c = GetParam();
+  Api api(TempDir().path());
+  Json request = default_request(api);
+  ASSERT_EQ(api.compute(request)["ok"], true);
+  const auto before = api.last();
+
+  const Json answer = api.solve(request, c.target, c.value, c.driver);
+  ASSERT_EQ(answer["ok"], true) << answer.dump();
+  EXPECT_EQ(api.last(), before);
+  EXPECT_EQ(answer["driver"], c.driver);
+  EXPECT_GT(answer["runs"].get<int>(), 1);
+  EXPECT_LT(answer["runs"].get<int>(), 60);
+  EXPECT_NEAR(answer["achieved"].get<double>(), c.value, c.tolerance);
+  ASSERT_EQ(answer["payload"]["ok"], true);
+  EXPECT_FALSE(answer["payload"]["cards"].empty());
+
+  request[c.driver] = answer["formText"];
+  ASSERT_EQ(api.compute(request)["ok"], true);
+  const double metric = *engine::find_metric(api.last()->m.metrics, c.target);
+  EXPECT_NEAR(metric, c.value, c.tolerance) << answer["formText"];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SolveRoundTrip,
+                         ::testing::Values(RoundTrip{"equity_irr", 0.15, "benchmark_tariff", 1e-9},
+                                           RoundTrip{"project_npv", 0.0, "benchmark_tariff", 1e-6 * 60000},
+                                           RoundTrip{"min_dscr", 1.30, "debt_ratio", 1e-9},
+                                           RoundTrip{"project_irr", 0.08, "epc_price_station", 1e-9},
+                                           RoundTrip{"lcoe", 0.3, "actual_gen_hours", 1e-9}),
+                         [](const auto& test_info) { return test_info.param.target + "_by_" + test_info.param.driver; });
+
+TEST(Solve, FailuresAnswerWithACodeAndTheChineseText) {
+  Api api(TempDir().path());
+  const Json request = default_request(api);
+  struct Case {
+    std::string target;
+    Json value;
+    std::string driver;
+    std::string code;
+    std::string error;
+  };
+  const Case cases[] = {
+      // Payback turns back on itself; it is not a target.
+      {"project_payback", 8, "benchmark_tariff", "solve.bad_target", "不支持的求解目标：project_payback"},
+      {"equity_irr", 0.1, "debt_tenor", "solve.bad_driver", "「debt_tenor」不能作为求解变量：须为表单中的实数参数"},
+      {"equity_irr", 0.1, "scenario", "solve.bad_driver", "「scenario」不能作为求解变量：须为表单中的实数参数"},
+      {"equity_irr", 0.1, "wacc_dscr", "solve.bad_driver", "「wacc_dscr」不能作为求解变量：须为表单中的实数参数"},
+      {"equity_irr", "abc", "benchmark_tariff", "solve.bad_value", "目标值须为有限数值：abc"},
+  };
+  for (const auto& c : cases) {
+    const Json answer = api.solve(request, c.target, c.value, c.driver);
+    EXPECT_EQ(answer["ok"], false) << c.code;
+    EXPECT_EQ(answer["code"], c.code);
+    EXPECT_EQ(answer["error"], c.error);
+  }
+}
+
+TEST(Solve, NoValueInTheRangeNamesTheRangeAndWhatTheMetricReaches) {
+  Api api(TempDir().path());
+  const Json request = default_request(api);
+  // The debt rate moves the project IRR only through interest during construction.
+  const Json answer = api.solve(request, "project_irr", 0.5, "debt_rate");
+  ASSERT_EQ(answer["ok"], false);
+  EXPECT_EQ(answer["code"], "solve.no_bracket");
+  const Json& args = answer["args"];
+  EXPECT_EQ(args["driver"], "债务利率");
+  EXPECT_EQ(args["target"], "全投资 IRR（税后）");
+  EXPECT_EQ(args["lo"], "0%");
+  EXPECT_EQ(args["hi"], "100%");
+  EXPECT_EQ(args["value"], "50.00%");
+  const std::string error = answer["error"];
+  EXPECT_EQ(error.rfind("在 0% 至 100% 之间，没有任何「债务利率」取值能使「全投资 IRR（税后）」等于 50.00%；它在该区间内的取值为 ", 0), 0u)
+      << error;
+  EXPECT_NE(args["min"], args["max"]);
+
+  // A form value the form cannot take fails as compute does.
+  Json bad = request;
+  bad["debt_rate"] = "x";
+  EXPECT_EQ(api.solve(bad, "equity_irr", 0.1, "benchmark_tariff")["error"], "ValueError: 「债务利率」不是有效数字：x");
+}
+
+TEST(Solve, BridgeCallTakesFourPositionalArguments) {
+  Api api(TempDir().path());
+  const Json request = default_request(api);
+  const Json answer = api.call("solve", Json::array({request, "project_npv", 0, "benchmark_tariff"}));
+  ASSERT_EQ(answer["ok"], true);
+  EXPECT_NEAR(answer["x"].get<double>(), 0.33, 0.1);
+  EXPECT_THROW(api.call("solve", Json::array({request, "project_npv"})), InputError);
+}
+
+TEST(SculptNote, SaysWhetherTheTargetOrTheCapHolds) {
+  Api api(TempDir().path());
+  Json request = default_request(api);
+  EXPECT_FALSE(api.compute(request).contains("sculpt"));
+
+  request["repay_method"] = "按目标DSCR雕塑";
+  request["sculpt_dscr"] = "1.3";
+  request["debt_ratio"] = "90";
+  Json payload = api.compute(request);
+  ASSERT_EQ(payload["ok"], true) << payload.dump().substr(0, 300);
+  EXPECT_EQ(payload["sculpt"]["code"], "sculpt.dscr");
+  EXPECT_EQ(payload["sculpt"]["text"].get<std::string>().rfind("目标 DSCR 起约束作用：各还款年 DSCR 均为 1.30（迭代 ", 0), 0u);
+  EXPECT_NEAR(api.last()->m.metrics.min_dscr, 1.3, 1e-9);
+
+  request["debt_ratio"] = "20";
+  payload = api.compute(request);
+  EXPECT_EQ(payload["sculpt"]["code"], "sculpt.gearing");
+  EXPECT_GT(api.last()->m.metrics.min_dscr, 1.3);
+
+  request["benchmark_tariff"] = "0";
+  request["market_price"] = "0";
+  request["overgen_price"] = "0";
+  payload = api.compute(request);
+  EXPECT_EQ(payload["sculpt"]["code"], "sculpt.all_equity");
+  EXPECT_EQ(payload["sculpt"]["text"], "现金流不足以承担任何债务：项目全部由资本金出资");
+}
+
+}  // namespace
+}  // namespace trevna::app::testing

@@ -1,0 +1,84 @@
+#include "engine/solve.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+namespace trevna::engine {
+namespace {
+
+struct RootCase {
+  std::string name;
+  std::function<double(double)> f;
+  RootSearch search;
+  double root;
+};
+
+class FindRoot : public ::testing::TestWithParam<RootCase> {};
+
+TEST_P(FindRoot, BracketsAndRefinesToTolerance) {
+  const RootCase& c = GetParam();
+  const RootResult r = find_root(c.f, c.search);
+  ASSERT_TRUE(r.found) << c.name;
+  EXPECT_LE(std::abs(r.fx), c.search.tolerance) << c.name;
+  EXPECT_NEAR(r.x, c.root, 1e-8) << c.name;
+  EXPECT_DOUBLE_EQ(r.fx, c.f(r.x)) << c.name;
+  EXPECT_LT(r.evaluations, 80) << c.name;
+}
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindRoot,
+    ::testing::Values(
+        RootCase{"cubic", [](double x) { return x * x * x - 2.0; }, {0.0, -10.0, 10.0, 1e-12}, std::cbrt(2.0)},
+        RootCase{"decreasing", [](double x) { return std::cos(x) - x; }, {3.0, -5.0, 5.0, 1e-12}, 0.7390851332151607},
+        // Two roots, 2 and 4: the one nearer the start comes first.
+        RootCase{"nearest of two", [](double x) { return (x - 3.0) * (x - 3.0) - 1.0; }, {0.0, 0.0, 100.0, 1e-12}, 2.0},
+        RootCase{"nearest from above", [](double x) { return (x - 3.0) * (x - 3.0) - 1.0; }, {3.5, 0.0, 100.0, 1e-12}, 4.0},
+        // Not a number below 1 (a rate of return without an answer) carries no sign.
+        RootCase{"undefined region", [](double x) { return x < 1.0 ? kNaN : x - 2.0; }, {0.0, 0.0, 10.0, 1e-12}, 2.0},
+        // A narrow dip that the doubling steps from the start jump over.
+        RootCase{"narrow dip", [](double x) { return std::abs(x - 7.3) < 0.5 ? std::abs(x - 7.3) - 0.25 : 1.0; },
+                 {0.0, 0.0, 10.0, 1e-12}, 7.05},
+        RootCase{"start outside the range", [](double x) { return x - 4.0; }, {-20.0, 1.0, 5.0, 1e-12}, 4.0}),
+    [](const auto& test_info) {
+      std::string name = test_info.param.name;
+      for (char& ch : name)
+        if (ch == ' ') ch = '_';
+      return name;
+    });
+
+TEST(FindRootFailure, NoSignChangeReportsTheObservedRange) {
+  const RootResult r = find_root([](double x) { return x * x + 1.0; }, {2.0, -5.0, 5.0, 1e-12});
+  EXPECT_FALSE(r.found);
+  EXPECT_DOUBLE_EQ(r.f_max, 26.0);  // both ends are sampled
+  EXPECT_NEAR(r.f_min, 1.0, 0.05);
+  EXPECT_NEAR(r.x, 0.0, 0.2);       // the closest approach
+}
+
+TEST(FindRootFailure, NeverFiniteHasNoRange) {
+  const RootResult r = find_root([](double) { return kNaN; }, {1.0, 0.0, 2.0, 1e-12});
+  EXPECT_FALSE(r.found);
+  EXPECT_TRUE(std::isnan(r.f_min));
+  EXPECT_TRUE(std::isnan(r.f_max));
+}
+
+TEST(FindRootFailure, StopsAtTheEvaluationBudget) {
+  int calls = 0;
+  const RootResult r = find_root(
+      [&](double) {
+        ++calls;
+        return 1.0;
+      },
+      {0.0, 0.0, 1e9, 1e-12, 25});
+  EXPECT_FALSE(r.found);
+  EXPECT_EQ(calls, 25);
+  EXPECT_EQ(r.evaluations, 25);
+}
+
+}  // namespace
+}  // namespace trevna::engine
