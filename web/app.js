@@ -1,7 +1,7 @@
 // The page's controller: starts the form from the schema, the defaults and the
 // last session, recomputes on change, and routes results to the views. Only
 // web/js/api.js talks to the bridge.
-import { call, callOnExit } from './js/api.js';
+import { call, callOnExit, transport } from './js/api.js';
 import { esc } from './js/escape.js';
 import * as lang from './js/lang.js';
 import { bi, tr, flat } from './js/lang.js';
@@ -70,6 +70,13 @@ function applyStaticTexts() {
 // ---------- values ----------
 function currentValues() {
   return form.getValues();
+}
+
+// What autosave, profiles and project files keep: the form and the decision
+// table's edits.
+function savedValues() {
+  const edits = decision.getEdits();
+  return Object.keys(edits).length ? { ...currentValues(), decision_edits: edits } : currentValues();
 }
 
 function fullValues(values) {
@@ -255,7 +262,7 @@ let autosaveTimer = 0;
 function scheduleAutosave() {
   clearTimeout(autosaveTimer);
   autosaveTimer = setTimeout(() => {
-    call('autosave', currentValues()).catch(() => {});
+    call('autosave', savedValues()).catch(() => {});
   }, 800);
 }
 
@@ -304,6 +311,7 @@ async function applyPreset(name) {
 
 // Puts a complete set of form values on the form and brings everything that depends on them up to date.
 async function loadValues(values) {
+  decision.setEdits(values && values.decision_edits);
   const full = fullValues(values);
   S.scenario = full.scenario;
   const langChanged = full.ui_lang !== form.getValue('ui_lang') || full.ui_lang2 !== form.getValue('ui_lang2');
@@ -430,9 +438,15 @@ async function refreshMarket(holder) {
   marketBusy = true;
   const buttons = document.querySelectorAll('[data-market-refresh]');
   buttons.forEach((b) => { b.disabled = true; });
-  const stop = status.progress(holder.querySelector('.m-progress') || holder, '正在联网获取市场数据（最长约 2 分钟）…', 'Fetching market data online (up to ~2 min)…');
+  const stop = status.progress(holder.querySelector('.m-progress') || holder, '正在联网获取市场数据（最长 40 秒）…', 'Fetching market data online (at most 40 s)…',
+    () => call('wacc_cancel').catch(() => {}));
+  // The refresh reports how many of its attempts have started.
+  const poll = setInterval(() => {
+    call('wacc_progress').then((p) => { if (p && p.running) stop.step(p.step, p.steps); }, () => {});
+  }, 500);
   try {
     const live = await call('wacc_data', true);
+    clearInterval(poll);
     S.live = live;
     stop();
     renderMarket();
@@ -442,6 +456,7 @@ async function refreshMarket(holder) {
     await refreshCountry(form.getValue('wacc_country'));
     await runCompute();
   } catch (error) {
+    clearInterval(poll);
     stop();
     status.toast('error', esc(error.message || String(error)));
   } finally {
@@ -451,21 +466,69 @@ async function refreshMarket(holder) {
 }
 
 // ---------- files ----------
-async function openFile() {
+// In the browser mode a project is opened through the browser's own file
+// picker (its text goes to the back end for the same checks as the window's
+// dialog) and saved as a download named after the project.
+const browserFiles = transport === 'http';
+
+function openFileNotice(detail) {
+  status.toast('error', `${bi('无法打开项目文件', 'Could not open the project file')}：${esc(detail)}`, 8000);
+}
+
+async function openedProject(res) {
+  if (!res.ok) { openFileNotice(res.error); return; }
+  await loadValues(res.values);
+  S.fileName = res.name;
+  setDirty(false);
+  status.toast('ok', `${bi('已打开', 'Opened')} <b>${esc(res.name)}</b>`);
+}
+
+function pickProjectFile() {
+  const input = document.createElement('input');
+  input.type = 'file';
+  input.accept = '.trevnamodel,.json';
+  input.onchange = async () => {
+    const file = input.files && input.files[0];
+    if (!file) return;
+    try {
+      const text = await file.text();
+      await openedProject(await call('open_project_text', file.name, text));
+    } catch (error) { openFileNotice(error.message || String(error)); }
+  };
+  input.click();
+}
+
+async function downloadProject() {
   try {
-    const res = await call('open_file');
-    if (res.cancelled) return;
+    const res = await call('project_download', savedValues());
     if (!res.ok) { status.toast('error', esc(res.error)); return; }
-    await loadValues(res.values);
+    const url = URL.createObjectURL(new Blob([res.text], { type: 'application/json' }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = res.name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 10000);
     S.fileName = res.name;
     setDirty(false);
-    status.toast('ok', `${bi('已打开', 'Opened')} <b>${esc(res.name)}</b>`);
+    status.toast('ok', `${bi('已下载', 'Downloaded')} <b>${esc(res.name)}</b>`);
   } catch (error) { status.toast('error', esc(error.message || String(error))); }
 }
 
-async function saveAs() {
+async function openFile() {
+  if (browserFiles) { pickProjectFile(); return; }
   try {
-    const res = await call('save_to_file', currentValues());
+    const res = await call('open_file');
+    if (res.cancelled) return;
+    await openedProject(res);
+  } catch (error) { openFileNotice(error.message || String(error)); }
+}
+
+async function saveAs() {
+  if (browserFiles) { await downloadProject(); return; }
+  try {
+    const res = await call('save_to_file', savedValues());
     if (res.cancelled) return;
     if (!res.ok) { status.toast('error', esc(res.error)); return; }
     S.fileName = res.name;
@@ -475,9 +538,9 @@ async function saveAs() {
 }
 
 async function save() {
-  if (!S.fileName) { await saveAs(); return; }
+  if (!S.fileName || browserFiles) { await saveAs(); return; }
   try {
-    const res = await call('save_current', currentValues());
+    const res = await call('save_current', savedValues());
     if (!res.ok) {
       // Without a named file the back end asks for save-as.
       if (String(res.error).includes('另存为')) { await saveAs(); return; }
@@ -494,6 +557,9 @@ async function reloadProfiles() {
   try {
     const res = await call('profiles');
     files.renderProfiles(el.profiles, (res && res.items) || []);
+    if (res && res.damaged && res.damaged.length) {
+      status.toast('warn', `${bi('损坏的方案文件已移到一旁', 'Damaged profile files were set aside')}：${esc(res.damaged.join('、'))}`, 8000);
+    }
   } catch (error) { status.toast('error', esc(error.message || String(error))); }
 }
 
@@ -503,9 +569,14 @@ function openProfiles() {
   el.profiles.querySelector('input[name="name"]').focus();
 }
 
-async function saveProfile(name) {
+async function saveProfile(name, overwrite = false) {
   try {
-    const res = await call('save_profile', name, currentValues());
+    const res = await call('save_profile', name, savedValues(), overwrite);
+    if (!res.ok && res.exists) {
+      // Replacing a saved profile is asked first.
+      files.confirmOverwrite(el.profiles, name);
+      return;
+    }
     if (!res.ok) { status.toast('error', esc(res.error)); return; }
     el.profiles.querySelector('input[name="name"]').value = '';
     status.toast('ok', `${bi('方案已保存', 'Profile saved')}：<b>${esc(res.item.name)}</b>`);
@@ -630,6 +701,7 @@ function wire() {
   files.bindProfiles({ save: saveProfile, load: loadProfile, remove: deleteProfile });
   files.bindProfileList(reloadProfiles);
   files.bindExport(doExport);
+  decision.bindEdits(() => { setDirty(true); scheduleAutosave(); });
   document.addEventListener('keydown', (event) => {
     if (!(event.ctrlKey || event.metaKey)) return;
     const k = event.key.toLowerCase();
@@ -638,10 +710,10 @@ function wire() {
     else if (k === 'e') { event.preventDefault(); openExport(); }
   });
   // Keep the form when the page goes away.
-  window.addEventListener('pagehide', () => { if (S.schema) callOnExit('autosave', currentValues()).catch(() => {}); });
+  window.addEventListener('pagehide', () => { if (S.schema) callOnExit('autosave', savedValues()).catch(() => {}); });
   // The window shell calls this before it closes the window and waits for it.
   Object.defineProperty(window, 'trevnaBeforeClose', {
-    value: () => (S.schema ? call('autosave', currentValues()).then(() => true, () => false) : Promise.resolve(true)),
+    value: () => (S.schema ? call('autosave', savedValues()).then(() => true, () => false) : Promise.resolve(true)),
   });
   window.addEventListener('resize', () => charts.resizeAll());
 }
@@ -678,6 +750,8 @@ async function start() {
     if (values.display_ccy !== PAGE_DEFAULTS.display_ccy) refreshFx(false);
     if (opened) status.toast('ok', `${bi('已打开', 'Opened')} <b>${esc(current.name)}</b>`);
     else if (last && last.ok && last.savedAt) status.toast('info', `${bi('已恢复上次的表单', 'Restored the last session')} · ${esc(last.savedAt)}`);
+    if (last && last.damaged) status.toast('warn', `${bi('上次的表单记录已损坏，已从默认值开始', 'The last session record was damaged; started from the defaults')}${last.setAside ? ' · ' + esc(last.setAside) : ''}`, 10000);
+    decision.setEdits((opened ? current.values : (last && last.ok && last.values) || {}).decision_edits);
     await runCompute();
   } catch (error) {
     document.body.dataset.state = 'error';

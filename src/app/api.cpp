@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/app_info.h"
+#include "app/files.h"
 #include "app/i18n.h"
 #include "engine/errors.h"
 
@@ -71,13 +72,15 @@ constexpr Operation kOperations[] = {
     {"preset", "preset(name)", 1, [](Api& api, const Args& a) { return api.preset(a.text(0, "name")); }},
     {"compute", "compute(raw)", 1, [](Api& api, const Args& a) { return api.compute(a.any(0, "raw")); }},
     {"wacc_data", "wacc_data(force=false)", 1, [](Api& api, const Args& a) { return api.wacc_data(a.flag_or(0, false)); }},
+    {"wacc_progress", "wacc_progress()", 0, [](Api& api, const Args&) { return api.wacc_progress(); }},
+    {"wacc_cancel", "wacc_cancel()", 0, [](Api& api, const Args&) { return api.wacc_cancel(); }},
     {"field_options", "field_options(country='')", 1, [](Api& api, const Args& a) { return api.field_options(a.text_or(0, "country", "")); }},
     {"fx_rate", "fx_rate(force=false)", 1, [](Api& api, const Args& a) { return api.fx_rate(a.flag_or(0, false)); }},
     {"scenarios", "scenarios(raw)", 1, [](Api& api, const Args& a) { return api.scenarios(a.any(0, "raw")); }},
     {"sensitivity", "sensitivity(raw)", 1, [](Api& api, const Args& a) { return api.sensitivity(a.any(0, "raw")); }},
     {"term_sensitivity", "term_sensitivity(raw)", 1, [](Api& api, const Args& a) { return api.term_sensitivity(a.any(0, "raw")); }},
     {"profiles", "profiles()", 0, [](Api& api, const Args&) { return api.profiles(); }},
-    {"save_profile", "save_profile(name, values)", 2, [](Api& api, const Args& a) { return api.save_profile(a.text(0, "name"), a.any(1, "values")); }},
+    {"save_profile", "save_profile(name, values, overwrite=true)", 3, [](Api& api, const Args& a) { return api.save_profile(a.text(0, "name"), a.any(1, "values"), a.flag_or(2, true)); }},
     {"load_profile", "load_profile(pid)", 1, [](Api& api, const Args& a) { return api.load_profile(a.text(0, "pid")); }},
     {"delete_profile", "delete_profile(pid)", 1, [](Api& api, const Args& a) { return api.delete_profile(a.text(0, "pid")); }},
     {"autosave", "autosave(values)", 1, [](Api& api, const Args& a) { return api.autosave(a.any(0, "values")); }},
@@ -86,6 +89,8 @@ constexpr Operation kOperations[] = {
     {"save_current", "save_current(values)", 1, [](Api& api, const Args& a) { return api.save_current(a.any(0, "values")); }},
     {"current_file", "current_file()", 0, [](Api& api, const Args&) { return api.current_file(); }},
     {"open_file", "open_file()", 0, [](Api& api, const Args&) { return api.open_file(); }},
+    {"open_project_text", "open_project_text(name, text)", 2, [](Api& api, const Args& a) { return api.open_project_text(a.text(0, "name"), a.text(1, "text")); }},
+    {"project_download", "project_download(values)", 1, [](Api& api, const Args& a) { return api.project_download(a.any(0, "values")); }},
     {"i18n", "i18n(lang='zh')", 1, [](Api& api, const Args& a) { return api.i18n(a.text_or(0, "lang", "zh")); }},
     {"export", "export(lang='bi', tables=null, langs=null)", 3, [](Api& api, const Args& a) { return api.export_workbook(a.text_or(0, "lang", "bi"), a.any_or(1), a.any_or(2)); }},
     {"quit", "quit()", 0, [](Api& api, const Args&) { return api.quit(); }},
@@ -99,7 +104,10 @@ constexpr auto kQuitDelay = std::chrono::milliseconds(350);
 }  // namespace
 
 Api::Api(std::filesystem::path asset_base)
-    : asset_base_(std::move(asset_base)), app_name_(_app_name(asset_base_)) {}
+    : asset_base_(std::move(asset_base)), app_name_(_app_name(asset_base_)) {
+  // Saves cut short by a killed process leave their temporary files behind.
+  remove_stale_temporaries_at_start();
+}
 
 Json Api::call(std::string_view op, const Json& args) {
   if (!args.is_null() && !args.is_array()) throw InputError("TypeError", "参数应为 JSON 数组");
@@ -117,6 +125,22 @@ Json Api::call(std::string_view op, const Json& args) {
 
 void Api::set_dialogs(std::shared_ptr<Dialogs> dialogs) {
   dialogs_.store(std::move(dialogs));
+}
+
+Json Api::wacc_progress() {
+  const std::shared_ptr<wacc::RefreshProgress> progress = refresh_.load();
+  if (!progress) return {{"ok", true}, {"running", false}};
+  return {{"ok", true},
+          {"running", progress->running.load()},
+          {"step", progress->step.load()},
+          {"steps", wacc::RefreshProgress::kSteps},
+          {"source", progress->source.load()},
+          {"cancelled", progress->cancelled.load()}};
+}
+
+Json Api::wacc_cancel() {
+  if (const auto progress = refresh_.load()) progress->cancelled = true;
+  return {{"ok", true}};
 }
 
 Json Api::i18n(std::string_view lang) {

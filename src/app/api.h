@@ -17,6 +17,7 @@
 #include "app/slot.h"
 #include "engine/json.h"
 #include "engine/model.h"
+#include "wacc/live_data.h"
 
 namespace trevna::app {
 
@@ -76,13 +77,19 @@ class Api {
   Json preset(std::string_view name);
   Json compute(const Json& raw);
   Json wacc_data(bool force = false);
+  // How far the latest forced market-data refresh got ({running, step,
+  // steps, source}), and its cancel.
+  Json wacc_progress();
+  Json wacc_cancel();
   Json field_options(std::string_view country = {});
   Json fx_rate(bool force = false);
   Json scenarios(const Json& raw);
   Json sensitivity(const Json& raw);
   Json term_sensitivity(const Json& raw);
   Json profiles();
-  Json save_profile(std::string_view name, const Json& values);
+  // Saves under a name; an existing profile of the same name is replaced only
+  // with `overwrite` (otherwise {ok: false, exists: true, id, error}).
+  Json save_profile(std::string_view name, const Json& values, bool overwrite = true);
   Json load_profile(std::string_view pid);
   Json delete_profile(std::string_view pid);
   Json autosave(const Json& values);
@@ -91,6 +98,11 @@ class Api {
   Json save_current(const Json& values);
   Json current_file();
   Json open_file();
+  // The browser mode's open and save: a project file's text that the page
+  // read through the browser's file picker (same checks as open_file), and
+  // the text and file name of a download of the form values.
+  Json open_project_text(std::string_view name, std::string_view text);
+  Json project_download(const Json& values);
   Json i18n(std::string_view lang = "zh");
   // The operation "export": the last run as a workbook, to the path chosen in
   // the save dialog (or the default path when the dialog gives none).
@@ -140,6 +152,7 @@ class Api {
   const std::string app_name_;
   Slot<const LastRun> last_;
   Slot<const Json> live_;
+  Slot<wacc::RefreshProgress> refresh_;
   Slot<const std::filesystem::path> current_path_;
   Slot<const Json> start_project_;  // the open_project answer of the file the program was started on
   Slot<const FxState> fx_;

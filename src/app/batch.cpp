@@ -11,6 +11,7 @@
 #include "app/api.h"
 #include "app/market_step.h"
 #include "engine/errors.h"
+#include "engine/json_limits.h"
 #include "engine/model.h"
 #include "schema/coerce.h"
 
@@ -67,11 +68,19 @@ Json BatchRunner::run(const Json& input) const {
 
 BatchAnswer BatchRunner::answer(std::string_view line, std::size_t line_number) const {
   Json out = Json::object();
-  Json input = Json::parse(line, nullptr, false);
+  // Bounded like every input from outside: a deeply nested line is refused, not copied.
+  Json input(Json::value_t::discarded);
+  std::string refused = "不是有效的 JSON";
+  try {
+    input = parse_json(line);
+  } catch (const JsonLimitError& e) {
+    refused = e.what();
+  } catch (const InputError&) {
+  }
   out["id"] = input.is_object() && input.contains("id") ? input["id"] : Json();
   out["line"] = line_number;
   try {
-    if (input.is_discarded()) throw InputError("JSONDecodeError", "不是有效的 JSON");
+    if (input.is_discarded()) throw InputError("JSONDecodeError", refused);
     Json result = run(input);
     out["ok"] = true;
     out[full_ ? "record" : "metrics"] = std::move(result);

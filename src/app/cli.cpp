@@ -16,6 +16,7 @@
 #include "app/hand_over.h"
 #include "app/selftest.h"
 #include "engine/errors.h"
+#include "engine/json_limits.h"
 #include "engine/model.h"
 
 namespace trevna::app {
@@ -188,7 +189,14 @@ int run_model(const char* /*argv0*/, std::span<char* const> /*args*/) {
   std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
   try {
     Json overrides = Json::object();
-    if (input.find_first_not_of(" \t\r\n") != std::string::npos) overrides = Json::parse(input);
+    if (input.find_first_not_of(" \t\r\n") != std::string::npos) {
+      try {
+        overrides = parse_json(input);
+      } catch (const InputError& e) {
+        std::cerr << "JSON 格式错误：" << e.what() << '\n';
+        return 2;
+      }
+    }
     std::cout << dump(engine::record_to_json(engine::compute(overrides))) << '\n';
     return 0;
   } catch (const InputError& e) {
@@ -207,12 +215,14 @@ int run_call(const char* argv0, std::span<char* const> args) {
   const std::string op = args[0];
   Json arguments = Json::array();
   for (std::size_t i = 1; i < args.size(); ++i) {
-    Json value = Json::parse(args[i], nullptr, false);
-    if (value.is_discarded()) {
-      std::cerr << "第 " << i << " 个参数不是有效的 JSON：" << args[i] << '\n';
+    try {
+      arguments.push_back(parse_json(args[i]));
+    } catch (const InputError& e) {
+      const std::string_view arg = args[i];
+      std::cerr << "第 " << i << " 个参数不是有效的 JSON：" << (arg.size() <= 80 ? arg : std::string_view(e.what()))
+                << '\n';
       return 2;
     }
-    arguments.push_back(std::move(value));
   }
   try {
     Api api(asset_base_folder(argv0));
@@ -249,16 +259,16 @@ Json form_values(const std::string& source) {
   Json data;
   if (source == "-") {
     std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-    try {
-      data = Json::parse(input);
-    } catch (const Json::parse_error& e) {
-      throw InputError("JSONDecodeError", e.what());
-    }
+    data = parse_json(input);
   } else {
     data = read_json_file(path_of(source));
   }
-  if (data.is_object() && data.contains("values") && data["values"].is_object()) return data["values"];
   if (!data.is_object()) throw InputError("ValueError", "表单取值应为 JSON 对象");
+  if (auto it = data.find("values"); it != data.end()) {
+    // A project file or profile: its values, which must be form values.
+    if (!it->is_object()) throw InputError("ValueError", "项目文件的 values 应为 JSON 对象");
+    return *it;
+  }
   return data;
 }
 

@@ -74,6 +74,11 @@ std::optional<ExportRequest> export_request(std::string_view lang, const Json& t
   return r;
 }
 
+std::string default_name(const ExportRequest& request) {
+  return xport::default_file_name(request.tables, request.lang, xport::pair_codes(request.lang, request.langs),
+                                  local_time("%Y%m%d"));
+}
+
 std::string failure_kind(const std::exception& e) {
   if (const auto* input = dynamic_cast<const InputError*>(&e)) return input->kind();
   if (dynamic_cast<const std::filesystem::filesystem_error*>(&e)) return "OSError";
@@ -108,7 +113,20 @@ Json Api::export_to(const std::filesystem::path& path, std::string_view lang, co
   std::string error;
   const auto request = export_request(lang, tables, langs, run->params, error);
   if (!request) return failure(error);
-  return write_export(*run, *_live(), path, *request, asset_base_);
+  std::filesystem::path target = path;
+  std::error_code ec;
+  const std::string text = path_text(path);
+  if (text.ends_with('/') || std::filesystem::is_directory(path, ec)) {
+    // A folder: the workbook gets its default name inside it.
+    target = path / path_of(default_name(*request));
+  } else if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
+    // A device or pipe the user named: never written, never given a suffix.
+    return failure("导出失败：" + text + " 不是普通文件");
+  }
+  if (const auto with_extension = xport::with_xlsx_extension(target);
+      std::filesystem::exists(with_extension, ec) && !std::filesystem::is_regular_file(with_extension, ec))
+    return failure("导出失败：" + path_text(with_extension) + " 不是普通文件");
+  return write_export(*run, *_live(), target, *request, asset_base_);
 }
 
 Json Api::export_workbook(std::string_view lang, const Json& tables, const Json& langs) {
@@ -120,8 +138,7 @@ Json Api::export_workbook(std::string_view lang, const Json& tables, const Json&
   const auto request = export_request(lang, tables, langs, run->params, error);
   if (!request) return failure(error);
 
-  const std::string name = xport::default_file_name(
-      request->tables, request->lang, xport::pair_codes(request->lang, request->langs), local_time("%Y%m%d"));
+  const std::string name = default_name(*request);
   const std::filesystem::path folder = default_folder();
   std::filesystem::path target = folder / path_of(name);
   try {

@@ -1,6 +1,8 @@
 #include "app/files.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +14,7 @@
 
 #include "app/app_info.h"
 #include "engine/errors.h"
+#include "engine/json_limits.h"
 #include "wacc/cache.h"
 
 #ifdef _WIN32
@@ -40,6 +43,11 @@ int process_id() {
 std::string env(const char* name) {
   const char* value = std::getenv(name);
   return value ? std::string(value) : std::string();
+}
+
+// The application data folder of the market-data cache, one level up.
+std::filesystem::path profile_folder() {
+  return wacc::app_dir().parent_path() / "Trevna Financial Model" / "profiles";
 }
 
 }  // namespace
@@ -77,12 +85,53 @@ std::string json_text(const Json& value, int indent) {
 }
 
 Json read_json_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!ec && size > MAX_JSON_FILE_BYTES)
+    throw InputError("JSONDecodeError", "文件过大（超过 " + std::to_string(MAX_JSON_FILE_BYTES >> 10) +
+                                            " KB）：" + path_text(path));
   std::string text;
   if (!read_file(path, text)) fail("无法读取文件", path, std::strerror(errno));
-  try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    throw InputError("JSONDecodeError", e.what());
+  return parse_json(text);
+}
+
+std::optional<std::filesystem::path> set_aside(const std::filesystem::path& path) {
+  std::filesystem::path aside = path;
+  aside += "." + local_time("%Y%m%d-%H%M%S") + ".damaged";
+  std::error_code ec;
+  std::filesystem::rename(path, aside, ec);
+  if (ec) return std::nullopt;
+  return aside;
+}
+
+bool is_own_temporary(std::string_view name) {
+  // ".<name>.xlsx.XXXXXX": a workbook being written.
+  if (name.size() > 13 && name.front() == '.' && name.substr(name.size() - 12, 6) == ".xlsx.") {
+    const std::string_view suffix = name.substr(name.size() - 6);
+    return std::all_of(suffix.begin(), suffix.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+  }
+  // "<target>.<pid>.<counter>.tmp", as write_file_atomic names them.
+  if (!name.ends_with(".tmp")) return false;
+  name.remove_suffix(4);
+  for (int part = 0; part < 2; ++part) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot + 1 == name.size()) return false;
+    if (name.substr(dot + 1).find_first_not_of("0123456789") != std::string_view::npos) return false;
+    name = name.substr(0, dot);
+  }
+  return !name.empty();
+}
+
+void remove_stale_temporaries(const std::filesystem::path& folder, std::chrono::seconds min_age) {
+  std::error_code ec;
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    std::error_code entry_ec;
+    if (!entry.is_regular_file(entry_ec) || !is_own_temporary(path_text(entry.path().filename()))) continue;
+    const auto written = entry.last_write_time(entry_ec);
+    if (entry_ec || now - written < min_age) continue;
+    std::filesystem::remove(entry.path(), entry_ec);
   }
 }
 
@@ -113,9 +162,16 @@ std::filesystem::path home_folder() {
 #endif
 }
 
+void remove_stale_temporaries_at_start() {
+  constexpr auto kStale = std::chrono::minutes(15);
+  const std::filesystem::path home = home_folder();
+  for (const std::filesystem::path& folder :
+       {profile_folder(), wacc::app_dir(), home / "Desktop", home})
+    remove_stale_temporaries(folder, kStale);
+}
+
 std::filesystem::path _profile_dir() {
-  // The application data folder of the market-data cache, one level up.
-  std::filesystem::path dir = wacc::app_dir().parent_path() / "Trevna Financial Model" / "profiles";
+  const std::filesystem::path dir = profile_folder();
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   return dir;

@@ -3,7 +3,10 @@
 // ever sees a complete record.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,9 +23,31 @@ void write_file_atomic(const std::filesystem::path& path, std::string_view bytes
 // Throws InputError ("ValueError") for text that is not valid UTF-8.
 std::string json_text(const Json& value, int indent);
 
-// Reads and parses a JSON file. Throws InputError ("OSError" when it cannot be
-// read, "JSONDecodeError" when it does not parse).
+// Saved records (profiles, project files, the last session) are a few kB;
+// a file beyond this is not one of ours.
+inline constexpr std::size_t MAX_JSON_FILE_BYTES = std::size_t{256} << 10;
+
+// Reads and parses a JSON file within the limits of parse_json. Throws
+// InputError ("OSError" when it cannot be read, "JSONDecodeError" when it is
+// too large, does not parse or goes beyond the limits).
 Json read_json_file(const std::filesystem::path& path);
+
+// Renames a damaged file to "<name>.<YYYYmmdd-HHMMSS>.damaged" beside it, so
+// that the program can start clean without losing it. The new path, or
+// nullopt when it could not be renamed.
+std::optional<std::filesystem::path> set_aside(const std::filesystem::path& path);
+
+// Whether a file name is one of write_file_atomic's temporaries.
+bool is_own_temporary(std::string_view name);
+
+// Removes write_file_atomic's temporaries in `folder` older than `min_age`:
+// left behind by a process that was killed while saving (younger ones may
+// belong to a save in progress).
+void remove_stale_temporaries(const std::filesystem::path& folder, std::chrono::seconds min_age);
+
+// The same, at start-up, for the folders the program writes to by itself:
+// the profile folder, the market-data folder, the desktop and the home folder.
+void remove_stale_temporaries_at_start();
 
 // The local time now in a strftime format ("%Y%m%d").
 std::string local_time(const char* format);

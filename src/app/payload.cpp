@@ -218,7 +218,17 @@ void Api::set_live(Json record) {
 }
 
 Json Api::wacc_data(bool force) {
-  auto record = std::make_shared<const Json>(wacc::live_data(force));
+  auto progress = std::make_shared<wacc::RefreshProgress>();
+  progress->running = true;
+  if (force) refresh_.store(progress);
+  std::shared_ptr<const Json> record;
+  try {
+    record = std::make_shared<const Json>(wacc::live_data(force, progress.get()));
+  } catch (...) {
+    progress->running = false;
+    throw;
+  }
+  progress->running = false;
   live_.store(record);
   return *record;
 }

@@ -1,6 +1,8 @@
 // Profiles, the autosaved last session and project files: JSON records of the
 // page's form values. The values are stored as the page sends them.
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "app/files.h"
 #include "app/i18n.h"
 #include "engine/errors.h"
+#include "engine/json_limits.h"
 #include "schema/text.h"
 
 namespace trevna::app {
@@ -19,7 +22,12 @@ namespace {
 constexpr std::string_view kLastSession = "_last_session.json";
 constexpr std::string_view kProjectExt = ".trevnamodel";
 constexpr std::string_view kProjectName = "Trevna 测算项目.trevnamodel";
-constexpr std::string_view kRemovedFromIds = "\\/:*?\"<>|";
+// Characters that some file system refuses or treats specially in a name.
+constexpr std::string_view kNotInPlainIds = "\\/:*?\"<>|~";
+// The reserved name: it would be the autosave's own file.
+constexpr std::string_view kReservedName = "_last_session";
+// Longest profile name, in bytes of UTF-8 (file names stay well below 255 bytes).
+constexpr std::size_t kMaxNameBytes = 150;
 
 Json values_or_empty(const Json& values) {
   return values.is_null() ? Json::object() : values;
@@ -37,6 +45,88 @@ std::optional<std::filesystem::path> profile_file(std::string_view pid) {
   return _profile_dir() / path_of(std::string(pid) + ".json");
 }
 
+bool is_windows_device(std::string_view stem) {
+  std::string upper;
+  for (char c : stem.substr(0, stem.find('.'))) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  for (std::string_view device : {"CON", "PRN", "AUX", "NUL"})
+    if (upper == device) return true;
+  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '1' &&
+         upper[3] <= '9';
+}
+
+// A name that can be its own file name on every platform: then the id is the
+// name itself, as profiles were always stored.
+bool plain_id(std::string_view name) {
+  if (name.find_first_of(kNotInPlainIds) != std::string_view::npos) return false;
+  if (name.starts_with('_') || name.starts_with('.') || name.ends_with('.') || name.ends_with(' ')) return false;
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7f) return false;
+  return !is_windows_device(name);
+}
+
+std::string hex_hash(std::string_view text) {
+  // 64-bit FNV-1a: stable across platforms and runs.
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= 0x100000001b3ULL;
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; --i, hash >>= 4) out[static_cast<std::size_t>(i)] = kDigits[hash & 0xf];
+  return out;
+}
+
+// The id of a name that cannot be its own file name: the readable part of it
+// and "~" with a hash of the whole name, so that distinct names never share a
+// file ("A:B" and "AB", "." and "..").
+std::string hashed_id(std::string_view name) {
+  std::string readable;
+  for (unsigned char c : name)
+    if (c >= 0x20 && c != 0x7f && kNotInPlainIds.find(static_cast<char>(c)) == std::string_view::npos)
+      readable += static_cast<char>(c);
+  while (!readable.empty() && (readable.front() == '_' || readable.front() == '.' || readable.front() == ' '))
+    readable.erase(0, 1);
+  while (!readable.empty() && (readable.back() == '.' || readable.back() == ' ')) readable.pop_back();
+  if (readable.empty() || is_windows_device(readable)) readable = "profile";
+  return readable + "~" + hex_hash(name);
+}
+
+// The name stored in a profile file, or nullopt when the file holds none.
+std::optional<std::string> stored_name(const std::filesystem::path& file) {
+  try {
+    const Json record = read_json_file(file);
+    if (record.is_object())
+      if (auto it = record.find("name"); it != record.end() && it->is_string()) return it->get<std::string>();
+  } catch (const InputError&) {
+  }
+  return std::nullopt;
+}
+
+// A project record: an object whose "values" is an object of form values.
+bool is_project_record(const Json& record) {
+  if (!record.is_object()) return false;
+  const auto it = record.find("values");
+  return it != record.end() && it->is_object();
+}
+
+// "<project name>.trevnamodel" with the characters file systems refuse left
+// out; the default name when nothing of it remains.
+std::string project_file_name(std::string_view project) {
+  std::string stem;
+  for (unsigned char c : schema::trim(project))
+    if (c >= 0x20 && c != 0x7f && std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) == std::string_view::npos)
+      stem += static_cast<char>(c);
+  while (!stem.empty() && (stem.front() == '.' || stem.front() == ' ')) stem.erase(0, 1);
+  while (!stem.empty() && (stem.back() == '.' || stem.back() == ' ')) stem.pop_back();
+  if (stem.size() > kMaxNameBytes) {
+    std::size_t cut = kMaxNameBytes;
+    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+    stem.resize(cut);
+  }
+  return stem.empty() ? std::string(kProjectName) : stem + std::string(kProjectExt);
+}
+
 std::filesystem::path desktop() {
   return home_folder() / "Desktop";
 }
@@ -52,6 +142,7 @@ Json Api::profiles() {
     std::string id, name, saved_at;
   };
   std::vector<Item> items;
+  Json damaged = Json::array();
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(_profile_dir(), ec)) {
     const std::string name = file_name(entry.path());
@@ -60,6 +151,8 @@ Json Api::profiles() {
     try {
       record = read_json_file(entry.path());
     } catch (const InputError&) {
+      // Unreadable: set aside so that it neither hides among the profiles nor gets overwritten.
+      if (const auto aside = set_aside(entry.path())) damaged.push_back(file_name(*aside));
       continue;
     }
     if (!record.is_object()) continue;
@@ -71,21 +164,48 @@ Json Api::profiles() {
   Json list = Json::array();
   for (const auto& item : items)
     list.push_back({{"id", item.id}, {"name", item.name}, {"savedAt", item.saved_at}});
-  return {{"ok", true}, {"items", std::move(list)}};
+  Json answer = {{"ok", true}, {"items", std::move(list)}};
+  if (!damaged.empty()) answer["damaged"] = std::move(damaged);
+  return answer;
 }
 
-Json Api::save_profile(std::string_view name_in, const Json& values) {
+Json Api::save_profile(std::string_view name_in, const Json& values, bool overwrite) {
   const std::string name(schema::trim(name_in));
   if (name.empty()) return failure("名称不能为空");
+  if (name.size() > kMaxNameBytes) return failure("名称过长：最多 " + std::to_string(kMaxNameBytes) + " 字节");
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7f) return failure("名称不能包含控制字符");
+  std::string lower;
+  for (char c : name) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  if (lower == kReservedName || lower == std::string(kReservedName) + ".json")
+    return failure("名称“" + name + "”为保留名称，请换一个");
+  if (!values.is_null() && !values.is_object()) return failure("表单取值应为 JSON 对象");
+
+  // A file of another name already at the id (a case-folding file system, or
+  // a hash that collides) is never replaced: the hashed form is tried, then the call fails.
+  const std::filesystem::path dir = _profile_dir();
   std::string id;
-  for (char c : name)
-    if (kRemovedFromIds.find(c) == std::string_view::npos) id += c;
-  id = std::string(schema::trim(id));
-  if (id.empty() || !safe_file_stem(id)) id = "记录";
+  bool exists = false;
+  for (const std::string& candidate : {plain_id(name) ? name : hashed_id(name), hashed_id(name)}) {
+    std::error_code ec;
+    const std::filesystem::path file = dir / path_of(candidate + ".json");
+    if (!std::filesystem::exists(file, ec)) {
+      id = candidate;
+      break;
+    }
+    if (stored_name(file) == name) {
+      id = candidate;
+      exists = true;
+      break;
+    }
+  }
+  if (id.empty()) return failure("无法保存：已有同名文件属于另一个方案");
+  if (exists && !overwrite)
+    return {{"ok", false}, {"exists", true}, {"id", id}, {"error", "方案“" + name + "”已存在"}};
   const std::string saved_at = local_time_text();
   const Json record = {
       {"name", name}, {"savedAt", saved_at}, {"version", APP_VERSION}, {"values", values_or_empty(values)}};
-  write_file_atomic(_profile_dir() / path_of(id + ".json"), json_text(record, 1));
+  write_file_atomic(dir / path_of(id + ".json"), json_text(record, 1));
   return {{"ok", true}, {"id", id}, {"item", {{"id", id}, {"name", name}, {"savedAt", saved_at}}}};
 }
 
@@ -93,8 +213,15 @@ Json Api::load_profile(std::string_view pid) {
   const auto file = profile_file(pid);
   std::error_code ec;
   if (!file || !std::filesystem::is_regular_file(*file, ec)) return failure("记录不存在");
-  const Json record = read_json_file(*file);
-  Json values = record.is_object() && record.contains("values") ? record["values"] : Json::object();
+  Json record;
+  try {
+    record = read_json_file(*file);
+  } catch (const InputError& e) {
+    return failure("方案文件已损坏：" + std::string(e.what()));
+  }
+  if (!record.is_object()) return failure("方案文件已损坏：内容不是 JSON 对象");
+  Json values = record.contains("values") ? record["values"] : Json::object();
+  if (!values.is_object()) return failure("方案文件已损坏：values 不是 JSON 对象");
   return {{"ok", true}, {"name", text_or(record, "name", std::string(pid))}, {"values", std::move(values)}};
 }
 
@@ -118,17 +245,27 @@ Json Api::autosave(const Json& values) {
 
 Json Api::last_session() {
   const Json not_found = {{"ok", false}};
+  const std::filesystem::path file = _profile_dir() / path_of(std::string(kLastSession));
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return not_found;
+  std::string problem;
   try {
-    const std::filesystem::path file = _profile_dir() / path_of(std::string(kLastSession));
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return not_found;
     const Json record = read_json_file(file);
-    if (!record.is_object()) return not_found;
-    Json values = record.contains("values") ? record["values"] : Json::object();
-    return {{"ok", true}, {"values", std::move(values)}, {"savedAt", text_or(record, "savedAt", "")}};
-  } catch (const std::exception&) {
-    return not_found;
+    if (record.is_object()) {
+      Json values = record.contains("values") ? record["values"] : Json::object();
+      if (values.is_object())
+        return {{"ok", true}, {"values", std::move(values)}, {"savedAt", text_or(record, "savedAt", "")}};
+    }
+    problem = "内容不是本程序的表单记录";
+  } catch (const InputError& e) {
+    problem = e.what();
   }
+  // A damaged autosave is set aside: the page starts from the defaults and says so.
+  const auto aside = set_aside(file);
+  return {{"ok", false},
+          {"damaged", true},
+          {"error", "上次的表单记录已损坏，已从默认值开始：" + problem},
+          {"setAside", aside ? Json(path_text(*aside)) : Json(nullptr)}};
 }
 
 Json Api::write_project(const std::filesystem::path& path, const Json& values, std::string& saved_at) {
@@ -208,7 +345,7 @@ Json Api::open_project(const std::filesystem::path& path, bool at_start) {
   } catch (const std::exception& e) {
     return failure("读取失败：" + std::string(e.what()));
   }
-  if (!record.is_object() || !record.contains("values")) return failure("不是本模型的项目文件");
+  if (!is_project_record(record)) return failure("不是本模型的项目文件");
   current_path_.store(std::make_shared<const std::filesystem::path>(path));
   Json answer = {{"ok", true},
                  {"path", path_text(path)},
@@ -217,6 +354,42 @@ Json Api::open_project(const std::filesystem::path& path, bool at_start) {
                  {"savedAt", text_or(record, "savedAt", "")}};
   if (at_start) start_project_.store(std::make_shared<const Json>(answer));
   return answer;
+}
+
+Json Api::open_project_text(std::string_view name, std::string_view text) {
+  if (text.size() > MAX_JSON_FILE_BYTES)
+    return failure("读取失败：文件过大（超过 " + std::to_string(MAX_JSON_FILE_BYTES >> 10) + " KB）");
+  Json record;
+  try {
+    record = parse_json(text);
+  } catch (const InputError& e) {
+    return failure("读取失败：" + std::string(e.what()));
+  }
+  if (!is_project_record(record)) return failure("不是本模型的项目文件");
+  // A file from the browser has no path here: saving it again is a download.
+  current_path_.store(nullptr);
+  return {{"ok", true},
+          {"path", nullptr},
+          {"name", std::string(name)},
+          {"values", record["values"]},
+          {"savedAt", text_or(record, "savedAt", "")}};
+}
+
+Json Api::project_download(const Json& values) {
+  if (!values.is_null() && !values.is_object()) return failure("表单取值应为 JSON 对象");
+  const std::string saved_at = local_time_text();
+  const Json record = {{"app", app_name_},
+                       {"version", APP_VERSION},
+                       {"savedAt", saved_at},
+                       {"values", values_or_empty(values)}};
+  std::string text;
+  try {
+    text = json_text(record, 1);
+  } catch (const InputError& e) {
+    return failure("写入失败：" + std::string(e.what()));
+  }
+  return {{"ok", true}, {"name", project_file_name(text_or(values, "project_name", ""))}, {"savedAt", saved_at},
+          {"text", std::move(text)}};
 }
 
 }  // namespace trevna::app

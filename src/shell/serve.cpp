@@ -5,12 +5,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <csignal>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <thread>
 
+#include "engine/errors.h"
+#include "engine/json_limits.h"
 #include "shell/access.h"
 #include "shell/browser.h"
 #include "shell/serve_dialogs.h"
@@ -20,10 +26,83 @@ namespace trevna::shell {
 
 namespace {
 
-// Enough threads that idle keep-alive connections of a browser never starve
-// an API call, and a slow call (a market-data refresh) never blocks the rest.
-constexpr size_t kThreads = 16;
-constexpr size_t kMaxBody = 32u << 20;
+// Request bodies: a project file uploaded by the page is the largest real
+// one (a few kB, at most the 256 kB a saved record may have, escaped once).
+constexpr size_t kMaxBody = 640u << 10;
+
+// The page loads only its own scripts, styles and data; no other site may
+// frame it. Inline style attributes stay allowed (tables set column widths).
+constexpr const char* kContentSecurityPolicy =
+    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
+    "font-src 'self' data:; connect-src 'self'; object-src 'none'; base-uri 'none'; form-action 'self'; "
+    "frame-ancestors 'none'";
+
+// Every connection gets a worker of its own as long as fewer than
+// kMaxWorkers are busy, so slow or idle clients never hold up the page's own
+// calls; beyond that, connections wait their turn. Idle workers end after a
+// while. (The library's fixed pool let 16 idle keep-alive connections stall
+// every other request.)
+constexpr std::size_t kMaxWorkers = 128;
+constexpr auto kWorkerIdle = std::chrono::seconds(20);
+// Per-read deadline: a client that pauses longer than this while sending its
+// request (or between requests on a kept-alive connection) is dropped.
+constexpr time_t kReadTimeoutSeconds = 2;
+constexpr time_t kKeepAliveSeconds = 2;
+
+class ElasticPool final : public httplib::TaskQueue {
+ public:
+  void enqueue(std::function<void()> job) override {
+    std::unique_lock lock(mutex_);
+    jobs_.push_back(std::move(job));
+    // Idle workers that have not yet picked up a job count once.
+    if (jobs_.size() > idle_ && workers_ < kMaxWorkers) {
+      ++workers_;
+      try {
+        std::thread([this] { work(); }).detach();
+      } catch (...) {
+        --workers_;  // the queued job waits for a running worker
+      }
+    }
+    lock.unlock();
+    wake_.notify_one();
+  }
+
+  void shutdown() override {
+    std::unique_lock lock(mutex_);
+    stopping_ = true;
+    wake_.notify_all();
+    done_.wait(lock, [this] { return workers_ == 0; });
+  }
+
+ private:
+  void work() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      ++idle_;
+      const bool woke = wake_.wait_for(lock, kWorkerIdle, [this] { return stopping_ || !jobs_.empty(); });
+      --idle_;
+      if (jobs_.empty() && (stopping_ || !woke)) break;
+      std::function<void()> job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      try {
+        job();
+      } catch (...) {
+        // A connection's failure ends that connection only.
+      }
+      lock.lock();
+    }
+    if (--workers_ == 0) done_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::deque<std::function<void()>> jobs_;
+  std::size_t workers_ = 0;
+  std::size_t idle_ = 0;
+  bool stopping_ = false;
+};
 
 void answer_error(httplib::Response& response, int status, const std::string& message) {
   response.status = status;
@@ -61,8 +140,10 @@ struct LoopbackServer::Impl {
     Json args = Json::array();
     if (request.body.find_first_not_of(" \t\r\n") != std::string::npos) {
       try {
-        args = Json::parse(request.body);
-      } catch (const Json::parse_error&) {
+        args = parse_json(request.body);
+      } catch (const JsonLimitError& e) {
+        return answer_error(response, 400, "请求格式错误：请求体不是合法的 JSON（" + std::string(e.what()) + "）");
+      } catch (const InputError&) {
         return answer_error(response, 400, "请求格式错误：请求体不是合法的 JSON");
       }
     }
@@ -79,8 +160,10 @@ LoopbackServer::LoopbackServer(BridgeCall call, std::filesystem::path web_root)
   impl_->web_root = std::move(web_root);
   auto& server = impl_->server;
   Impl* impl = impl_.get();
-  server.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+  server.new_task_queue = [] { return new ElasticPool(); };
   server.set_payload_max_length(kMaxBody);
+  server.set_read_timeout(kReadTimeoutSeconds, 0);
+  server.set_keep_alive_timeout(kKeepAliveSeconds);
   // The library's default also sets SO_REUSEPORT, which would let a second
   // server share the port and take half of the requests: keep it exclusive.
   server.set_socket_options([](socket_t socket) {
@@ -89,7 +172,9 @@ LoopbackServer::LoopbackServer(BridgeCall call, std::filesystem::path web_root)
   });
   server.set_default_headers({{"Cache-Control", "no-store"},
                               {"X-Content-Type-Options", "nosniff"},
-                              {"Referrer-Policy", "no-referrer"}});
+                              {"Referrer-Policy", "no-referrer"},
+                              {"X-Frame-Options", "DENY"},
+                              {"Content-Security-Policy", kContentSecurityPolicy}});
   server.set_pre_routing_handler([impl](const httplib::Request& request, httplib::Response& response) {
     // A page of another site that got its name to resolve to 127.0.0.1 still sends its own name.
     if (host_allowed(request.get_header_value("Host"), impl->port))

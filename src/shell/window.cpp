@@ -11,6 +11,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "engine/errors.h"
+#include "engine/json_limits.h"
 #include "shell/call_runner.h"
 #include "shell/gtk_dialogs.h"
 #include "shell/main_thread.h"
@@ -116,7 +118,12 @@ void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoin
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return;
   gchar* text = jsc_value_to_string(value);
-  const Json message = Json::parse(text, nullptr, false);
+  Json message;
+  try {
+    message = parse_json(text);
+  } catch (const InputError&) {
+    // Not JSON or beyond the bounds: like any message without an id, unanswerable.
+  }
   g_free(text);
   // Without a numeric id there is nobody to answer.
   if (!message.is_object() || !message.contains("id") || !message["id"].is_number()) return;

@@ -3,10 +3,13 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <system_error>
+
+#include "engine/json_limits.h"
 
 #ifndef _WIN32
 #include <pwd.h>
@@ -50,6 +53,18 @@ long process_id() {
 #endif
 }
 
+std::string timestamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char buffer[32];
+  return std::string(buffer, std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &local));
+}
+
 }  // namespace
 
 std::filesystem::path app_dir() {
@@ -70,19 +85,42 @@ std::filesystem::path cache_path() {
   return app_dir() / "wacc_live.json";
 }
 
-std::optional<Json> _read_cache() {
-  std::ifstream in(cache_path(), std::ios::binary);
+std::optional<Json> _read_cache(std::string* damage) {
+  const std::filesystem::path path = cache_path();
+  std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  Json snapshot = Json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-  if (!snapshot.is_object()) return std::nullopt;
-  auto countries = snapshot.find("countries");
-  auto sectors = snapshot.find("sectors");
-  if (countries == snapshot.end() || !countries->is_object()) return std::nullopt;
-  if (sectors == snapshot.end() || !sectors->is_object()) return std::nullopt;
-  return snapshot;
+  std::string problem;
+  Json snapshot;
+  std::error_code ec;
+  if (const auto size = std::filesystem::file_size(path, ec); !ec && size > MAX_CACHE_BYTES) {
+    problem = "文件过大";
+  } else {
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return std::nullopt;  // unreadable now, not damaged
+    try {
+      snapshot = parse_json(text.str());
+    } catch (const std::exception& e) {
+      problem = e.what();
+    }
+  }
+  if (problem.empty()) {
+    auto countries = snapshot.find("countries");
+    auto sectors = snapshot.find("sectors");
+    if (!snapshot.is_object() || countries == snapshot.end() || !countries->is_object() ||
+        sectors == snapshot.end() || !sectors->is_object())
+      problem = "内容不是市场数据";
+    else
+      return snapshot;
+  }
+  in.close();
+  std::filesystem::path aside = path;
+  aside += "." + timestamp() + ".damaged";
+  std::filesystem::rename(path, aside, ec);
+  if (damage)
+    *damage = "市场数据缓存已损坏（" + problem + "），已改用内置数据" +
+              (ec ? std::string() : "；原文件已另存为 " + aside.filename().string());
+  return std::nullopt;
 }
 
 bool _write_cache(const Json& snapshot) {

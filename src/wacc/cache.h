@@ -2,7 +2,9 @@
 // application data folder, replaced by each successful refresh.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <string>
 #include <optional>
 
 #include "engine/json.h"
@@ -16,10 +18,15 @@ std::filesystem::path app_dir();
 // app_dir() / "wacc_live.json".
 std::filesystem::path cache_path();
 
-// The cached snapshot when the file parses as a JSON object whose `countries`
-// and `sectors` are both objects; nullopt otherwise (missing, unreadable,
-// partial or malformed files count as absent).
-std::optional<Json> _read_cache();
+// The cache file is a few tens of kB; a larger one is not ours.
+inline constexpr std::size_t MAX_CACHE_BYTES = std::size_t{1} << 20;
+
+// The cached snapshot when the file parses (within the JSON limits) as a JSON
+// object whose `countries` and `sectors` are both objects; nullopt otherwise.
+// A file that is there but damaged (malformed, too large, too deeply nested,
+// of another shape) is renamed to "wacc_live.json.<time>.damaged" and
+// `damage`, when given, says so.
+std::optional<Json> _read_cache(std::string* damage = nullptr);
 
 // Writes the snapshot on one line (UTF-8, non-ASCII unescaped) to a temporary
 // file in the folder and renames it into place, creating the folder first.

@@ -9,8 +9,17 @@
 
 namespace trevna::wacc {
 
-// Each byte one character (ISO-8859-1), as UTF-8: how the pages are decoded.
+// Each byte one character (ISO-8859-1), as UTF-8.
 std::string latin1_to_utf8(std::string_view bytes);
+
+// A page's text as UTF-8: bytes that already are valid UTF-8 are kept (a page
+// served in UTF-8), anything else is read as ISO-8859-1 (the pages' own
+// encoding), so "Côte d'Ivoire" comes out right either way.
+std::string page_text(std::string_view bytes);
+
+// Whether the bytes are well-formed UTF-8 (no overlongs, surrogates or
+// values beyond U+10FFFF).
+bool is_utf8(std::string_view bytes);
 
 // The inner markup of every `tr` element, in page order: from the opening tag
 // (any attributes, any letter case) to the nearest closing `</tr>`.

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -88,9 +89,23 @@ bool is_setup_failure(CURLcode code) {
   }
 }
 
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const FetchLimit*>(user)->over() ? 1 : 0;  // non-zero aborts the transfer
+}
+
 }  // namespace
 
-std::optional<std::string> http_get(const std::string& url, double timeout_seconds) {
+bool FetchLimit::over() const {
+  return (cancelled && cancelled->load()) || std::chrono::steady_clock::now() >= deadline;
+}
+
+std::optional<std::string> http_get(const std::string& url, double timeout_seconds, const FetchLimit& limit) {
+  if (limit.over()) return std::nullopt;
+  if (limit.deadline != std::chrono::steady_clock::time_point::max()) {
+    const double left =
+        std::chrono::duration<double>(limit.deadline - std::chrono::steady_clock::now()).count();
+    timeout_seconds = std::min(timeout_seconds, std::max(left, 0.001));
+  }
   const Curl& api = curl();
   std::unique_ptr<CURL, CurlDeleter> handle(api.easy_init());
   if (!handle) throw FetchError("HTTP 客户端初始化失败");
@@ -117,6 +132,10 @@ std::optional<std::string> http_get(const std::string& url, double timeout_secon
   api.easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
   api.easy_setopt(h, CURLOPT_WRITEDATA, &body);
   api.easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
+  // Checked about once a second even while nothing arrives: the deadline and cancel reach a stalled transfer.
+  api.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+  api.easy_setopt(h, CURLOPT_XFERINFODATA, &limit);
+  api.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
   CURLcode code = api.easy_perform(h);
   if (code == CURLE_OK) return std::move(body.bytes);
@@ -127,12 +146,14 @@ std::optional<std::string> http_get(const std::string& url, double timeout_secon
   return std::nullopt;
 }
 
-std::optional<FetchResult> _fetch(std::string_view url, double timeout_seconds) {
+std::optional<FetchResult> _fetch(std::string_view url, double timeout_seconds, const FetchLimit& limit,
+                                  const std::function<void(int form)>& on_attempt) {
   const std::array<std::string, 4> forms = access_forms(url, source_settings());
-  for (std::size_t i = 0; i < forms.size(); ++i) {
-    std::optional<std::string> body = http_get(forms[i], timeout_seconds);
+  for (std::size_t i = 0; i < forms.size() && !limit.over(); ++i) {
+    if (on_attempt) on_attempt(static_cast<int>(i + 1));
+    std::optional<std::string> body = http_get(forms[i], timeout_seconds, limit);
     if (body && body->size() > MIN_ANSWER_CHARS) {
-      return FetchResult{latin1_to_utf8(*body), static_cast<int>(i + 1)};
+      return FetchResult{page_text(*body), static_cast<int>(i + 1)};
     }
   }
   return std::nullopt;

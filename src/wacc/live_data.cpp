@@ -3,11 +3,13 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <memory>
 #include <typeinfo>
+#include <vector>
 
 #if defined(__GNUG__)
 #include <cxxabi.h>
@@ -16,6 +18,7 @@
 #include "wacc/cache.h"
 #include "wacc/http.h"
 #include "wacc/parsers.h"
+#include "wacc/plausible.h"
 #include "wacc/reference_data.h"
 #include "wacc/sources.h"
 
@@ -81,6 +84,23 @@ std::string type_name(const std::exception& failure) {
   return name;
 }
 
+std::string seconds_text(std::chrono::steady_clock::duration span) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", std::chrono::duration<double>(span).count());
+  return buffer;
+}
+
+std::string percent_text(double fraction) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.2f%%", fraction * 100.0);
+  return buffer;
+}
+
+Json rf_cny_or_default(const Json& snapshot) {
+  const Json rf = number_or(snapshot, "rf_cny", nullptr);
+  return rf.is_number() && plausible_yield(rf.get<double>()) ? rf : Json(percent_to_fraction(RF_DB.rmb10y));
+}
+
 }  // namespace
 
 Json _pct_to_dec_countries(const Json& countries) {
@@ -120,22 +140,29 @@ Json _payload(std::string_view source, bool live, const Json& snapshot,
   Json embedded = _embedded_payload();
   Json countries = std::move(embedded["countries"]);
   Json sectors = std::move(embedded["sectors"]);
+  // Only entries of known countries and industries within the bounds count:
+  // a cache written before the checks existed cannot poison the record.
   if (auto it = snapshot.find("countries"); it != snapshot.end() && it->is_object()) {
     for (const auto& [name, entry] : it->items()) {
-      if (entry.is_object()) countries[name] = country_record(entry);
+      if (!entry.is_object() || find_country(name) == nullptr) continue;
+      Json record = country_record(entry);
+      if (!check_countries(Json{{name, record}}, 100.0, 1).problem.empty()) continue;
+      countries[name] = std::move(record);
     }
   }
   if (auto it = snapshot.find("sectors"); it != snapshot.end() && it->is_object()) {
     for (const auto& [name, beta] : it->items()) {
-      if (beta.is_number()) sectors[name] = beta;
+      if (beta.is_number() && !check_sectors(Json{{name, beta}}, 1).rows.empty()) sectors[name] = beta;
     }
   }
+  const Json rf_usd = number_or(snapshot, "rf_usd", nullptr);
+  const bool rf_ok = rf_usd.is_number() && plausible_yield(rf_usd.get<double>());
   return Json{
       {"ok", true},
       {"live", live},
       {"source", source},
-      {"rf_usd", number_or(snapshot, "rf_usd", percent_to_fraction(RF_DB.usd10y))},
-      {"rf_cny", number_or(snapshot, "rf_cny", percent_to_fraction(RF_DB.rmb10y))},
+      {"rf_usd", rf_ok ? rf_usd : Json(percent_to_fraction(RF_DB.usd10y))},
+      {"rf_cny", rf_cny_or_default(snapshot)},
       {"erp", percent_to_fraction(MATURE_ERP)},
       {"countries", std::move(countries)},
       {"sectors", std::move(sectors)},
@@ -150,23 +177,59 @@ Json _fallback(const std::optional<std::string>& error) {
   return _payload("fallback", false, _embedded_payload(), error);
 }
 
-Json fetch_live() {
+Json fetch_live(RefreshProgress* progress, std::string* why) {
   const SourceSettings settings = source_settings();
-  std::optional<FetchResult> fred = _fetch(url_fred(settings));
-  std::optional<Yield> yield = fred ? parse_fred(fred->text) : std::nullopt;
-  std::optional<FetchResult> ctry = _fetch(url_ctry(settings));
-  Json countries = ctry ? parse_ctryprem(ctry->text) : Json::object();
-  std::optional<FetchResult> beta = _fetch(url_beta(settings));
-  Json sectors = beta ? parse_betas(beta->text) : Json::object();
+  RefreshProgress own;
+  RefreshProgress& p = progress ? *progress : own;
+  const FetchLimit limit{std::chrono::steady_clock::now() + p.deadline, &p.cancelled};
+  auto fetch = [&](int source, const std::string& url) {
+    p.source = source;
+    return _fetch(url, 12.0, limit, [&](int) { ++p.step; });
+  };
+  std::vector<std::string> problems;
+  auto failed = [&](std::string text) { problems.push_back(std::move(text)); };
 
-  if (!yield || countries.size() < MIN_COUNTRIES || sectors.size() < MIN_SECTORS) return nullptr;
+  std::optional<FetchResult> fred = fetch(1, url_fred(settings));
+  std::optional<Yield> yield = fred ? parse_fred(fred->text) : std::nullopt;
+  if (!fred)
+    failed("无法取得 10 年期国债收益率");
+  else if (!yield)
+    failed("10 年期国债收益率页面没有数据");
+  else if (!plausible_yield(yield->rate))
+    failed("10 年期国债收益率 " + percent_text(yield->rate) + " 超出合理范围");
+
+  std::optional<FetchResult> ctry = fetch(2, url_ctry(settings));
+  const CheckedTable countries =
+      check_countries(ctry ? parse_ctryprem(ctry->text) : Json::object(), 1.0, MIN_COUNTRIES);
+  if (!ctry)
+    failed("无法取得国家风险表");
+  else if (!countries.problem.empty())
+    failed(countries.problem);
+
+  std::optional<FetchResult> beta = fetch(3, url_beta(settings));
+  const CheckedTable sectors = check_sectors(beta ? parse_betas(beta->text) : Json::object(), MIN_SECTORS);
+  if (!beta)
+    failed("无法取得行业贝塔表");
+  else if (!sectors.problem.empty())
+    failed(sectors.problem);
+
+  if (p.cancelled.load()) problems = {"已取消"};
+  else if (limit.over())
+    problems.insert(problems.begin(), "超过 " + seconds_text(p.deadline) + " 秒的时限");
+  if (!problems.empty()) {
+    if (why) {
+      *why = "市场数据未更新：";
+      for (std::size_t i = 0; i < problems.size(); ++i) *why += (i ? "；" : "") + problems[i];
+    }
+    return nullptr;
+  }
 
   Json snapshot{{"fetched_at", local_time_text("%Y-%m-%dT%H:%M:%S")},
                 {"asof", yield->date.empty() ? local_time_text("%Y-%m-%d") : yield->date},
                 {"rf_usd", round_decimals(yield->rate, 6)},
                 {"rf_cny", percent_to_fraction(RF_DB.rmb10y)},
-                {"countries", _pct_to_dec_countries(countries)},
-                {"sectors", std::move(sectors)}};
+                {"countries", _pct_to_dec_countries(countries.rows)},
+                {"sectors", sectors.rows}};
   _write_cache(snapshot);  // a cache that cannot be written only costs the next start a refresh
   return _payload("live", true, snapshot);
 }
@@ -184,19 +247,22 @@ std::string refresh_error_text(const std::exception& failure) {
   return "联网失败：" + type_name(failure) + ": " + failure.what();
 }
 
-Json live_data(bool force) {
+Json live_data(bool force, RefreshProgress* progress) {
+  std::optional<std::string> error;
   if (force) {
     try {
-      Json record = fetch_live();
+      std::string why;
+      Json record = fetch_live(progress, &why);
       if (!record.is_null()) return record;
+      error = why;
     } catch (const std::exception& failure) {
-      std::string error = refresh_error_text(failure);
-      if (std::optional<Json> cache = _read_cache()) return _payload("cache", false, *cache, error);
-      return _fallback(error);
+      error = refresh_error_text(failure);
     }
   }
-  if (std::optional<Json> cache = _read_cache()) return _payload("cache", false, *cache);
-  return _fallback();
+  std::string damage;
+  if (std::optional<Json> cache = _read_cache(&damage)) return _payload("cache", false, *cache, error);
+  if (!damage.empty()) error = error ? *error + "；" + damage : damage;
+  return _fallback(error);
 }
 
 }  // namespace trevna::wacc

@@ -8,6 +8,8 @@
 // Rates are decimal fractions.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -21,14 +23,31 @@ namespace trevna::wacc {
 inline constexpr std::size_t MIN_COUNTRIES = 50;
 inline constexpr std::size_t MIN_SECTORS = 30;
 
-// The record for a forced refresh (network, then cache, then embedded data) or
-// without force (cache, then embedded data; never the network).
-Json live_data(bool force = false);
+// A whole refresh ends after this long, whatever the sources do.
+inline constexpr std::chrono::seconds REFRESH_DEADLINE{40};
 
-// Fetches the three sources, writes the cache and returns the record with
-// source "live"; null when the data fall short of the thresholds. Throws on
+// A refresh as another thread sees it: how far it got, and a flag that
+// cancels it (the transfer in progress is aborted).
+struct RefreshProgress {
+  static constexpr int kSteps = 12;  // three sources, four access forms each
+  std::atomic<int> step{0};          // attempts started so far
+  std::atomic<int> source{0};        // 1 yield, 2 country table, 3 beta table
+  std::atomic<bool> cancelled{false};
+  std::atomic<bool> running{false};  // set by the caller around the refresh
+  std::chrono::steady_clock::duration deadline = REFRESH_DEADLINE;
+};
+
+// The record for a forced refresh (network, then cache, then embedded data) or
+// without force (cache, then embedded data; never the network). A refresh
+// that fails (network, plausibility checks, deadline, cancel) keeps the
+// cache and says why in `error`.
+Json live_data(bool force = false, RefreshProgress* progress = nullptr);
+
+// Fetches the three sources, checks every figure against the plausibility
+// bounds, writes the cache and returns the record with source "live"; null
+// when the data fail the checks, with the reason in `why`. Throws on
 // failures that are not the network's (see FetchError).
-Json fetch_live();
+Json fetch_live(RefreshProgress* progress = nullptr, std::string* why = nullptr);
 
 // Country records from percent to decimal form: {rating, ds, crp, terp, tax};
 // a missing ds or crp becomes 0, a missing terp or tax null.

@@ -119,6 +119,7 @@ std::optional<Yield> parse_fred(std::string_view text) {
 Json parse_ctryprem(std::string_view text) {
   Json countries = Json::object();
   for (std::string_view row : table_rows(text)) {
+    if (countries.size() > MAX_TABLE_ROWS) break;
     std::vector<std::string> cells = _cells(row);
     if (cells.size() < 6 || !is_rating_code(cells[1])) continue;
     std::optional<double> ds = _num(cells[2]);
@@ -136,6 +137,7 @@ Json parse_ctryprem(std::string_view text) {
 Json parse_betas(std::string_view text) {
   Json sectors = Json::object();
   for (std::string_view row : table_rows(text)) {
+    if (sectors.size() > MAX_TABLE_ROWS) break;
     std::vector<std::string> cells = _cells(row);
     if (cells.size() < 6) continue;
     std::optional<double> firms = plain_number(cells[1]);

@@ -3,6 +3,7 @@
 // response text (UTF-8) and never throw for malformed input.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ std::optional<double> _num(std::string_view text);
 // A trimmed decimal number without separators or signs of percent; nullopt
 // otherwise (also for infinities and NaN).
 std::optional<double> plain_number(std::string_view text);
+
+// Tables stop growing past this many rows: a page far larger than any real
+// one is refused by its row count without costing time to read it all.
+inline constexpr std::size_t MAX_TABLE_ROWS = 1000;
 
 struct Yield {
   double rate;       // decimal fraction (4.12 % is 0.0412)

@@ -13,6 +13,27 @@ let root = null;
 let kind = '';
 const edits = new Map(); // `${kind}|${rowKey}|${cell}` -> text
 
+let changed = () => {};
+// The handler told of every edit (the controller autosaves).
+export function bindEdits(handler) {
+  changed = handler;
+}
+
+// The edits as a plain object, for the autosave and the project file.
+export function getEdits() {
+  return Object.fromEntries(edits);
+}
+
+// Replaces the edits with saved ones (texts only; anything else is dropped).
+// They show the next time the table is drawn.
+export function setEdits(saved) {
+  edits.clear();
+  if (!saved || typeof saved !== 'object' || Array.isArray(saved)) return;
+  for (const [key, text] of Object.entries(saved)) {
+    if (typeof text === 'string' && key.split('|').length === 3) edits.set(key, text);
+  }
+}
+
 // Amounts (10K CNY, unscaled) of every item row, subtotals and balances, for
 // item prices given per row key. Pure: used by the view and easy to check.
 export function solve(items, totalInv, dc, storageMwh, prices) {
@@ -181,6 +202,7 @@ export function render(container, original, ccy) {
   if (reset) reset.onclick = () => {
     for (const key of [...edits.keys()]) if (key.startsWith(kind + '|')) edits.delete(key);
     render(container, original, ccy);
+    changed();
   };
   recompute();
 }
@@ -190,6 +212,7 @@ function onInput(event) {
   if (!input.dataset || !input.dataset.row) return;
   edits.set(`${kind}|${input.dataset.row}|${input.dataset.field}`, input.value);
   if (input.dataset.field === 'price') recompute();
+  changed();
 }
 
 function recompute() {

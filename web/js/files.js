@@ -32,6 +32,24 @@ export function renderProfiles(dialog, items) {
     </li>`).join('');
 }
 
+// Asks in the dialog before a saved profile of the same name is replaced.
+export function confirmOverwrite(dialog, name) {
+  const form = dialog.querySelector('form.profile-save');
+  let box = dialog.querySelector('.overwrite-confirm');
+  if (!box) {
+    box = document.createElement('div');
+    box.className = 'overwrite-confirm';
+    box.setAttribute('role', 'alertdialog');
+    form.after(box);
+  }
+  box.innerHTML = `<span class="confirm-text">${bi('已有同名方案，要覆盖吗？', 'A profile of this name exists. Replace it?')} <b>${esc(name)}</b></span>
+    <button type="button" class="btn small danger" data-act="overwrite">${bi('覆盖', 'Replace')}</button>
+    <button type="button" class="btn small" data-act="keep">${bi('取消', 'Cancel')}</button>`;
+  box.querySelector('[data-act="overwrite"]').onclick = () => { box.remove(); handlers.saveProfile(name, true); };
+  box.querySelector('[data-act="keep"]').onclick = () => box.remove();
+  box.querySelector('[data-act="keep"]').focus();
+}
+
 export function setupProfiles(dialog) {
   const form = dialog.querySelector('form.profile-save');
   form.onsubmit = (event) => {

@@ -45,16 +45,27 @@ export function computed(elapsed) {
     `${bi('计算耗时', 'Compute time')} <b class="elapsed">${esc(ms < 1000 ? ms.toFixed(0) + ' ms' : Number(elapsed).toFixed(2) + ' s')}</b>`;
 }
 
-// A progress indicator inside a container while a long call runs; returns the stop function.
-export function progress(container, zh, en) {
+// A progress indicator inside a container while a long call runs; returns the
+// stop function, whose `step(done, total)` shows how far the call got. With
+// `onCancel` it has a cancel button.
+export function progress(container, zh, en, onCancel) {
   const el = document.createElement('div');
   el.className = 'progress';
   el.setAttribute('role', 'progressbar');
-  el.innerHTML = `<div class="bar"><span></span></div><div class="p-text">${bi(zh, en)} <span class="p-time">0.0 s</span></div>`;
+  el.innerHTML = `<div class="bar"><span></span></div><div class="p-text">${bi(zh, en)} <span class="p-step"></span> <span class="p-time">0.0 s</span>
+    ${onCancel ? `<button type="button" class="btn small p-cancel">${bi('取消', 'Cancel')}</button>` : ''}</div>`;
   container.appendChild(el);
+  const cancel = el.querySelector('.p-cancel');
+  if (cancel) cancel.onclick = () => { cancel.disabled = true; onCancel(); };
   const start = performance.now();
   const timer = setInterval(() => {
     el.querySelector('.p-time').textContent = ((performance.now() - start) / 1000).toFixed(1) + ' s';
   }, 100);
-  return () => { clearInterval(timer); el.remove(); };
+  const stop = () => { clearInterval(timer); el.remove(); };
+  stop.step = (done, total) => {
+    el.querySelector('.p-step').textContent = `${done}/${total}`;
+    el.setAttribute('aria-valuenow', String(done));
+    el.setAttribute('aria-valuemax', String(total));
+  };
+  return stop;
 }

@@ -33,3 +33,23 @@ test('the balancing row follows an edited price', async () => {
   await page.click('#dt-reset');
   assert.equal(num(await page.locator('tr.dt-item.adj [data-amount]').textContent()), before.adj);
 });
+
+test('decision-table edits survive a reload and travel in the saved project', async () => {
+  const { page } = app;
+  await openTab(page, 'decision');
+  const priceInput = page.locator('tr.dt-item[data-key="4a"] input.dt-num');
+  await priceInput.fill('1.234');
+  // The autosave runs shortly after the edit; the reload restores it.
+  await page.waitForTimeout(1500);
+  await page.reload();
+  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  await openTab(page, 'decision');
+  await page.waitForSelector('tr.dt-item[data-key="4a"] input.dt-num');
+  assert.equal(await page.inputValue('tr.dt-item[data-key="4a"] input.dt-num'), '1.234');
+
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#btn-save-as')]);
+  const text = await (await download.createReadStream()).toArray().then((parts) => Buffer.concat(parts).toString('utf8'));
+  const saved = JSON.parse(text);
+  assert.equal(saved.values.decision_edits['决策信息模版|4a|price'] ?? Object.values(saved.values.decision_edits)[0], '1.234');
+  await page.click('#dt-reset');
+});

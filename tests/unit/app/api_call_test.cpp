@@ -32,7 +32,7 @@ TEST(ApiCall, UnknownOperationsAndBadArgumentsFailTheCall) {
   expect_refused(api, "compute", Json::array(), "TypeError: compute(raw) 缺少参数 raw");
   expect_refused(api, "schema", Json::array({1}), "TypeError: schema() 最多接受 0 个参数，收到 1 个");
   expect_refused(api, "save_profile", Json::array({"a"}),
-                 "TypeError: save_profile(name, values) 缺少参数 values");
+                 "TypeError: save_profile(name, values, overwrite=true) 缺少参数 values");
   expect_refused(api, "load_profile", Json::array({Json::object()}),
                  "TypeError: load_profile(pid) 的参数 pid 应为文本");
   expect_refused(api, "defaults", Json::object(), "TypeError: 参数应为 JSON 数组");

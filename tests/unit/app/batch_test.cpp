@@ -71,5 +71,12 @@ TEST(Batch, FormValuesGiveTheMetricsOfTheBridgesCompute) {
       (Json{{"id", nullptr}, {"line", 1}, {"ok", false}, {"error", "ValueError: “values”应为 JSON 对象"}}));
 }
 
+TEST(Batch, ADeeplyNestedLineIsRefusedAndTheRunGoesOn) {
+  const BatchRunner runner(source_dir(), false);
+  const std::string deep = R"({"id":1,"values":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  EXPECT_EQ(Json::parse(runner.answer(deep, 2).text),
+            (Json{{"id", nullptr}, {"line", 2}, {"ok", false}, {"error", "JSONDecodeError: JSON 嵌套超过 32 层"}}));
+}
+
 }  // namespace
 }  // namespace trevna::app::testing

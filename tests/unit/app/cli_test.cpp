@@ -107,6 +107,47 @@ TEST(CommandLine, ExportWritesTheWorkbookOfAProjectFile) {
   EXPECT_EQ(run({"export", "--out", "x"}).status, 2);
 }
 
+TEST(CommandLine, ExportRefusesWhatIsNotAProjectAndNeverWritesBesideTheNamedTarget) {
+  TempDir folder;
+  const auto project = folder.path() / "p.trevnamodel";
+  write_text(project, R"({"app":"x","values":"abc"})");
+  const Outcome text_values = run({"export", "--values", project.string(), "--out", (folder.path() / "b").string()});
+  EXPECT_EQ(text_values.status, 2);
+  EXPECT_EQ(text_values.err, "ValueError: 项目文件的 values 应为 JSON 对象\n");
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "b.xlsx"));
+
+  write_text(project, R"({"app":"x","values":{"cap_ac_mw":"80"}})");
+  // A folder gets the default name inside it, never a hidden ".xlsx".
+  const auto out = folder.path() / "out";
+  std::filesystem::create_directories(out);
+  const Outcome into_folder = run({"export", "--values", project.string(), "--out", out.string() + "/"});
+  ASSERT_EQ(into_folder.status, 0) << into_folder.err;
+  const std::string written = Json::parse(into_folder.out)["path"];
+  EXPECT_EQ(std::filesystem::path(written).parent_path(), out);
+  EXPECT_TRUE(written.ends_with(".xlsx") && !std::filesystem::path(written).filename().string().starts_with("."));
+  EXPECT_FALSE(std::filesystem::exists(out / ".xlsx"));
+
+  // A device is refused, and nothing is created beside it.
+  const Outcome device = run({"export", "--values", project.string(), "--out", "/dev/null"});
+  EXPECT_EQ(device.status, 2);
+  EXPECT_EQ(device.err, "导出失败：/dev/null 不是普通文件\n");
+  EXPECT_FALSE(std::filesystem::exists("/dev/null.xlsx"));
+}
+
+TEST(CommandLine, DeeplyNestedOrHugeJsonIsRefusedWithoutACrash) {
+  const std::string deep = std::string(60000, '[') + std::string(60000, ']');
+  const Outcome call = run({"call", "compute", deep});
+  EXPECT_EQ(call.status, 2);
+  EXPECT_EQ(call.err, "第 1 个参数不是有效的 JSON：JSON 嵌套超过 32 层\n");
+
+  TempDir folder;
+  write_text(folder.path() / "deep.json", "{\"values\":" + std::string(60000, '[') + std::string(60000, ']') + "}");
+  const Outcome file = run({"export", "--values", (folder.path() / "deep.json").string(), "--out",
+                            (folder.path() / "b").string()});
+  EXPECT_EQ(file.status, 2);
+  EXPECT_EQ(file.err, "JSONDecodeError: JSON 嵌套超过 32 层\n");
+}
+
 TEST(CommandLine, SelftestSwitchAnywhereButNotWithAValue) {
   const Outcome r = run({"model", "--selftest"});
   EXPECT_EQ(r.status, 0) << r.err;

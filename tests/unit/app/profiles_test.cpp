@@ -1,4 +1,7 @@
+#include <chrono>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "app/app_info.h"
 #include "app/files.h"
@@ -22,26 +25,80 @@ class Profiles : public ::testing::Test {
   std::filesystem::path dir() const { return data.path() / "Trevna Financial Model" / "profiles"; }
 };
 
-TEST_F(Profiles, SaveTrimsTheNameAndMakesAnIdWithoutReservedCharacters) {
+TEST_F(Profiles, SaveTrimsTheNameAndKeepsItExactlyInTheFile) {
   const Json values = {{"cap_ac_mw", "100"}, {"project_name", "项目"}};
-  const Json saved = api.save_profile("  a/b:c 方案 ", values);
+  const Json saved = api.save_profile("  甲 方案 ", values);
   ASSERT_EQ(saved["ok"], true);
-  EXPECT_EQ(saved["id"], "abc 方案");
-  EXPECT_EQ(saved["item"]["name"], "a/b:c 方案");
-  const Json stored = Json::parse(read_text(dir() / "abc 方案.json"));
-  EXPECT_EQ(stored["name"], "a/b:c 方案");
+  EXPECT_EQ(saved["id"], "甲 方案");  // a name that can be a file name is its own id
+  EXPECT_EQ(saved["item"]["name"], "甲 方案");
+  const Json stored = Json::parse(read_text(dir() / "甲 方案.json"));
+  EXPECT_EQ(stored["name"], "甲 方案");
   EXPECT_EQ(stored["version"], "3.7.8");
   EXPECT_EQ(stored["values"], values);
   EXPECT_EQ(stored["savedAt"], saved["item"]["savedAt"]);
   EXPECT_EQ(stored["savedAt"].get<std::string>().size(), 19u);  // YYYY-MM-DD HH:MM:SS
   // Pretty-printed with one space per level, Chinese unescaped.
-  EXPECT_NE(read_text(dir() / "abc 方案.json").find("\n \"name\": \"a/b:c 方案\""), std::string::npos);
-
-  EXPECT_EQ(api.save_profile("???", values)["id"], "记录");
+  EXPECT_NE(read_text(dir() / "甲 方案.json").find("\n \"name\": \"甲 方案\""), std::string::npos);
   EXPECT_EQ(api.save_profile(" ", values), (Json{{"ok", false}, {"error", "名称不能为空"}}));
   EXPECT_EQ(api.save_profile("", values)["error"], "名称不能为空");
-  // Only a parent step remains: it names no file of its own.
-  EXPECT_EQ(api.save_profile("..", values)["id"], "记录");
+}
+
+TEST_F(Profiles, DistinctNamesNeverShareAFileAndAreListedAsGiven) {
+  // Names that once collapsed into one file, or hid from the list.
+  const std::vector<std::string> names = {"A:B", "AB", "A/B", ".", "..", "???", "?", "_x", "x", "a~b", "ab",
+                                          "CON", "con.txt", "a.", "a", std::string("日本") + "\\" + "語"};
+  std::set<std::string> ids;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const Json saved = api.save_profile(names[i], {{"n", std::to_string(i)}});
+    ASSERT_EQ(saved["ok"], true) << names[i] << saved.dump();
+    const std::string id = saved["id"];
+    EXPECT_TRUE(ids.insert(id).second) << names[i] << " shares " << id;
+    EXPECT_FALSE(id.starts_with("_") || id.starts_with(".")) << id;
+  }
+  std::map<std::string, std::string> listed;
+  const Json answer = api.profiles();
+  for (const Json& item : answer["items"]) listed[item["name"]] = item["id"];
+  ASSERT_EQ(listed.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ASSERT_TRUE(listed.count(names[i])) << names[i];
+    EXPECT_EQ(api.load_profile(listed[names[i]])["values"], (Json{{"n", std::to_string(i)}})) << names[i];
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir() / "_last_session.json"));
+}
+
+TEST_F(Profiles, ReservedOrUnusableNamesAreRefused) {
+  const struct {
+    std::string name;
+    std::string error;
+  } cases[] = {
+      {"_last_session", "名称“_last_session”为保留名称，请换一个"},
+      {"_LAST_SESSION.json", "名称“_LAST_SESSION.json”为保留名称，请换一个"},
+      {std::string("a\0b", 3), "名称不能包含控制字符"},
+      {"a\nb", "名称不能包含控制字符"},
+      {std::string(151, 'x'), "名称过长：最多 150 字节"},
+  };
+  api.autosave({{"kept", "1"}});
+  for (const auto& c : cases)
+    EXPECT_EQ(api.save_profile(c.name, {{"a", "1"}}), (Json{{"ok", false}, {"error", c.error}})) << c.name;
+  EXPECT_EQ(api.last_session()["values"], (Json{{"kept", "1"}}));
+  EXPECT_EQ(api.profiles()["items"], Json::array());
+}
+
+TEST_F(Profiles, OverwritingAsksFirstAndOldFilesStayReadable) {
+  ASSERT_EQ(api.save_profile("甲", {{"a", "1"}})["ok"], true);
+  EXPECT_EQ(api.save_profile("甲", {{"a", "2"}}, false),
+            (Json{{"ok", false}, {"exists", true}, {"id", "甲"}, {"error", "方案“甲”已存在"}}));
+  EXPECT_EQ(api.load_profile("甲")["values"], (Json{{"a", "1"}}));
+  EXPECT_EQ(api.save_profile("甲", {{"a", "2"}}, true)["ok"], true);
+  EXPECT_EQ(api.load_profile("甲")["values"], (Json{{"a", "2"}}));
+
+  // A profile saved under the old naming ("A:B" stored as "AB.json") is listed
+  // and loads, and saving the name "AB" does not replace it.
+  write_text(dir() / "AB.json", R"({"name":"A:B","savedAt":"2020-01-01 00:00:00","values":{"old":"1"}})");
+  const Json saved = api.save_profile("AB", {{"new", "1"}}, false);
+  ASSERT_EQ(saved["ok"], true) << saved.dump();
+  EXPECT_NE(saved["id"], "AB");
+  EXPECT_EQ(api.load_profile("AB"), (Json{{"ok", true}, {"name", "A:B"}, {"values", {{"old", "1"}}}}));
 }
 
 TEST_F(Profiles, ListNewestFirstSkippingHiddenAndBrokenFiles) {
@@ -78,9 +135,43 @@ TEST_F(Profiles, IdsWithPathStepsNameNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir() / "乙.json"));
 }
 
-TEST_F(Profiles, BrokenProfileFileFailsTheCall) {
+TEST_F(Profiles, DamagedFilesAreSetAsideAndSaid) {
   write_text(dir() / "坏.json", "{");
-  EXPECT_THROW(api.load_profile("坏"), InputError);
+  EXPECT_EQ(api.load_profile("坏")["ok"], false);
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  write_text(dir() / "深.json", R"({"name":"深","values":)" + deep + "}");
+  write_text(dir() / "值.json", R"({"name":"值","values":"abc"})");
+  EXPECT_EQ(api.load_profile("值")["error"], "方案文件已损坏：values 不是 JSON 对象");
+  const Json listed = api.profiles();
+  EXPECT_EQ(listed["items"].size(), 1u);  // "值" is readable, its values are not
+  ASSERT_EQ(listed["damaged"].size(), 2u) << listed.dump();
+  EXPECT_FALSE(std::filesystem::exists(dir() / "深.json"));
+  EXPECT_TRUE(listed["damaged"][0].get<std::string>().ends_with(".damaged"));
+
+  // A nested autosave no longer brings the program down at every start: it
+  // is set aside once, and the next start is clean.
+  write_text(dir() / "_last_session.json", R"({"values":)" + deep + "}");
+  const Json session = api.last_session();
+  EXPECT_EQ(session["ok"], false);
+  EXPECT_EQ(session["damaged"], true);
+  EXPECT_EQ(session["error"], "上次的表单记录已损坏，已从默认值开始：JSON 嵌套超过 32 层");
+  EXPECT_TRUE(std::filesystem::exists(path_of(session["setAside"].get<std::string>())));
+  EXPECT_EQ(api.last_session(), (Json{{"ok", false}}));
+}
+
+TEST_F(Profiles, StaleTemporariesOfKilledSavesAreRemovedAtStart) {
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  const std::vector<std::string> stale = {"甲.json.123.0.tmp", "_last_session.json.9.12.tmp", ".book.xlsx.a1B2c3"};
+  const std::vector<std::string> kept = {"甲.json", "note.tmp", "a.1.tmp", ".book.xlsx"};
+  for (const auto& name : stale) write_text(dir() / name, "x");
+  for (const auto& name : kept) write_text(dir() / name, "x");
+  write_text(dir() / "乙.json.5.0.tmp", "x");  // a save in progress right now
+  for (const auto& name : stale) std::filesystem::last_write_time(dir() / name, old);
+  for (const auto& name : kept) std::filesystem::last_write_time(dir() / name, old);
+  Api restarted{TempDir().path()};
+  for (const auto& name : stale) EXPECT_FALSE(std::filesystem::exists(dir() / name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(dir() / name)) << name;
+  EXPECT_TRUE(std::filesystem::exists(dir() / "乙.json.5.0.tmp"));
 }
 
 TEST_F(Profiles, LastSessionRoundTripOnOneLine) {
@@ -93,7 +184,7 @@ TEST_F(Profiles, LastSessionRoundTripOnOneLine) {
   EXPECT_EQ(session["values"], (Json{{"cap_ac_mw", "88"}}));
   EXPECT_EQ(session["savedAt"].get<std::string>()[10], 'T');
   write_text(dir() / "_last_session.json", "{oops");
-  EXPECT_EQ(api.last_session(), (Json{{"ok", false}}));
+  EXPECT_EQ(api.last_session()["damaged"], true);
 }
 
 TEST_F(Profiles, AutosaveFailureIsAnsweredWithTheMessage) {
@@ -175,6 +266,9 @@ TEST_F(ProjectFiles, OpenAcceptsAnyObjectWithValues) {
   write_text(home.path() / "c.json", "{");
   dialogs->chosen = home.path() / "c.json";
   EXPECT_TRUE(api.open_file()["error"].get<std::string>().starts_with("读取失败："));
+  write_text(home.path() / "d.json", R"({"values":"abc"})");
+  dialogs->chosen = home.path() / "d.json";
+  EXPECT_EQ(api.open_file(), (Json{{"ok", false}, {"error", "不是本模型的项目文件"}}));
   EXPECT_EQ(api.current_file()["path"], path_text(good));
 }
 
@@ -194,6 +288,35 @@ TEST_F(ProjectFiles, ProjectOpenedAtStartGivesThePageItsValuesUntilAnotherFileIs
   dialogs->chosen = home.path() / "乙";
   ASSERT_EQ(api.save_to_file({{"a", "1"}})["ok"], true);
   EXPECT_FALSE(api.current_file().contains("values"));
+}
+
+TEST_F(ProjectFiles, BrowserOpenAndDownloadUseTheSameChecksAndTheProjectName) {
+  const Json values = {{"project_name", " 风场: 一期 "}, {"decision_edits", {{"t|r|price", "1.5"}}}};
+  const Json download = api.project_download(values);
+  ASSERT_EQ(download["ok"], true);
+  EXPECT_EQ(download["name"], "风场 一期.trevnamodel");
+  const Json opened = api.open_project_text("x.trevnamodel", download["text"].get<std::string>());
+  EXPECT_EQ(opened["ok"], true);
+  EXPECT_EQ(opened["values"], values);  // the decision table's edits come back too
+  EXPECT_EQ(opened["name"], "x.trevnamodel");
+  EXPECT_EQ(api.project_download({{"project_name", "../"}})["name"], "Trevna 测算项目.trevnamodel");
+
+  const struct {
+    std::string text;
+    std::string error;
+  } refused[] = {
+      {R"({"values":"abc"})", "不是本模型的项目文件"},
+      {R"({"app":"x"})", "不是本模型的项目文件"},
+      {"[1]", "不是本模型的项目文件"},
+      {"{", "读取失败："},
+      {R"({"values":)" + std::string(1000, '[') + std::string(1000, ']') + "}", "读取失败：JSON 嵌套超过 32 层"},
+      {std::string(MAX_JSON_FILE_BYTES + 1, ' '), "读取失败：文件过大（超过 256 KB）"},
+  };
+  for (const auto& c : refused) {
+    const Json answer = api.open_project_text("y", c.text);
+    EXPECT_EQ(answer["ok"], false);
+    EXPECT_TRUE(answer["error"].get<std::string>().starts_with(c.error)) << answer.dump().substr(0, 300);
+  }
 }
 
 }  // namespace

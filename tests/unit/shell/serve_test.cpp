@@ -2,7 +2,12 @@
 #include "shell/serve.h"
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -87,6 +92,9 @@ TEST_F(ServeTest, ServesThePageFilesWithTheirTypes) {
   EXPECT_EQ(page->body, "<!doctype html><title>Trevna</title>");
   EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
   EXPECT_EQ(page->get_header_value("X-Content-Type-Options"), "nosniff");
+  EXPECT_EQ(page->get_header_value("X-Frame-Options"), "DENY");
+  EXPECT_NE(page->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"), std::string::npos);
+  EXPECT_NE(page->get_header_value("Content-Security-Policy").find("script-src 'self'"), std::string::npos);
   auto script = client_->Get("/js/api.js");
   ASSERT_TRUE(script);
   EXPECT_EQ(script->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
@@ -200,6 +208,94 @@ TEST(Serve, ReportsAPortThatIsTaken) {
   first.bind(0);
   LoopbackServer second(fake_call, temp.path());
   EXPECT_THROW(second.bind(first.port()), std::runtime_error);
+}
+
+TEST_F(ServeTest, HostileBodiesAreRefusedWithAClearAnswer) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  std::string keys = "[{";
+  for (int i = 0; i < 200000 && keys.size() < 600000; ++i) keys += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+  keys += "}]";
+  std::string items = "0";
+  for (int i = 1; i < 20000; ++i) items += ",0";
+  const struct {
+    const char* name;
+    std::string body;
+    int status;
+    std::string error;
+  } cases[] = {
+      {"deep nesting", deep, 400, "请求格式错误：请求体不是合法的 JSON（JSON 嵌套超过 32 层）"},
+      {"many keys", keys, 400, "请求格式错误：请求体不是合法的 JSON（JSON 对象的键超过 5000 个）"},
+      {"long array", "[[" + items + "]]", 400, "请求格式错误：请求体不是合法的 JSON（JSON 数组的元素超过 10000 个）"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto reply = api("echo", c.body);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, c.status);
+    EXPECT_EQ(Json::parse(reply->body)["error"], c.error);
+  }
+  // Beyond a few hundred kB nothing is read at all.
+  auto huge = api("echo", "[\"" + std::string(1u << 20, 'x') + "\"]");
+  ASSERT_TRUE(huge);
+  EXPECT_EQ(huge->status, 413);
+  // A body of the largest real size still goes through.
+  auto project = api("echo", "[\"" + std::string(300u << 10, 'x') + "\"]");
+  ASSERT_TRUE(project);
+  EXPECT_EQ(project->status, 200);
+}
+
+// A raw connection to the server that sends what it is told.
+class RawClient {
+ public:
+  explicit RawClient(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+      throw std::runtime_error("connect failed");
+  }
+  ~RawClient() { ::close(fd_); }
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+  void send(std::string_view text) { (void)::send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
+  // True when the server closes the connection (whatever it answers first)
+  // within `limit`.
+  bool closed_by_server(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char buffer[256];
+      if (::recv(fd_, buffer, sizeof buffer, 0) <= 0) return true;
+    }
+    return false;
+  }
+
+ private:
+  int fd_;
+};
+
+TEST_F(ServeTest, SlowAndIdleClientsDoNotHoldUpTheCalls) {
+  // Sixteen clients that trickle a request, sixteen idle kept-alive connections.
+  std::vector<std::unique_ptr<RawClient>> slow, idle;
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(server_->port()) + "\r\n";
+  for (int i = 0; i < 16; ++i) {
+    slow.push_back(std::make_unique<RawClient>(server_->port()));
+    slow.back()->send("POST /api/echo HTTP/1.1\r\n");
+    idle.push_back(std::make_unique<RawClient>(server_->port()));
+    idle.back()->send("GET / HTTP/1.1\r\n" + host + "Connection: keep-alive\r\n\r\n");
+  }
+  for (int round = 0; round < 3; ++round) {
+    for (auto& client : slow) client->send(host);
+    auto reply = api("echo", R"(["hi"])");
+    ASSERT_TRUE(reply) << round;
+    EXPECT_EQ(reply->status, 200);
+  }
+  // A client that stops sending in the middle of its request is dropped.
+  RawClient stalled(server_->port());
+  stalled.send("POST /api/echo HTTP/1.1\r\n" + host);
+  EXPECT_TRUE(stalled.closed_by_server(std::chrono::seconds(8)));
 }
 
 }  // namespace

@@ -9,10 +9,14 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
+
+#include <httplib.h>
 
 #include "unit/wacc/fixture_file.h"
 #include "unit/wacc/market_server.h"
 #include "wacc/cache.h"
+#include "wacc/html_table.h"
 #include "wacc/http.h"
 #include "wacc/reference_data.h"
 #include "wacc/sources.h"
@@ -165,10 +169,10 @@ TEST_F(LiveData, ForcedRefreshFallsBackToARelayAndWritesTheCache) {
                                std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)")));
   EXPECT_DOUBLE_EQ(record["countries"]["Kyrgyzstan"]["crp"].get<double>(), 0.09);
   EXPECT_EQ(record["countries"]["Zimbabwe"]["rating"], "NR");  // kept from the embedded table
-  EXPECT_EQ(record["countries"]["Atlantis"]["rating"], "Baa1");
+  EXPECT_FALSE(record["countries"].contains("Atlantis"));  // not in the reference list
   EXPECT_TRUE(record["countries"].contains("Côte d'Ivoire"));  // ISO-8859-1 page decoded
   EXPECT_EQ(record["sectors"]["Auto & Truck"], 1.04);
-  EXPECT_EQ(record["countries"].size(), 179u);
+  EXPECT_EQ(record["countries"].size(), 178u);
 
   // Each source is tried directly first, then through the raw-content relay.
   const std::string origin = server_.origin();
@@ -218,7 +222,7 @@ TEST_F(LiveData, RefreshShortOfTheThresholdsChangesNothing) {
     EXPECT_FALSE(std::filesystem::exists(cache_file()));
     Json record = live_data(true);
     EXPECT_EQ(record["source"], "fallback");
-    EXPECT_TRUE(record["error"].is_null());
+    EXPECT_TRUE(record["error"].get<std::string>().starts_with("市场数据未更新：")) << record["error"];
   }
   // At the thresholds the refresh counts.
   server_.page(kFredPath, fixture("fredgraph_DGS10_current_format.csv"));
@@ -229,7 +233,7 @@ TEST_F(LiveData, RefreshShortOfTheThresholdsChangesNothing) {
   server_.page(kCtryPath, country_page(49));
   Json record = live_data(true);
   EXPECT_EQ(record["source"], "cache");
-  EXPECT_TRUE(record["error"].is_null());
+  EXPECT_EQ(record["error"], "市场数据未更新：国家风险表只有 49 行通过检查，少于 50 行");
   EXPECT_EQ(read_file(cache_file()), before);
 }
 
@@ -251,11 +255,12 @@ TEST_F(LiveData, FailedForcedRefreshKeepsTheCacheAndCarriesTheError) {
   EXPECT_EQ(record["error"].get<std::string>().rfind("联网失败：FetchError: ", 0), 0u);
 }
 
-TEST_F(LiveData, SourcesDownEverywhereLeaveTheAnswerToTheCacheWithoutError) {
+TEST_F(LiveData, SourcesDownEverywhereLeaveTheAnswerToTheCacheAndSayWhy) {
   server_.answering({});
   Json record = live_data(true);
   EXPECT_EQ(record["source"], "fallback");
-  EXPECT_TRUE(record["error"].is_null());
+  EXPECT_EQ(record["error"],
+            "市场数据未更新：无法取得 10 年期国债收益率；无法取得国家风险表；无法取得行业贝塔表");
   EXPECT_EQ(server_.log().size(), 12u);  // three sources, four forms each
 }
 
@@ -282,8 +287,95 @@ TEST_F(LiveData, UnusableCacheFilesCountAsAbsent) {
   };
   for (const std::string& text : bad) {
     write_file(cache_file(), text);
-    EXPECT_EQ(live_data()["source"], "fallback") << text;
+    const Json record = live_data();
+    EXPECT_EQ(record["source"], "fallback") << text;
+    // Set aside, not lost, and said: the next start is clean.
+    EXPECT_TRUE(record["error"].get<std::string>().starts_with("市场数据缓存已损坏")) << record["error"];
+    EXPECT_FALSE(std::filesystem::exists(cache_file()));
+    EXPECT_TRUE(live_data()["error"].is_null());
+    for (const auto& entry : std::filesystem::directory_iterator(cache_file().parent_path()))
+      std::filesystem::remove(entry.path());
   }
+  const std::string deep = "{\"countries\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  write_file(cache_file(), deep);
+  EXPECT_TRUE(live_data()["error"].get<std::string>().starts_with("市场数据缓存已损坏（JSON 嵌套超过 32 层）"));
+}
+
+TEST_F(LiveData, PoisonedFeedsKeepThePreviousDataAndSayWhy) {
+  ASSERT_EQ(live_data(true)["source"], "live");
+  const std::string before = read_file(cache_file());
+  std::string junk;
+  for (int i = 0; i < 1200; ++i)
+    junk += row({"Junk " + std::to_string(i), "B1", "1.00%", "2.00%", "6.23%", "20.00%", "NA", "NA"});
+  std::string high_betas = "<table>\n";
+  for (const SectorBeta& s : SECTOR_BU) high_betas += row({std::string(s.name), "100", "1", "1", "1", "50.00"});
+  const std::string yield = "observation_date,DGS10\n" + std::string(600, ' ') + "\n2026-01-02,450.0\n";
+  const struct {
+    const char* name;
+    std::string path;
+    std::string body;
+    std::string why;
+  } cases[] = {
+      {"yield of 450 %", kFredPath, yield, "10 年期国债收益率 450.00% 超出合理范围"},
+      {"junk rows", kCtryPath, country_page(COUNTRY_DB.size(), {}, {}, junk), "国家风险表有 1001 行，超过上限 400 行"},
+      {"unknown countries", kCtryPath, country_page(0, {}, {}, junk.substr(0, junk.size() / 20)),
+       "国家风险表只有 0 行通过检查，少于 50 行"},
+      {"betas of 50", kBetaPath, high_betas + "</table>", "行业贝塔表只有 0 行通过检查，少于 30 行"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.page(kFredPath, fixture("fredgraph_DGS10_current_format.csv"));
+    server_.page(kCtryPath, country_page(COUNTRY_DB.size()));
+    server_.page(kBetaPath, fixture("betas_global_2026-01-05.html"));
+    server_.page(c.path, c.body);
+    const Json record = live_data(true);
+    EXPECT_EQ(record["source"], "cache");
+    EXPECT_EQ(record["error"], "市场数据未更新：" + c.why);
+    EXPECT_EQ(read_file(cache_file()), before);
+  }
+  // One implausible row among good ones is left out; the rest is used.
+  server_.page(kBetaPath, fixture("betas_global_2026-01-05.html"));
+  server_.page(kCtryPath, country_page(COUNTRY_DB.size(), {{"Kyrgyzstan", 400.0}}));
+  const Json record = live_data(true);
+  ASSERT_EQ(record["source"], "live");
+  EXPECT_EQ(record["countries"]["Kyrgyzstan"]["crp"], percent_to_fraction(find_country("Kyrgyzstan")->crp));
+}
+
+TEST_F(LiveData, CountryPageInUtf8IsReadAsUtf8) {
+  server_.page(kCtryPath, latin1_to_utf8(country_page(COUNTRY_DB.size())));
+  ASSERT_EQ(live_data(true)["source"], "live");
+  const std::string cache = read_file(cache_file());
+  EXPECT_NE(cache.find("Côte d'Ivoire"), std::string::npos);
+  EXPECT_EQ(cache.find("Ã"), std::string::npos);
+}
+
+TEST_F(LiveData, RefreshEndsAtItsDeadlineOrWhenCancelled) {
+  // A host that accepts connections and never answers.
+  httplib::Server silent;
+  silent.Get(".*", [](const httplib::Request&, httplib::Response& response) {
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    response.set_content("late", "text/plain");
+  });
+  const int port = silent.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { silent.listen_after_bind(); });
+  const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+  ScopedEnv env(EnvVars{{"TREVNA_FRED_BASE", origin}, {"TREVNA_DATALIB_BASE", origin},
+                        {"TREVNA_RELAY_RAW", origin}, {"TREVNA_RELAY_CORS", origin + "/"},
+                        {"TREVNA_RELAY_READER", origin}});
+  RefreshProgress progress;
+  progress.deadline = std::chrono::milliseconds(500);
+  Json record = live_data(true, &progress);
+  EXPECT_EQ(record["source"], "fallback");
+  EXPECT_TRUE(record["error"].get<std::string>().starts_with("市场数据未更新：超过 0.5 秒的时限")) << record["error"];
+  EXPECT_GE(progress.step.load(), 1);
+
+  RefreshProgress cancelled;
+  cancelled.cancelled = true;
+  record = live_data(true, &cancelled);
+  EXPECT_EQ(record["error"], "市场数据未更新：已取消");
+  EXPECT_EQ(cancelled.step.load(), 0);
+  silent.stop();
+  serving.join();
 }
 
 TEST_F(LiveData, CachedEntriesOverlayTheEmbeddedTablesInTheRecordShape) {
@@ -296,14 +388,14 @@ TEST_F(LiveData, CachedEntriesOverlayTheEmbeddedTablesInTheRecordShape) {
   EXPECT_EQ(record["fetched_at"], "");
   EXPECT_EQ(record["rf_usd"], 0.0524);
   EXPECT_EQ(record["countries"]["Kyrgyzstan"]["crp"], 0.0841);
-  EXPECT_EQ(record["countries"]["Chad"],
-            (Json{{"rating", ""}, {"ds", 0.05}, {"crp", 0.0}, {"terp", nullptr}, {"tax", nullptr}}));
   EXPECT_EQ(record["countries"]["China"],
             (Json{{"rating", "A2"}, {"ds", 0.007}, {"crp", 0.011}, {"terp", 0.0533}, {"tax", nullptr}}));
-  EXPECT_EQ(keys_of(record["countries"]).front(), "Abu Dhabi");  // embedded order kept, new names last
-  EXPECT_EQ(keys_of(record["countries"]).back(), "Chad");
+  EXPECT_EQ(keys_of(record["countries"]).front(), "Abu Dhabi");  // embedded order kept
+  // Names outside the reference lists are not market data: left out.
+  EXPECT_FALSE(record["countries"].contains("Chad"));
+  EXPECT_FALSE(record["sectors"].contains("Nuclear"));
+  EXPECT_EQ(record["countries"].size(), COUNTRY_DB.size());
   EXPECT_EQ(record["sectors"]["Power"], 0.43);
-  EXPECT_EQ(record["sectors"]["Nuclear"], 0.7);
 }
 
 TEST_F(LiveData, FetchTriesTheFormsInOrder) {

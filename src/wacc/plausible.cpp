@@ -1,0 +1,81 @@
+#include "wacc/plausible.h"
+
+#include <cmath>
+
+#include "wacc/reference_data.h"
+
+namespace trevna::wacc {
+namespace {
+
+bool within(const Json& value, double low, double high, bool null_allowed) {
+  if (value.is_null()) return null_allowed;
+  if (!value.is_number()) return false;
+  const double x = value.get<double>();
+  return std::isfinite(x) && x >= low && x <= high;
+}
+
+const Json& member(const Json& object, const char* key) {
+  static const Json none;
+  const auto it = object.find(key);
+  return it == object.end() ? none : *it;
+}
+
+std::string count_problem(const char* table, std::size_t rows, std::size_t max_rows, std::size_t kept,
+                          std::size_t min_rows) {
+  if (rows > max_rows)
+    return std::string(table) + "有 " + std::to_string(rows) + " 行，超过上限 " + std::to_string(max_rows) + " 行";
+  if (kept < min_rows)
+    return std::string(table) + "只有 " + std::to_string(kept) + " 行通过检查，少于 " + std::to_string(min_rows) +
+           " 行";
+  return {};
+}
+
+}  // namespace
+
+bool plausible_yield(double fraction) {
+  return std::isfinite(fraction) && fraction >= MIN_YIELD && fraction <= MAX_YIELD;
+}
+
+CheckedTable check_countries(const Json& rows, double scale, std::size_t min_rows) {
+  CheckedTable out;
+  if (!rows.is_object()) {
+    out.problem = "国家风险表不是表格";
+    return out;
+  }
+  if (rows.size() <= MAX_COUNTRY_ROWS) {
+    for (const auto& [name, entry] : rows.items()) {
+      const bool ok = find_country(name) != nullptr && entry.is_object() &&
+                      member(entry, "rating").is_string() &&
+                      within(member(entry, "ds"), 0.0, MAX_DEFAULT_SPREAD_PCT / scale, false) &&
+                      within(member(entry, "crp"), 0.0, MAX_COUNTRY_PREMIUM_PCT / scale, false) &&
+                      within(member(entry, "terp"), 0.0, MAX_TOTAL_PREMIUM_PCT / scale, true) &&
+                      within(member(entry, "tax"), 0.0, MAX_TAX_PCT / scale, true);
+      if (ok)
+        out.rows[name] = entry;
+      else
+        ++out.dropped;
+    }
+  }
+  out.problem = count_problem("国家风险表", rows.size(), MAX_COUNTRY_ROWS, out.rows.size(), min_rows);
+  return out;
+}
+
+CheckedTable check_sectors(const Json& rows, std::size_t min_rows) {
+  CheckedTable out;
+  if (!rows.is_object()) {
+    out.problem = "行业贝塔表不是表格";
+    return out;
+  }
+  if (rows.size() <= MAX_SECTOR_ROWS) {
+    for (const auto& [name, beta] : rows.items()) {
+      if (find_sector(name) != nullptr && within(beta, MIN_BETA, MAX_BETA, false))
+        out.rows[name] = beta;
+      else
+        ++out.dropped;
+    }
+  }
+  out.problem = count_problem("行业贝塔表", rows.size(), MAX_SECTOR_ROWS, out.rows.size(), min_rows);
+  return out;
+}
+
+}  // namespace trevna::wacc
