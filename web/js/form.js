@@ -2,7 +2,8 @@
 // rules, per-option notes, hints, units and the derived rows. The view never
 // calls the bridge; the controller binds handlers and feeds it values.
 import { esc, escLines } from './escape.js';
-import { bi, flat, pair, tr, unitHtml, languages } from './lang.js';
+import { bi, flat, pair, tr, unitHtml, languages, langCode } from './lang.js';
+import { countryName, currencyName, languageName } from './intl.js';
 import { isNumberText } from './format.js';
 
 const WACC_SELECT_KEYS = new Set(['wacc_country', 'wacc_sector', 'wacc_ccy', 'rd_method']);
@@ -25,13 +26,44 @@ export function bindChange(handler) {
 
 function choiceOptions(key) {
   if (WACC_SELECT_KEYS.has(key)) {
-    return (fieldOptions[key] || []).map((o) => ({ value: String(o.v), text: optionText(o) }));
+    const text = key === 'wacc_country' ? countryText : optionText;
+    return (fieldOptions[key] || []).map((o) => ({ value: String(o.v), text: text(o) }));
   }
   const labels = schema.choices[key] || [];
   // Language and currency labels already name themselves in two languages.
-  if (SELF_NAMED_KEYS.has(key)) return labels.map((label) => ({ value: label, text: label }));
+  if (SELF_NAMED_KEYS.has(key)) return labels.map((label) => ({ value: label, text: selfNamedText(key, label) }));
   const en = (schema.choicesEn && schema.choicesEn[key]) || [];
   return labels.map((label, i) => ({ value: label, text: flat(label, en[i] || '', ' / ') }));
+}
+
+const HAN = /[\u3400-\u9fff]+/g;
+
+// Outside Chinese, a currency is named by the locale data beside its code, and
+// a language by its own name ("English 英语 (en)" -> "English — английский (en)").
+function selfNamedText(key, label) {
+  const { main } = languages();
+  if (main === 'zh') return label;
+  if (key === 'display_ccy') {
+    const code = /([A-Z]{3})$/.exec(label)?.[1];
+    return code ? `${currencyName(main, code)} ${code}` : label;
+  }
+  const code = langCode(label, '');
+  if (!code || code === 'none') return tr(label, label);
+  const own = label.replace(/\s*\([^)]*\)$/, '').replace(HAN, '').trim() || label.replace(/\s*\([^)]*\)$/, '');
+  const local = languageName(main, code);
+  return `${own}${local && local !== own ? ' — ' + local : ''} (${code})`;
+}
+
+// A country of the reference data ("中国 China（A1）", value "China") in the
+// interface language, keeping the rating in brackets.
+function countryText(o) {
+  const { main, sub } = languages();
+  const t = String(o.t ?? o.v);
+  if (main === 'zh') return t;
+  const rating = /（([^）]*)）$/.exec(t)?.[1];
+  const name = countryName(main, String(o.v));
+  const en = sub === 'en' && name !== String(o.v) ? ` / ${o.v}` : '';
+  return `${name}${en}${rating ? ` (${rating})` : ''}`;
 }
 
 function optionText(o) {
@@ -39,9 +71,10 @@ function optionText(o) {
   const t = String(o.t ?? o.v);
   const tEn = o.t_en ? String(o.t_en) : '';
   if (!tEn) return t;
-  if (main === 'en') return tEn;
-  if (sub === 'en') return t + ' / ' + tEn;
-  return t;
+  if (main === 'zh') return sub === 'en' ? t + ' / ' + tEn : t;
+  // A currency of the market data: its name from the locale data, the figures as sent.
+  if (o.name_en && /^[A-Z]{3}$/.test(String(o.v))) return tEn.replace(o.name_en, currencyName(main, String(o.v)));
+  return tr(t, tEn);
 }
 
 function inputHtml(def) {

@@ -3,6 +3,7 @@
 // hands over (Chinese text -> translation). The main language is shown
 // first, the secondary language beside it when one is chosen.
 import { esc, escLines } from './escape.js';
+import { countText } from './intl.js';
 
 const state = { main: 'zh', sub: 'en', mainPack: {}, subPack: {} };
 
@@ -48,6 +49,17 @@ export function pair(zh, en) {
   const main = textIn(state.main, state.mainPack, zh, en);
   const sub = state.sub === 'none' || state.sub === state.main ? '' : textIn(state.sub, state.subPack, zh, en);
   return [main, sub === main ? '' : sub];
+}
+
+// A count in the main language with the plural form it needs: where the
+// language has such forms the pack holds one word per plural category, keyed
+// by the Chinese word, '#' and the category; else the word's plain translation.
+const PLURAL_CATEGORIES = ['zero', 'one', 'two', 'few', 'many', 'other'];
+export function count(n, zh, en) {
+  const pack = state.main === 'zh' ? {} : state.mainPack;
+  const forms = { other: textIn(state.main, pack, zh, en) };
+  for (const category of PLURAL_CATEGORIES) if (pack[`${zh}#${category}`]) forms[category] = pack[`${zh}#${category}`];
+  return countText(state.main === 'zh' ? 'zh-CN' : state.main, Number(n), forms);
 }
 
 // Main text only, for attributes and short places.

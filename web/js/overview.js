@@ -1,7 +1,7 @@
 // The overview: headline cards by category, the run summary and the
 // first-year figures.
 import { esc } from './escape.js';
-import { bi, tr, pair } from './lang.js';
+import { bi, pair, count } from './lang.js';
 import { fmtNum, fmtPct } from './format.js';
 
 function cardUnit(card) {
@@ -42,8 +42,8 @@ export function renderSummary(container, summary, ccy) {
   const gen = summary.genType === 'wind' ? ['风电', 'Wind'] : ['光伏', 'Solar PV'];
   const rows = [
     [bi('发电类型', 'Generation type'), bi(gen[0], gen[1])],
-    [bi('建设期', 'Construction'), `${esc(summary.construct)} ${esc(tr('年', 'yr'))}`],
-    [bi('运营期', 'Operation'), `${esc(summary.operate)} ${esc(tr('年', 'yr'))}`],
+    [bi('建设期', 'Construction'), esc(count(summary.construct, '年', 'yr'))],
+    [bi('运营期', 'Operation'), esc(count(summary.operate, '年', 'yr'))],
     [bi('项目总投资', 'Total investment'), `${esc(money(summary.investment))} <small>${esc(unitText)}</small>`],
     [bi('权益资金', 'Equity'), `${esc(money(summary.equity))} <small>${esc(unitText)}</small>`],
     [bi('债务资金', 'Debt'), `${esc(money(summary.debt))} <small>${esc(unitText)}</small>`],

@@ -1,0 +1,163 @@
+// What a user sees in each interface language: the page opened in every
+// non-Chinese language (and in Traditional Chinese), with Chinese as neither
+// the main nor the secondary language, visiting every tab, the dialogs, an
+// input error, the market-data and exchange-rate notes. Any visible Han
+// character outside the user's own data is a fault; in Japanese and
+// Traditional Chinese, where Han characters belong, the fault is a character
+// that only Simplified Chinese writes (found with OpenCC's tables).
+//
+// Until every pack is complete the check reports what it finds without
+// failing; TREVNA_SCREEN_CHECK=strict makes a finding fail the test.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { startApp, setField, openTab } from './harness.mjs';
+
+// No network on a test machine: market data fails fast to its note.
+for (const name of ['TREVNA_FRED_BASE', 'TREVNA_DATALIB_BASE', 'TREVNA_RELAY_RAW', 'TREVNA_RELAY_CORS', 'TREVNA_RELAY_READER']) {
+  process.env[name] ??= 'http://127.0.0.1:9';
+}
+const REPORT_ONLY = process.env.TREVNA_SCREEN_CHECK !== 'strict';
+
+const LANGUAGES = {
+  'zh-TW': '繁體中文 (zh-TW)', en: 'English 英语 (en)', ru: 'Русский 俄语 (ru)', es: 'Español 西班牙语 (es)',
+  ja: '日本語 日语 (ja)', th: 'ไทย 泰语 (th)', id: 'Bahasa Indonesia 印尼语 (id)', vi: 'Tiếng Việt 越南语 (vi)',
+  km: 'ខ្មែរ 高棉语 (km)', my: 'မြန်မာ 缅甸语 (my)', lo: 'ລາວ 老挝语 (lo)', kk: 'Қазақша 哈萨克语 (kk)',
+  ky: 'Кыргызча 吉尔吉斯语 (ky)', uz: 'Oʻzbekcha 乌兹别克语 (uz)', tg: 'Тоҷикӣ 塔吉克语 (tg)', ar: 'العربية 阿拉伯语 (ar)',
+};
+const TABS = ['overview', 'annual', 'decision', 'lcoe', 'wacc', 'glossary', 'scenarios', 'sensitivity', 'term'];
+const HAN = /[\u3400-\u9fff\uf900-\ufaff]/u;
+const HAN_ALL = /[\u3400-\u9fff\uf900-\ufaff]/gu;
+
+let app;
+before(async () => { app = await startApp(); });
+after(async () => { await app.stop(); });
+
+// Every visible text on the page with its place: text nodes of rendered
+// elements, the shown option of each select, placeholders and open dialogs.
+function visibleTexts() {
+  const place = (el) => {
+    const parts = [];
+    for (let n = el; n && n !== document.body; n = n.parentElement) {
+      const mark = n.id ? '#' + n.id : n.dataset?.key || n.dataset?.card || n.dataset?.tab;
+      if (mark) parts.unshift(n.id ? mark : `[${mark}]`);
+      if (n.id || parts.length >= 3) break;
+    }
+    return parts.join(' ') || el.tagName.toLowerCase();
+  };
+  const shown = (el) => el.getClientRects().length > 0 && el.checkVisibility({ checkOpacity: true, checkVisibilityCSS: true });
+  const out = [];
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+    const el = n.parentElement;
+    const text = n.nodeValue.trim();
+    if (text && el && !el.closest('option, script, style, template') && shown(el)) out.push([place(el), text]);
+  }
+  for (const select of document.querySelectorAll('select')) {
+    if (shown(select) && select.selectedOptions[0]) out.push([place(select), select.selectedOptions[0].text]);
+  }
+  for (const el of document.querySelectorAll('[placeholder]')) if (shown(el) && el.placeholder) out.push([place(el), el.placeholder]);
+  return out;
+}
+
+// The characters of `text` that the OpenCC configuration changes, one per line in and out.
+function changedBy(config, chars) {
+  if (chars.length === 0) return new Set();
+  const out = execFileSync('opencc', ['-c', config], { input: chars.join('\n') + '\n', encoding: 'utf8' }).split('\n');
+  return new Set(chars.filter((c, i) => out[i] !== c));
+}
+
+// Han characters that are faults in the language: all of them, or those only Simplified Chinese writes.
+function badCharacters(code, texts) {
+  const chars = [...new Set(texts.flatMap(([, t]) => t.match(HAN_ALL) || []))];
+  if (code === 'zh-TW') return changedBy('s2tw.json', chars);
+  if (code === 'ja') {
+    // A Simplified character whose Traditional form is written differently in Japanese (费 → 費, 价 → 價 → 価);
+    // 国 → 國 → 国 is Japanese as it is.
+    const simplified = [...changedBy('s2t.json', chars)];
+    const traditional = execFileSync('opencc', ['-c', 's2t.json'], { input: simplified.join('\n') + '\n', encoding: 'utf8' }).split('\n');
+    const japanese = execFileSync('opencc', ['-c', 't2jp.json'], { input: traditional.join('\n'), encoding: 'utf8' }).split('\n');
+    return new Set(simplified.filter((c, i) => japanese[i] !== c));
+  }
+  return new Set(chars);
+}
+
+async function settle(page) {
+  await page.waitForFunction(() => !document.querySelector('#compute-status.busy'), null, { timeout: 30000 });
+  await page.waitForTimeout(150);
+}
+
+async function chooseLanguages(page, code) {
+  await setField(page, 'ui_lang2', code === 'en' ? '无（单语言）' : LANGUAGES.en);
+  await setField(page, 'ui_lang', LANGUAGES[code]);
+  await page.waitForFunction((want) => document.documentElement.lang === want, code === 'zh' ? 'zh-CN' : code, { timeout: 30000 });
+  await settle(page);
+}
+
+// Visits every view and state; returns [place, text] of everything seen, the place prefixed with the view.
+async function tour(page) {
+  const seen = [];
+  const look = async (view) => { for (const [where, text] of await page.evaluate(visibleTexts)) seen.push([`${view}: ${where}`, text]); };
+  await page.click('#btn-expand');
+  for (const tab of TABS) {
+    await openTab(page, tab);
+    await settle(page);
+    await look(`tab ${tab}`);
+  }
+  await openTab(page, 'wacc');
+  const refresh = page.locator('#market-panel [data-market-refresh]');
+  if (await refresh.count()) {
+    await refresh.click();
+    await page.waitForTimeout(1500);
+    await settle(page);
+    await look('market-data note');
+  }
+  await openTab(page, 'overview');
+  const ccy = await page.locator('#f-display_ccy').inputValue();
+  await setField(page, 'display_ccy', '美元 USD');
+  await page.waitForTimeout(500);
+  await settle(page);
+  await look('exchange-rate note');
+  await setField(page, 'display_ccy', ccy);
+  await settle(page);
+
+  const rate = await page.locator('#f-debt_rate').inputValue();
+  await setField(page, 'debt_rate', 'abc');
+  await page.locator('#f-debt_rate').blur();
+  await page.waitForTimeout(500);
+  await settle(page);
+  await look('input error');
+  await setField(page, 'debt_rate', rate);
+  await page.locator('#f-debt_rate').blur();
+  await settle(page);
+
+  for (const [button, dialog] of [['#btn-profiles', '#profiles-dialog'], ['#btn-export', '#export-dialog']]) {
+    await page.click(button);
+    await page.waitForSelector(`${dialog}[open]`, { timeout: 10000 });
+    await page.waitForTimeout(200);
+    await look(`dialog ${dialog}`);
+    await page.keyboard.press('Escape');
+    await page.waitForSelector(`${dialog}:not([open])`, { state: 'attached', timeout: 10000 });
+  }
+  return seen;
+}
+
+test('no visible Chinese in any interface language but Chinese', { timeout: 20 * 60 * 1000 }, async () => {
+  const { page } = app;
+  // The user's own data stays as typed: the project name.
+  const data = new Set([await page.locator('#f-project_name').inputValue()]);
+  const findings = [];
+  for (const code of Object.keys(LANGUAGES)) {
+    await chooseLanguages(page, code);
+    const texts = (await tour(page)).filter(([, text]) => HAN.test(text) && !data.has(text));
+    const bad = badCharacters(code, texts);
+    const places = new Map(); // text -> first place it was seen (the form shows beside every tab)
+    for (const [where, text] of texts) {
+      if (!places.has(text) && [...(text.match(HAN_ALL) || [])].some((c) => bad.has(c))) places.set(text, where);
+    }
+    const lines = [...places].map(([text, where]) => `  ${where}: ${text}`);
+    if (lines.length) findings.push(`${code}: ${lines.length} texts\n${lines.join('\n')}`);
+  }
+  if (findings.length && REPORT_ONLY) console.log(findings.join('\n'));
+  else assert.deepEqual(findings, [], 'visible Chinese:\n' + findings.join('\n'));
+});
