@@ -7,6 +7,7 @@
 #include "app/app_info.h"
 #include "app/files.h"
 #include "app/i18n.h"
+#include "app/risk_op.h"
 #include "engine/errors.h"
 
 namespace trevna::app {
@@ -76,7 +77,7 @@ constexpr Operation kOperations[] = {
     {"wacc_cancel", "wacc_cancel()", 0, [](Api& api, const Args&) { return api.wacc_cancel(); }},
     {"field_options", "field_options(country='')", 1, [](Api& api, const Args& a) { return api.field_options(a.text_or(0, "country", "")); }},
     {"fx_rate", "fx_rate(force=false)", 1, [](Api& api, const Args& a) { return api.fx_rate(a.flag_or(0, false)); }},
-    {"scenarios", "scenarios(raw)", 1, [](Api& api, const Args& a) { return api.scenarios(a.any(0, "raw")); }},
+    {"scenarios", "scenarios(raw, own=null)", 2, [](Api& api, const Args& a) { return api.scenarios(a.any(0, "raw"), a.any_or(1)); }},
     {"sensitivity", "sensitivity(raw)", 1, [](Api& api, const Args& a) { return api.sensitivity(a.any(0, "raw")); }},
     {"term_sensitivity", "term_sensitivity(raw)", 1, [](Api& api, const Args& a) { return api.term_sensitivity(a.any(0, "raw")); }},
     {"profiles", "profiles()", 0, [](Api& api, const Args&) { return api.profiles(); }},
@@ -93,6 +94,11 @@ constexpr Operation kOperations[] = {
     {"project_download", "project_download(values)", 1, [](Api& api, const Args& a) { return api.project_download(a.any(0, "values")); }},
     {"i18n", "i18n(lang='zh')", 1, [](Api& api, const Args& a) { return api.i18n(a.text_or(0, "lang", "zh")); }},
     {"export", "export(lang='bi', tables=null, langs=null)", 3, [](Api& api, const Args& a) { return api.export_workbook(a.text_or(0, "lang", "bi"), a.any_or(1), a.any_or(2)); }},
+    {"risk_defaults", "risk_defaults(raw)", 1, [](Api& api, const Args& a) { return api.risk_defaults(a.any(0, "raw")); }},
+    {"risk", "risk(raw, options=null)", 2, [](Api& api, const Args& a) { return api.risk(a.any(0, "raw"), a.any_or(1)); }},
+    {"risk_start", "risk_start(raw, options=null)", 2, [](Api& api, const Args& a) { return api.risk_start(a.any(0, "raw"), a.any_or(1)); }},
+    {"risk_poll", "risk_poll(job)", 1, [](Api& api, const Args& a) { return api.risk_poll(a.text(0, "job")); }},
+    {"risk_cancel", "risk_cancel(job)", 1, [](Api& api, const Args& a) { return api.risk_cancel(a.text(0, "job")); }},
     {"quit", "quit()", 0, [](Api& api, const Args&) { return api.quit(); }},
     {"solve", "solve(raw, target, value, driver)", 4, [](Api& api, const Args& a) { return api.solve(a.any(0, "raw"), a.text(1, "target"), a.any(2, "value"), a.text(3, "driver")); }},
 };
@@ -108,6 +114,9 @@ Api::Api(std::filesystem::path asset_base)
   // Saves cut short by a killed process leave their temporary files behind.
   remove_stale_temporaries_at_start();
 }
+    : asset_base_(std::move(asset_base)),
+      app_name_(_app_name(asset_base_)),
+      risk_jobs_(std::make_shared<RiskJobs>()) {}
 
 Json Api::call(std::string_view op, const Json& args) {
   if (!args.is_null() && !args.is_array()) throw InputError("TypeError", "参数应为 JSON 数组");

@@ -35,6 +35,8 @@ struct FxState {
   std::string src;  // "live" or "fallback"
 };
 
+class RiskJobs;
+
 struct SensDriver {
   std::string_view label;
   std::string_view label_en;
@@ -68,6 +70,8 @@ class Api {
   const std::filesystem::path& asset_base() const { return asset_base_; }
   const std::string& app_name() const { return app_name_; }
   std::shared_ptr<const LastRun> last() const { return last_.load(); }
+  // The answer of the last finished risk run, or null.
+  std::shared_ptr<const Json> last_risk() const { return last_risk_.load(); }
   // Replaces the live market data record (the self-check sets it up front).
   void set_live(Json record);
 
@@ -83,7 +87,9 @@ class Api {
   Json wacc_cancel();
   Json field_options(std::string_view country = {});
   Json fx_rate(bool force = false);
-  Json scenarios(const Json& raw);
+  // The presets and then the user's own scenarios (`own`, or the list kept
+  // in the form values) side by side.
+  Json scenarios(const Json& raw, const Json& own = nullptr);
   Json sensitivity(const Json& raw);
   Json term_sensitivity(const Json& raw);
   Json profiles();
@@ -104,6 +110,13 @@ class Api {
   Json open_project_text(std::string_view name, std::string_view text);
   Json project_download(const Json& values);
   Json i18n(std::string_view lang = "zh");
+  // Monte Carlo risk analysis of the form values `raw` (see risk_op.h):
+  // the default options, a run to the end, and a run as a job.
+  Json risk_defaults(const Json& raw);
+  Json risk(const Json& raw, const Json& options = nullptr);
+  Json risk_start(const Json& raw, const Json& options = nullptr);
+  Json risk_poll(std::string_view job);
+  Json risk_cancel(std::string_view job);
   // The operation "export": the last run as a workbook, to the path chosen in
   // the save dialog (or the default path when the dialog gives none).
   Json export_workbook(std::string_view lang = "bi", const Json& tables = nullptr,
@@ -157,6 +170,9 @@ class Api {
   Slot<const Json> start_project_;  // the open_project answer of the file the program was started on
   Slot<const FxState> fx_;
   Slot<Dialogs> dialogs_;
+  Slot<const Json> last_risk_;
+  // Declared last: destroying it cancels and joins running risk jobs first.
+  std::shared_ptr<RiskJobs> risk_jobs_;
 };
 
 }  // namespace trevna::app

@@ -49,6 +49,10 @@ constexpr Command kCommands[] = {
      "目标求解：求使指标达到目标值的表单参数取值 / goal seek: the value of one form field that brings a metric "
      "to its target",
      run_solve},
+    {"risk", "trevna risk [--values FILE|-] [--runs N] [--seed S] [--hurdle PCT] [--covenant X] [--options JSON]",
+     "蒙特卡洛风险分析：各指标的均值、标准差与 P10/P50/P90/P99 / Monte Carlo risk analysis: mean, standard "
+     "deviation and P10/P50/P90/P99 of each metric",
+     run_risk_command},
     {"--selftest", "trevna --selftest",
      "检查整条链路（无窗口），输出 SELFTEST OK / checks the whole chain "
      "without a window and prints SELFTEST OK",
@@ -375,6 +379,62 @@ int run_solve(const char* argv0, std::span<char* const> args) {
     if (answer.value("ok", false)) return 0;
     std::cerr << answer.value("error", "") << '\n';
     return 1;
+  } catch (const InputError& e) {
+    std::cerr << e.describe() << '\n';
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << '\n';
+  }
+  return 2;
+}
+
+}  // namespace trevna::app
+
+namespace trevna::app {
+
+int run_risk_command(const char* argv0, std::span<char* const> args) {
+  constexpr const char* kUsage =
+      "用法：trevna risk [--values FILE|-] [--runs N] [--seed S] [--hurdle PCT] [--covenant X] "
+      "[--options JSON]\n";
+  std::string values;
+  Json options = Json::object();
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view flag = args[i];
+    if (i + 1 >= args.size()) {
+      std::cerr << "选项 " << flag << " 缺少取值\n" << kUsage;
+      return 2;
+    }
+    const std::string value = args[++i];
+    if (flag == "--values") {
+      values = value;
+    } else if (flag == "--options") {
+      Json given = Json::parse(value, nullptr, false);
+      if (!given.is_object()) {
+        std::cerr << "--options 应为 JSON 对象：" << value << '\n';
+        return 2;
+      }
+      for (auto& [key, v] : given.items()) options[key] = v;
+    } else if (flag == "--runs" || flag == "--seed" || flag == "--hurdle" || flag == "--covenant") {
+      Json number = Json::parse(value, nullptr, false);
+      if (!number.is_number()) {
+        std::cerr << "选项 " << flag << " 应为数字：" << value << '\n';
+        return 2;
+      }
+      options[std::string(flag.substr(2))] = number;
+    } else {
+      std::cerr << "未知选项：" << flag << '\n' << kUsage;
+      return 2;
+    }
+  }
+  try {
+    Api api(asset_base_folder(argv0));
+    const Json raw = values.empty() ? Json::object() : form_values(values);
+    const Json answer = api.risk(raw, options);
+    if (answer.value("ok", false) != true) {
+      std::cerr << answer.value("error", "") << '\n';
+      return 2;
+    }
+    std::cout << dump(answer) << '\n' << std::flush;
+    return 0;
   } catch (const InputError& e) {
     std::cerr << e.describe() << '\n';
   } catch (const std::exception& e) {

@@ -35,6 +35,7 @@ int run_export(const char* argv0, std::span<char* const> args);      // form val
 int run_solve(const char* argv0, std::span<char* const> args);       // form values, target, driver -> solve answer
 int run_selftest(const char* argv0, std::span<char* const> args);    // the self-check
 int run_batch_command(const char* argv0, std::span<char* const> args);  // JSON lines -> answer lines
+int run_risk_command(const char* argv0, std::span<char* const> args);  // Monte Carlo risk analysis
 int print_help(const char* argv0, std::span<char* const> args);         // every front door
 int print_version(const char* argv0, std::span<char* const> args);
 

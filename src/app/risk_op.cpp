@@ -1,0 +1,361 @@
+#include "app/risk_op.h"
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "app/answers.h"
+#include "app/api.h"
+#include "app/market_step.h"
+#include "engine/errors.h"
+#include "engine/params.h"
+#include "schema/coerce.h"
+
+namespace trevna::app {
+namespace {
+
+[[noreturn]] void bad(const std::string& message) { throw InputError("ValueError", message); }
+
+bool is_percent(std::string_view key) { return schema::param_kind(key) == "pct"; }
+double to_engine(std::string_view key, double form_value) {
+  return is_percent(key) ? form_value / 100.0 : form_value;
+}
+// A form-unit number as the form shows it (six significant digits), so that
+// default spreads read 0.36135 rather than 0.36135000000000006.
+double form_number(std::string_view key, double engine_value) {
+  const std::string text = schema::display_value(key, Json(engine_value));
+  try {
+    return std::stod(text);
+  } catch (const std::exception&) {
+    return engine_value;
+  }
+}
+
+// The range a drawn value of `key` must stay in (engine units). Runs outside
+// it are counted as out of range rather than run. Hours cannot exceed a year;
+// prices, costs, hours and rates cannot be negative.
+std::pair<double, double> input_range(std::string_view key) {
+  if (key == "actual_gen_hours") return {0.0, 8760.0};
+  return {0.0, engine::kInf};
+}
+
+double number_at(const Json& object, std::string_view name, std::string_view label) {
+  const Json& v = member(object, name);
+  if (!v.is_number()) bad("「" + std::string(label) + "」的分布参数 " + std::string(name) + " 应为数字");
+  return v.get<double>();
+}
+double number_or(const Json& object, std::string_view name, double fallback, std::string_view what) {
+  const Json& v = member(object, name);
+  if (v.is_null()) return fallback;
+  if (!v.is_number() || !std::isfinite(v.get<double>())) bad(std::string(what) + "应为数字");
+  return v.get<double>();
+}
+
+engine::Params params_of(const Json& params) {
+  engine::Params p = engine::DEFAULTS;
+  engine::apply_overrides(p, params);
+  return p;
+}
+
+double base_value(const engine::Params& p, std::string_view key) {
+  const Json v = engine::get_param(p, key);
+  return v.is_number() ? v.get<double>() : 0.0;
+}
+
+}  // namespace
+
+Json risk_default_inputs(const Json& params) {
+  const engine::Params p = params_of(params);
+  auto form = [&](std::string_view key, double factor) {
+    return form_number(key, base_value(p, key) * factor);
+  };
+  const std::string om = p.om_cost_mode == 1 ? "om_cost_pct" : "other_cost_rate";
+  const double debt_rate = form("debt_rate", 1.0);
+  return Json::array({
+      {{"key", "actual_gen_hours"}, {"dist", "normal"}, {"mean", form("actual_gen_hours", 1.0)},
+       {"sd", form("actual_gen_hours", 0.07)}},
+      {{"key", "benchmark_tariff"}, {"dist", "triangular"}, {"low", form("benchmark_tariff", 0.9)},
+       {"mode", form("benchmark_tariff", 1.0)}, {"high", form("benchmark_tariff", 1.05)}},
+      {{"key", "epc_price_station"}, {"dist", "triangular"}, {"low", form("epc_price_station", 0.95)},
+       {"mode", form("epc_price_station", 1.0)}, {"high", form("epc_price_station", 1.15)}},
+      {{"key", om}, {"dist", "normal"}, {"mean", form(om, 1.0)}, {"sd", form(om, 0.1)}},
+      {{"key", "debt_rate"}, {"dist", "uniform"}, {"low", std::max(0.0, debt_rate - 1.0)},
+       {"high", debt_rate + 1.0}},
+  });
+}
+
+PreparedRisk prepare_risk(const Json& params, const Json& options_in) {
+  const Json options = options_in.is_null() ? Json::object() : options_in;
+  if (!options.is_object()) bad("风险分析的设置应为 JSON 对象");
+  PreparedRisk out;
+  out.spec.base = params_of(params);
+
+  const double runs = number_or(options, "runs", static_cast<double>(kRiskDefaultRuns), "模拟次数");
+  if (!(runs >= 1 && runs <= static_cast<double>(kRiskMaxRuns)) || runs != std::floor(runs))
+    bad("模拟次数须为 1 到 1,000,000 之间的整数");
+  out.spec.runs = static_cast<std::size_t>(runs);
+  const double seed = number_or(options, "seed", 1.0, "随机种子");
+  if (!(seed >= 0 && seed <= 9007199254740991.0) || seed != std::floor(seed))
+    bad("随机种子须为非负整数");
+  out.spec.seed = static_cast<std::uint64_t>(seed);
+  const double threads = number_or(options, "threads", 0.0, "线程数");
+  if (!(threads >= 0 && threads <= 1024) || threads != std::floor(threads))
+    bad("线程数必须是 0 到 1024 之间的整数");
+  out.spec.threads = static_cast<unsigned>(threads);
+  const double hurdle = number_or(options, "hurdle", 8.0, "门槛收益率");
+  out.hurdle = hurdle / 100.0;
+  out.covenant = number_or(options, "covenant", 1.2, "偿债覆盖率约束");
+
+  const Json inputs = member(options, "inputs").is_null() ? risk_default_inputs(params)
+                                                          : member(options, "inputs");
+  if (!inputs.is_array()) bad("不确定输入应为列表");
+  Json echo_inputs = Json::array();
+  for (const Json& in : inputs) {
+    if (!in.is_object() || !member(in, "key").is_string()) bad("每个不确定输入须有参数名 key");
+    const std::string key = member(in, "key").get<std::string>();
+    const engine::ParamField* field = engine::find_param(key);
+    if (!field || field->role != engine::ParamRole::Input ||
+        (field->type != engine::ParamType::Real && field->type != engine::ParamType::Integer))
+      bad("不能作为不确定输入的参数：" + key);
+    const std::string label = schema::param_label(key);
+    const std::string dist = member(in, "dist").is_string() ? member(in, "dist").get<std::string>() : "";
+    engine::UncertainInput u{.key = key};
+    Json echo = {{"key", key}, {"label", label}, {"dist", dist}};
+    const double base = form_number(key, base_value(out.spec.base, key));
+    if (dist == "normal") {
+      const double mean = member(in, "mean").is_null() ? base : number_at(in, "mean", label);
+      const double sd = number_at(in, "sd", label);
+      u.distribution = engine::Distribution::Normal;
+      u.a = to_engine(key, mean);
+      u.b = to_engine(key, sd);
+      echo["mean"] = mean;
+      echo["sd"] = sd;
+    } else if (dist == "triangular") {
+      const double low = number_at(in, "low", label), high = number_at(in, "high", label);
+      const double mode = member(in, "mode").is_null() ? base : number_at(in, "mode", label);
+      if (!(low <= mode && mode <= high)) bad("「" + label + "」的三角分布须满足 最小值 ≤ 最可能值 ≤ 最大值");
+      u.distribution = engine::Distribution::Triangular;
+      u.a = to_engine(key, low);
+      u.b = to_engine(key, mode);
+      u.c = to_engine(key, high);
+      echo["low"] = low;
+      echo["mode"] = mode;
+      echo["high"] = high;
+    } else if (dist == "uniform") {
+      const double low = number_at(in, "low", label), high = number_at(in, "high", label);
+      if (!(low <= high)) bad("「" + label + "」的均匀分布须满足 最小值 ≤ 最大值");
+      u.distribution = engine::Distribution::Uniform;
+      u.a = to_engine(key, low);
+      u.b = to_engine(key, high);
+      echo["low"] = low;
+      echo["high"] = high;
+    } else {
+      bad("「" + label + "」的分布类型无效：" + dist);
+    }
+    if (u.distribution == engine::Distribution::Normal && !(u.b >= 0)) bad("「" + label + "」的标准差不能为负");
+    for (const auto& other : out.spec.inputs)
+      if (other.key == key) bad("不确定输入重复：" + label);
+    std::tie(u.lower, u.upper) = input_range(key);
+    out.spec.inputs.push_back(std::move(u));
+    echo_inputs.push_back(std::move(echo));
+  }
+
+  Json echo_correlation = nullptr;
+  if (const Json& c = member(options, "correlation"); c.is_object()) {
+    auto index_of = [&](std::string_view name) {
+      const Json& k = member(c, name);
+      for (std::size_t i = 0; i < out.spec.inputs.size(); ++i)
+        if (k.is_string() && out.spec.inputs[i].key == k.get<std::string>()) return i;
+      bad("相关性须指定两个不同的不确定输入");
+    };
+    const std::size_t first = index_of("first"), second = index_of("second");
+    const double rho = number_or(c, "rho", 0.0, "相关系数");
+    if (first == second) bad("相关性须指定两个不同的不确定输入");
+    if (!(rho >= -1 && rho <= 1)) bad("相关系数须在 -1 与 1 之间");
+    out.spec.correlation = engine::InputCorrelation{first, second, rho};
+    echo_correlation = {{"first", out.spec.inputs[first].key},
+                        {"second", out.spec.inputs[second].key},
+                        {"rho", rho}};
+  } else if (!c.is_null()) {
+    bad("相关性设置应为 JSON 对象");
+  }
+
+  out.echo = {{"inputs", std::move(echo_inputs)}, {"correlation", std::move(echo_correlation)},
+              {"runs", out.spec.runs},          {"seed", out.spec.seed},
+              {"hurdle", hurdle},               {"covenant", out.covenant}};
+  const engine::ModelResult base_run = engine::compute(out.spec.base);
+  Json base_metrics = Json::object();
+  for (auto name : engine::RISK_METRICS)
+    base_metrics[std::string(name)] = engine::number_json(*engine::find_metric(base_run.metrics, name));
+  out.base_metrics = std::move(base_metrics);
+  return out;
+}
+
+Json risk_answer(const PreparedRisk& prepared, const engine::RiskOutcome& outcome) {
+  Json metrics = Json::array();
+  for (std::size_t k = 0; k < engine::kRiskMetricCount; ++k) {
+    Json stats = engine::metric_statistics(engine::RISK_METRICS[k], outcome.values[k]);
+    stats["base"] = prepared.base_metrics[std::string(engine::RISK_METRICS[k])];
+    metrics.push_back(std::move(stats));
+  }
+  const std::size_t made = outcome.runs - outcome.out_of_range - outcome.rejected;
+  Json answer = {{"ok", true}};
+  for (const auto& [key, value] : prepared.echo.items()) answer[key] = value;
+  answer["valid"] = made;
+  answer["out_of_range"] = outcome.out_of_range;
+  answer["rejected"] = outcome.rejected;
+  answer["below"] = {
+      {"equity_irr", engine::number_json(engine::share_below(outcome.values[1], prepared.hurdle))},
+      {"min_dscr", engine::number_json(engine::share_below(outcome.values[4], prepared.covenant))}};
+  answer["metrics"] = std::move(metrics);
+  return answer;
+}
+
+// --- jobs --------------------------------------------------------------------
+
+struct RiskJobs::Job {
+  engine::RiskControl control;
+  std::size_t runs = 0;
+  std::atomic<bool> finished{false};
+  std::mutex mutex;
+  Json result;            // guarded by mutex, set once when finished
+  std::jthread thread;    // last: joined before the rest is destroyed
+};
+
+RiskJobs::~RiskJobs() {
+  std::lock_guard lock(mutex_);
+  for (auto& [id, job] : jobs_) job->control.cancel = true;
+  jobs_.clear();
+}
+
+std::string RiskJobs::start(PreparedRisk prepared, std::function<void(const Json&)> finished) {
+  auto job = std::make_shared<Job>();
+  job->runs = prepared.spec.runs;
+  Job* raw = job.get();
+  std::string id;
+  {
+    std::lock_guard lock(mutex_);
+    id = "risk-" + std::to_string(next_++);
+    jobs_[id] = job;
+  }
+  // The thread sees the job through a plain pointer: the registry owns it, and
+  // destroying it joins the thread first.
+  job->thread = std::jthread([raw, prepared = std::move(prepared), finished = std::move(finished)] {
+    Json result;
+    try {
+      const engine::RiskOutcome outcome = engine::run_risk(prepared.spec, &raw->control);
+      if (outcome.cancelled) {
+        result = {{"ok", false}, {"cancelled", true}};
+      } else {
+        result = risk_answer(prepared, outcome);
+        if (finished) finished(result);
+      }
+    } catch (const InputError& e) {
+      result = failure(e.describe());
+    } catch (const std::exception& e) {
+      result = failure(e.what());
+    }
+    {
+      std::lock_guard lock(raw->mutex);
+      raw->result = std::move(result);
+    }
+    raw->finished = true;
+  });
+  return id;
+}
+
+Json RiskJobs::poll(const std::string& id) {
+  std::shared_ptr<Job> job;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = jobs_.find(id);
+    if (it == jobs_.end()) return failure("没有这个风险分析任务：" + id);
+    job = it->second;
+    if (job->finished) jobs_.erase(it);
+  }
+  const std::size_t done = std::min(job->runs, job->control.done.load());
+  Json answer = {{"ok", true},
+                 {"job", id},
+                 {"done", job->finished.load()},
+                 {"progress", static_cast<double>(done) / static_cast<double>(job->runs)},
+                 {"runs_done", done},
+                 {"runs", job->runs}};
+  if (job->finished) {
+    std::lock_guard lock(job->mutex);
+    answer["result"] = job->result;
+  }
+  return answer;
+}
+
+Json RiskJobs::cancel(const std::string& id) {
+  std::shared_ptr<Job> job;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = jobs_.find(id);
+    if (it == jobs_.end()) return {{"ok", true}, {"cancelled", true}};
+    job = std::move(it->second);
+    jobs_.erase(it);
+  }
+  job->control.cancel = true;
+  return {{"ok", true}, {"cancelled", true}};
+}
+
+}  // namespace trevna::app
+
+// --- the bridge operations -----------------------------------------------------
+
+
+namespace trevna::app {
+namespace {
+
+// The form values as a parameter set with the market data applied, then
+// `body` on it; input problems answer as a failure.
+template <typename Body>
+Json on_risk_case(Api& api, const Json& raw, Body body) {
+  try {
+    Json params = schema::coerce_params(raw);
+    add_market_data(params, *api._live());
+    return body(params);
+  } catch (const InputError& e) {
+    return failure(e.describe());
+  }
+}
+
+}  // namespace
+
+Json Api::risk_defaults(const Json& raw) {
+  return on_risk_case(*this, raw, [](const Json& params) -> Json {
+    return {{"ok", true},   {"inputs", risk_default_inputs(params)},
+            {"runs", kRiskDefaultRuns}, {"max_runs", kRiskMaxRuns},
+            {"seed", 1},    {"hurdle", 8.0},
+            {"covenant", 1.2}};
+  });
+}
+
+Json Api::risk(const Json& raw, const Json& options) {
+  return on_risk_case(*this, raw, [&](const Json& params) -> Json {
+    const PreparedRisk prepared = prepare_risk(params, options);
+    Json answer = risk_answer(prepared, engine::run_risk(prepared.spec));
+    last_risk_.store(std::make_shared<const Json>(answer));
+    return answer;
+  });
+}
+
+Json Api::risk_start(const Json& raw, const Json& options) {
+  return on_risk_case(*this, raw, [&](const Json& params) -> Json {
+    PreparedRisk prepared = prepare_risk(params, options);
+    const std::size_t runs = prepared.spec.runs;
+    const std::string id = risk_jobs_->start(std::move(prepared), [this](const Json& answer) {
+      last_risk_.store(std::make_shared<const Json>(answer));
+    });
+    return {{"ok", true}, {"job", id}, {"runs", runs}};
+  });
+}
+
+Json Api::risk_poll(std::string_view job) { return risk_jobs_->poll(std::string(job)); }
+Json Api::risk_cancel(std::string_view job) { return risk_jobs_->cancel(std::string(job)); }
+
+}  // namespace trevna::app
