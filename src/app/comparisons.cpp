@@ -8,6 +8,7 @@
 #include "app/answers.h"
 #include "app/api.h"
 #include "app/market_step.h"
+#include "app/own_scenarios.h"
 #include "engine/errors.h"
 #include "engine/params.h"
 #include "schema/coerce.h"
@@ -76,22 +77,15 @@ Json on_parameters(const Json& raw, Body body) {
 
 const std::span<const SensDriver> SENS_DRIVERS{kDrivers};
 
-Json Api::scenarios(const Json& raw) {
-  return on_parameters(raw, [this](const Json& base) -> Json {
+Json Api::scenarios(const Json& raw, const Json& own) {
+  return on_parameters(raw, [&](const Json& base) -> Json {
     const std::shared_ptr<const Json> live = _live();
+    const Json own_list = own_scenario_list(raw, own);
     Json rows = Json::array();
-    for (auto name : SCENARIO_NAMES) {
-      Json params = base;
-      params.update(*engine::scenario_overrides(name));
-      params["scenario"] = name;
-      engine::Metrics x;
-      try {
-        x = run_with_market_data(params, *live).metrics;
-      } catch (const InputError& e) {
-        return failure(std::string(name) + ": " + e.describe());
-      }
+    auto add_row = [&](Json params, std::string_view name, std::string_view name_en) {
+      const engine::Metrics x = run_with_market_data(params, *live).metrics;
       rows.push_back({{"name", name},
-                      {"name_en", schema::en(name)},
+                      {"name_en", name_en},
                       {"pirr", schema::fmt_pct(x.project_irr)},
                       {"eirr", schema::fmt_pct(x.equity_irr)},
                       {"npv", schema::fmt_num(x.project_npv, 0)},
@@ -99,6 +93,26 @@ Json Api::scenarios(const Json& raw) {
                       {"lcoe", schema::fmt_num(x.lcoe, 4)},
                       {"dscr", schema::fmt_num(x.min_dscr, 2)},
                       {"payback", schema::fmt_num(x.project_payback, 1)}});
+    };
+    for (auto name : SCENARIO_NAMES) {
+      Json params = base;
+      params.update(*engine::scenario_overrides(name));
+      params["scenario"] = name;
+      try {
+        add_row(std::move(params), name, schema::en(name));
+      } catch (const InputError& e) {
+        return failure(std::string(name) + ": " + e.describe());
+      }
+    }
+    // The user's own scenarios follow the presets, as changes to the case itself.
+    for (const Json& scenario : own_list) {
+      const std::string name = text_member(scenario, "name");
+      try {
+        add_row(apply_own_scenario(base, scenario), name, name);
+      } catch (const InputError& e) {
+        return failure(name + ": " + e.describe());
+      }
+      rows.back()["own"] = true;
     }
     return {{"ok", true}, {"rows", std::move(rows)}};
   });
