@@ -14,6 +14,8 @@ import * as compare from './js/compare.js';
 import * as files from './js/files.js';
 import * as status from './js/status.js';
 import * as solve from './js/solve.js';
+import * as risk from './js/risk.js';
+import * as ownScenarios from './js/own_scenarios.js';
 
 const $ = (id) => document.getElementById(id);
 const el = {
@@ -28,7 +30,7 @@ const el = {
   solve: $('solve'), sculptNote: $('sculpt-note'),
   canvases: {
     cumulative: $('chart-cumulative'), revenue: $('chart-revenue'), cashflow: $('chart-cashflow'),
-    tornado: $('chart-tornado'), term: $('chart-term'),
+    tornado: $('chart-tornado'), term: $('chart-term'), riskHist: $('chart-risk-hist'), riskExceed: $('chart-risk-exceed'),
   },
 };
 
@@ -53,6 +55,8 @@ const S = {
   live: null,
   cmp: { scenarios: {}, sensitivity: {}, term: {} },
   sensMetric: 'irr',
+  own: [],
+  risk: { options: null, result: null, job: '', metric: 'project_irr' },
   scenario: '',
   started: false,
 };
@@ -68,8 +72,16 @@ function applyStaticTexts() {
 }
 
 // ---------- values ----------
+// The form values, with the user's own scenarios kept beside them.
 function currentValues() {
-  return form.getValues();
+  const values = form.getValues();
+  if (S.own.length) values.own_scenarios = S.own;
+  return values;
+}
+
+function setOwnScenarios(list) {
+  S.own = Array.isArray(list) ? list.filter((s) => s && typeof s.name === 'string' && Array.isArray(s.changes)) : [];
+  if (S.schema) ownScenarios.render($('own-scenarios'), S.schema, S.own);
 }
 
 // What autosave, profiles and project files keep: the form and the decision
@@ -151,6 +163,7 @@ function selectTab(name, focus = false) {
 
 function renderTab(name) {
   if (COMPARISONS[name]) { runComparison(name); return; }
+  if (name === 'risk') { showRisk(); return; }
   const res = S.result;
   if (!res || S.rendered.has(name)) return;
   S.rendered.add(name);
@@ -257,6 +270,97 @@ async function runSolve(request) {
   }
 }
 
+
+// ---------- risk ----------
+function riskFields() {
+  const out = {};
+  for (const group of S.schema.groups) for (const f of group.fields) out[f.key] = { label: f.label, label_en: f.label_en, unit: f.unit || '', unit_en: f.unit_en || '' };
+  return out;
+}
+
+async function riskDefaults() {
+  const res = await call('risk_defaults', currentValues());
+  if (!res || !res.ok) throw new Error((res && res.error) || tr('运行失败', 'Run failed'));
+  return { inputs: res.inputs, runs: res.runs, seed: res.seed, hurdle: res.hurdle, covenant: res.covenant, correlation: null };
+}
+
+async function showRisk(reset = false) {
+  const box = $('risk-settings');
+  try {
+    if (!S.risk.options || reset) S.risk.options = await riskDefaults();
+  } catch (error) {
+    box.textContent = error.message || String(error);
+    return;
+  }
+  risk.renderSettings(box, S.risk.options, riskFields());
+  risk.showRunning(box, Boolean(S.risk.job));
+  drawRisk();
+}
+
+function drawRisk() {
+  const result = S.risk.result;
+  const holder = $('risk-result');
+  const seg = $('risk-metric');
+  const chartsBox = $('risk-charts');
+  if (!result) { holder.innerHTML = ''; seg.hidden = true; chartsBox.hidden = true; return; }
+  risk.renderResult(holder, result, S.risk.metric);
+  seg.hidden = false;
+  seg.innerHTML = result.metrics.map((m) => `<button type="button" data-metric="${esc(m.metric)}" class="${m.metric === S.risk.metric ? 'active' : ''}">${bi(risk.METRICS[m.metric][0], risk.METRICS[m.metric][1])}</button>`).join('');
+  const stats = result.metrics.find((m) => m.metric === S.risk.metric);
+  chartsBox.hidden = false;
+  if (stats && stats.count > 0) {
+    const [zh, en, kind] = risk.METRICS[stats.metric];
+    charts.drawRisk(el.canvases.riskHist, el.canvases.riskExceed, stats, kind === 'pct' ? 100 : 1, flat(zh, en, ' / ') + (kind === 'pct' ? ' (%)' : ''));
+  }
+}
+
+async function runRisk() {
+  const box = $('risk-settings');
+  const { options, error } = risk.readSettings(box, S.risk.options);
+  S.risk.options = options;
+  risk.showError(box, error);
+  if (error || S.risk.job) return;
+  let started;
+  try {
+    started = await call('risk_start', currentValues(), risk.requestOf(options));
+  } catch (err) {
+    risk.showError(box, err.message || String(err));
+    return;
+  }
+  if (!started || !started.ok) { risk.showError(box, (started && started.error) || tr('运行失败', 'Run failed')); return; }
+  const job = started.job;
+  S.risk.job = job;
+  risk.showRunning(box, true, 0);
+  try {
+    for (;;) {
+      await new Promise((resolve) => setTimeout(resolve, 150));
+      if (S.risk.job !== job) return;
+      const res = await call('risk_poll', job);
+      if (S.risk.job !== job) return;
+      if (!res || !res.ok) { risk.showError(box, (res && res.error) || tr('运行失败', 'Run failed')); break; }
+      risk.showRunning($('risk-settings'), true, res.progress);
+      if (res.done) {
+        if (res.result && res.result.ok) { S.risk.result = res.result; drawRisk(); }
+        else if (res.result && !res.result.cancelled) risk.showError($('risk-settings'), res.result.error);
+        break;
+      }
+    }
+  } catch (err) {
+    risk.showError($('risk-settings'), err.message || String(err));
+  }
+  if (S.risk.job === job) S.risk.job = '';
+  risk.showRunning($('risk-settings'), false);
+}
+
+async function cancelRisk() {
+  const job = S.risk.job;
+  if (!job) return;
+  S.risk.job = '';
+  risk.showRunning($('risk-settings'), false);
+  try { await call('risk_cancel', job); } catch { /* the job ends either way */ }
+  status.toast('info', bi('已取消', 'Cancelled'));
+}
+
 // ---------- form changes ----------
 let autosaveTimer = 0;
 function scheduleAutosave() {
@@ -314,6 +418,7 @@ async function loadValues(values) {
   decision.setEdits(values && values.decision_edits);
   const full = fullValues(values);
   S.scenario = full.scenario;
+  setOwnScenarios(full.own_scenarios);
   const langChanged = full.ui_lang !== form.getValue('ui_lang') || full.ui_lang2 !== form.getValue('ui_lang2');
   form.setValues(full);
   await refreshCountry(full.wacc_country || '');
@@ -367,6 +472,7 @@ function rerenderChrome() {
   renderFx();
   applyStaticTexts();
   setupExportDialog();
+  setOwnScenarios(S.own);
   S.rendered.clear();
   if (S.result) renderTab(S.tab);
   for (const kind of Object.keys(COMPARISONS)) if (S.cmp[kind].data) drawComparison(kind);
@@ -677,6 +783,17 @@ function wire() {
     renderAnnual();
   });
   document.querySelectorAll('[data-run]').forEach((b) => { b.onclick = () => runComparison(b.dataset.run, true); });
+  ownScenarios.bind((list) => {
+    setOwnScenarios(list);
+    setDirty(true);
+    scheduleAutosave();
+    if (S.tab === 'scenarios') runComparison('scenarios');
+  });
+  risk.bind({ run: runRisk, cancel: cancelRisk, reset: () => showRisk(true), metric: (m) => { S.risk.metric = m; drawRisk(); } });
+  $('risk-metric').addEventListener('click', (event) => {
+    const button = event.target.closest('[data-metric]');
+    if (button) { S.risk.metric = button.dataset.metric; drawRisk(); }
+  });
   el.tornadoMetric.addEventListener('click', (event) => {
     const button = event.target.closest('[data-metric]');
     if (!button) return;
@@ -741,6 +858,7 @@ async function start() {
     form.render(el.form, schema, schema.fieldOptions);
     form.setValues(values);
     S.scenario = values.scenario;
+    setOwnScenarios(values.own_scenarios);
     placeFxNote();
     await refreshCountry(values.wacc_country || '');
     form.setValues({ wacc_ccy: values.wacc_ccy, wacc_sector: values.wacc_sector, rd_method: values.rd_method });

@@ -271,3 +271,29 @@ export function drawTerm(canvas, rows) {
 export function resizeAll() {
   for (const chart of charts.values()) chart.resize();
 }
+
+// A risk run's metric: its histogram and its exceedance curve (the value
+// reached or exceeded in x % of the runs). `scale` turns a value into the
+// axis unit (100 for rates shown in %).
+export function drawRisk(histCanvas, exceedCanvas, stats, scale, axisTitle) {
+  const edges = stats.histogram.edges;
+  const counts = stats.histogram.counts;
+  const mid = counts.map((_, i) => ((edges[i] + edges[i + 1]) / 2) * scale);
+  const digits = Math.abs(scale * (edges[edges.length - 1] - edges[0])) < 10 ? 2 : 0;
+  const hist = baseOptions(flat('次数', 'Runs', ' / '));
+  hist.plugins.legend.display = false;
+  hist.scales.x.title = { display: true, text: axisTitle };
+  draw(histCanvas, {
+    type: 'bar',
+    data: { labels: mid.map((v) => fmtNum(v, digits)), datasets: [{ data: counts, backgroundColor: COLORS.project, barPercentage: 1, categoryPercentage: 1 }] },
+    options: hist,
+  });
+  const curve = baseOptions(axisTitle);
+  curve.plugins.legend.display = false;
+  curve.scales.x = { type: 'linear', min: 0, max: 100, grid: { color: COLORS.grid }, title: { display: true, text: flat('超越概率（%）', 'Exceedance probability (%)', ' / ') } };
+  draw(exceedCanvas, {
+    type: 'line',
+    data: { datasets: [{ data: stats.exceedance.map(([x, v]) => ({ x, y: v * scale })), borderColor: COLORS.equity, backgroundColor: COLORS.equity, pointRadius: 0, tension: 0 }] },
+    options: curve,
+  });
+}

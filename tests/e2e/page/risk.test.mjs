@@ -1,0 +1,55 @@
+// The Risk tab (a Monte Carlo run with its table, histogram and exceedance
+// curve, progress and cancel) and the user's own scenarios beside the presets.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startApp, openTab, screenshot } from './harness.mjs';
+
+let app;
+before(async () => { app = await startApp(); });
+after(async () => { await app.stop(); });
+
+test('a risk run shows every metric with its histogram and exceedance curve', async () => {
+  const { page } = app;
+  await openTab(page, 'risk');
+  await page.waitForSelector('.risk-inputs tbody tr');
+  assert.equal(await page.locator('.risk-inputs tbody tr').count(), 5);
+  await page.fill('.r-runs', '2000');
+  await page.click('.r-run');
+  await page.waitForSelector('[data-compare="risk"] tbody tr', { timeout: 60000 });
+  assert.equal(await page.locator('[data-compare="risk"] tbody tr').count(), 6);
+  const hist = await page.evaluate(() => {
+    const chart = window.Chart.getChart(document.getElementById('chart-risk-hist'));
+    const curve = window.Chart.getChart(document.getElementById('chart-risk-exceed'));
+    return [chart.data.datasets[0].data.reduce((a, b) => a + b, 0), curve.data.datasets[0].data.length];
+  });
+  assert.equal(hist[0], 2000);
+  assert.equal(hist[1], 99);
+  await screenshot(page, 'risk-1460x940');
+  await page.click('#risk-metric [data-metric="min_dscr"]');
+  assert.match(await page.textContent('.r-below-dscr'), /%/);
+  assert.deepEqual(app.problems, []);
+});
+
+test('a long run shows its progress and can be cancelled', async () => {
+  const { page } = app;
+  await page.fill('.r-runs', '1000000');
+  await page.click('.r-run');
+  await page.waitForSelector('.risk-progress:not([hidden])');
+  await page.click('.r-cancel');
+  await page.waitForSelector('.risk-progress', { state: 'hidden' });
+  assert.equal(await page.locator('.r-run').isDisabled(), false);
+});
+
+test('an own scenario is compared next to the presets', async () => {
+  const { page } = app;
+  await openTab(page, 'scenarios');
+  await page.waitForSelector('[data-compare="scenarios"] tbody tr', { timeout: 30000 });
+  await page.fill('.o-name', 'tariff -10%');
+  await page.selectOption('.o-key', 'benchmark_tariff');
+  await page.selectOption('.o-op', 'pct');
+  await page.fill('.o-value', '-10');
+  await page.click('.o-save');
+  await page.waitForFunction(() => document.querySelectorAll('[data-compare="scenarios"] tbody tr').length === 4, null, { timeout: 30000 });
+  assert.match(await page.textContent('[data-compare="scenarios"] tbody tr:last-child th'), /tariff -10%/);
+  await screenshot(page, 'own-scenarios-1460x940');
+});
