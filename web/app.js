@@ -16,6 +16,7 @@ import * as status from './js/status.js';
 import * as solve from './js/solve.js';
 import * as risk from './js/risk.js';
 import * as ownScenarios from './js/own_scenarios.js';
+import * as cases from './js/cases.js';
 
 const $ = (id) => document.getElementById(id);
 const el = {
@@ -164,6 +165,7 @@ function selectTab(name, focus = false) {
 function renderTab(name) {
   if (COMPARISONS[name]) { runComparison(name); return; }
   if (name === 'risk') { showRisk(); return; }
+  if (name === 'cases') { showCases(); return; }
   const res = S.result;
   if (!res || S.rendered.has(name)) return;
   S.rendered.add(name);
@@ -359,6 +361,25 @@ async function cancelRisk() {
   risk.showRunning($('risk-settings'), false);
   try { await call('risk_cancel', job); } catch { /* the job ends either way */ }
   status.toast('info', bi('已取消', 'Cancelled'));
+}
+
+
+// ---------- cases side by side ----------
+async function showCases() {
+  const res = await call('profiles').catch(() => ({ ok: false }));
+  cases.renderChooser($('cases-chooser'), res && res.ok ? res.items : []);
+}
+
+async function compareCases(chosen) {
+  const list = chosen.map((id) => (id ? { profile: id } : { name: tr('当前表单', 'Current form'), values: currentValues() }));
+  try {
+    const res = await call('compare_cases', list);
+    if (!res || !res.ok) { cases.showError($('cases-chooser'), (res && res.error) || tr('运行失败', 'Run failed')); return; }
+    S.cases = res;
+    cases.renderResult($('cases-result'), res);
+  } catch (error) {
+    cases.showError($('cases-chooser'), error.message || String(error));
+  }
 }
 
 // ---------- form changes ----------
@@ -789,6 +810,7 @@ function wire() {
     scheduleAutosave();
     if (S.tab === 'scenarios') runComparison('scenarios');
   });
+  cases.bind(compareCases);
   risk.bind({ run: runRisk, cancel: cancelRisk, reset: () => showRisk(true), metric: (m) => { S.risk.metric = m; drawRisk(); } });
   $('risk-metric').addEventListener('click', (event) => {
     const button = event.target.closest('[data-metric]');

@@ -113,6 +113,10 @@ class Api {
   // Monte Carlo risk analysis of the form values `raw` (see risk_op.h):
   // the default options, a run to the end, and a run as a job.
   Json risk_defaults(const Json& raw);
+  // Two to four cases ({name, values} or {profile: id}) side by side: the
+  // inputs that differ, headline metrics with differences to the first case,
+  // and each case's cash flows.
+  Json compare_cases(const Json& cases);
   Json risk(const Json& raw, const Json& options = nullptr);
   Json risk_start(const Json& raw, const Json& options = nullptr);
   Json risk_poll(std::string_view job);

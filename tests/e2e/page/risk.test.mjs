@@ -53,3 +53,20 @@ test('an own scenario is compared next to the presets', async () => {
   assert.match(await page.textContent('[data-compare="scenarios"] tbody tr:last-child th'), /tariff -10%/);
   await screenshot(page, 'own-scenarios-1460x940');
 });
+
+test('the current form and a saved profile side by side', async () => {
+  const { page } = app;
+  await page.click('#btn-profiles');
+  await page.fill('#profiles-dialog input[name="name"]', 'case B');
+  await page.click('#profiles-dialog .profile-save button[type="submit"]');
+  await page.waitForSelector('#profiles-dialog .profile-list li');
+  await page.click('#profiles-dialog .dlg-close');
+  await openTab(page, 'cases');
+  await page.waitForSelector('.cases-pick input[value="case B"]');
+  await page.check('.cases-pick input[value="case B"]');
+  await page.click('.c-run');
+  await page.waitForSelector('[data-compare="cases-metrics"] tbody tr', { timeout: 30000 });
+  assert.equal(await page.locator('[data-compare="cases-metrics"] tbody tr').count(), 7);
+  assert.ok((await page.locator('[data-compare="cases-flows"] tbody tr').count()) > 20);
+  await screenshot(page, 'cases-1460x940');
+});

@@ -1,0 +1,96 @@
+// Cases side by side: two to four sets of form values (the current form, saved
+// profiles, project files) computed each on its own, with the inputs that
+// differ, the headline metrics and the cash flows next to each other.
+#include <string>
+#include <vector>
+
+#include "app/answers.h"
+#include "app/api.h"
+#include "app/market_step.h"
+#include "engine/errors.h"
+#include "engine/params.h"
+#include "schema/coerce.h"
+
+namespace trevna::app {
+namespace {
+
+constexpr std::string_view kCaseMetrics[] = {"project_irr", "equity_irr", "project_npv", "equity_npv",
+                                             "lcoe",        "min_dscr",   "project_payback"};
+
+[[noreturn]] void bad(const std::string& message) { throw InputError("ValueError", message); }
+
+}  // namespace
+
+Json Api::compare_cases(const Json& cases) {
+  try {
+    if (!cases.is_array() || cases.size() < 2 || cases.size() > 4) bad("请选择 2 到 4 个方案进行对比");
+    struct Case {
+      std::string name;
+      engine::ModelResult m;
+    };
+    std::vector<Case> runs;
+    const std::shared_ptr<const Json> live = _live();
+    for (const Json& c : cases) {
+      Json values;
+      std::string name = text_member(c, "name");
+      if (const Json& id = member(c, "profile"); id.is_string()) {
+        const Json loaded = load_profile(id.get<std::string>());
+        if (loaded.value("ok", false) != true) bad(loaded.value("error", "") + "：" + id.get<std::string>());
+        values = loaded["values"];
+        if (name.empty()) name = loaded.value("name", "");
+      } else {
+        values = member(c, "values");
+      }
+      if (!values.is_object()) bad("方案「" + name + "」没有表单取值");
+      Json params = schema::coerce_params(values);
+      try {
+        runs.push_back({name, run_with_market_data(params, *live)});
+      } catch (const InputError& e) {
+        bad(name + ": " + e.describe());
+      }
+    }
+
+    Json names = Json::array();
+    for (const auto& r : runs) names.push_back(r.name);
+
+    // Inputs whose form texts differ between the cases, in form order.
+    Json inputs = Json::array();
+    for (const auto& field : engine::param_fields()) {
+      if (field.role != engine::ParamRole::Input) continue;
+      const std::string label = schema::param_label(field.name);
+      if (label == field.name) continue;  // not on the form
+      Json texts = Json::array();
+      bool differ = false;
+      for (const auto& r : runs) {
+        texts.push_back(schema::display_value(field.name, engine::get_param(r.m.p, field.name)));
+        differ = differ || texts.back() != texts.front();
+      }
+      if (differ) inputs.push_back({{"key", field.name}, {"label", label}, {"values", std::move(texts)}});
+    }
+
+    Json metrics = Json::array();
+    for (auto key : kCaseMetrics) {
+      Json values = Json::array(), diffs = Json::array();
+      const double first = *engine::find_metric(runs.front().m.metrics, key);
+      for (const auto& r : runs) {
+        const double v = *engine::find_metric(r.m.metrics, key);
+        values.push_back(engine::number_json(v));
+        diffs.push_back(engine::number_json(v - first));
+      }
+      metrics.push_back({{"key", key}, {"values", std::move(values)}, {"diff", std::move(diffs)}});
+    }
+
+    Json flows = Json::array();
+    for (const auto& r : runs)
+      flows.push_back({{"yr", r.m.yr}, {"cf_project", r.m.cf_project}, {"cf_equity", r.m.cf_equity}});
+    return {{"ok", true},
+            {"names", std::move(names)},
+            {"inputs", std::move(inputs)},
+            {"metrics", std::move(metrics)},
+            {"cashflows", std::move(flows)}};
+  } catch (const InputError& e) {
+    return failure(e.describe());
+  }
+}
+
+}  // namespace trevna::app

@@ -1,0 +1,64 @@
+// Cases side by side: the current form and saved profiles, two to four of
+// them, with the inputs that differ, headline metrics and project cash flows
+// next to each other. The view never calls the bridge: app.js binds it.
+import { esc } from './escape.js';
+import { bi, flat } from './lang.js';
+import { fmtNum, fmtPct } from './format.js';
+
+const METRICS = {
+  project_irr: ['全投资 IRR', 'Project IRR', (v) => fmtPct(v)],
+  equity_irr: ['资本金 IRR', 'Equity IRR', (v) => fmtPct(v)],
+  project_npv: ['全投资 NPV（万元）', 'Project NPV (10K CNY)', (v) => fmtNum(v, 0)],
+  equity_npv: ['资本金 NPV（万元）', 'Equity NPV (10K CNY)', (v) => fmtNum(v, 0)],
+  lcoe: ['LCOE（元/kWh）', 'LCOE (CNY/kWh)', (v) => fmtNum(v, 4)],
+  min_dscr: ['最小 DSCR', 'Min DSCR', (v) => fmtNum(v, 2)],
+  project_payback: ['回收期（年）', 'Payback (yr)', (v) => fmtNum(v, 1)],
+};
+
+let onCompare = () => {};
+export function bind(handler) { onCompare = handler; }
+
+// The chooser: the current form plus every saved profile.
+export function renderChooser(container, profiles) {
+  container.innerHTML = `<div class="cases-pick">
+      <label><input type="checkbox" value="" checked> ${bi('当前表单', 'Current form')}</label>
+      ${profiles.map((p) => `<label><input type="checkbox" value="${esc(p.id)}"> ${esc(p.name)}</label>`).join('')}
+      <button type="button" class="btn small primary c-run">${bi('对比', 'Compare')}</button>
+    </div><div class="cases-error banner-inline" hidden></div>`;
+  container.querySelector('.c-run').onclick = () => {
+    const chosen = [...container.querySelectorAll('input:checked')].map((box) => box.value);
+    const error = container.querySelector('.cases-error');
+    error.hidden = chosen.length >= 2 && chosen.length <= 4;
+    error.textContent = flat('请选择 2 到 4 个方案进行对比', 'Choose two to four cases');
+    if (error.hidden) onCompare(chosen);
+  };
+}
+
+export function showError(container, message) {
+  const box = container.querySelector('.cases-error');
+  box.hidden = !message;
+  box.textContent = message || '';
+}
+
+export function renderResult(container, data) {
+  const head = (first) => `<tr><th>${first}</th>${data.names.map((n) => `<th>${esc(n)}</th>`).join('')}</tr>`;
+  const inputs = data.inputs.map((row) => `<tr><th scope="row">${esc(row.label)}</th>${row.values.map((v) => `<td class="num">${esc(v)}</td>`).join('')}</tr>`).join('');
+  const metrics = data.metrics.map((m) => {
+    const [zh, en, fmt] = METRICS[m.key];
+    return `<tr data-metric="${esc(m.key)}"><th scope="row">${bi(zh, en)}</th>${m.values.map((v, i) => `<td class="num">${esc(fmt(v))}${
+      i > 0 ? `<span class="diff">${esc((typeof m.diff[i] === 'number' && m.diff[i] > 0 ? '+' : '') + fmt(m.diff[i]))}</span>` : ''}</td>`).join('')}</tr>`;
+  }).join('');
+  const years = [...new Set(data.cashflows.flatMap((c) => c.yr))].sort((a, b) => a - b);
+  const flows = years.map((y) => `<tr><th scope="row">${esc(y)}</th>${data.cashflows.map((c, i) => {
+    const k = c.yr.indexOf(y);
+    const v = k >= 0 ? c.cf_project[k] : null;
+    const k0 = data.cashflows[0].yr.indexOf(y);
+    const d = i > 0 && k >= 0 && k0 >= 0 ? v - data.cashflows[0].cf_project[k0] : null;
+    return `<td class="num">${esc(fmtNum(v, 0))}${d !== null ? `<span class="diff">${esc((d > 0 ? '+' : '') + fmtNum(d, 0))}</span>` : ''}</td>`;
+  }).join('')}</tr>`).join('');
+  container.innerHTML = `<div class="scroll"><table class="grid compare-table" data-compare="cases-metrics"><thead>${head(bi('指标', 'Metric'))}</thead><tbody>${metrics}</tbody></table></div>
+    <h3>${bi('不同的输入', 'Inputs that differ')}</h3>
+    <div class="scroll"><table class="grid compare-table" data-compare="cases-inputs"><thead>${head(bi('参数', 'Parameter'))}</thead><tbody>${inputs}</tbody></table></div>
+    <h3>${bi('全投资净现金流', 'Project net cash flow')}</h3>
+    <div class="scroll"><table class="grid compare-table" data-compare="cases-flows"><thead>${head(bi('年份', 'Year'))}</thead><tbody>${flows}</tbody></table></div>`;
+}
