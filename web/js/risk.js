@@ -148,14 +148,15 @@ export function renderResult(container, result, chosen) {
       <td class="num">${esc(fmtNum(m.count, 0))}</td></tr>`).join('');
   const share = (v) => (typeof v === 'number' ? fmtPct(v, 1) : '—');
   const fact = (zh, en, value, cls = '') => `<div class="fact"><div class="f-lbl">${bi(zh, en)}</div><b class="${cls}">${esc(value)}</b></div>`;
-  container.innerHTML = `<div class="risk-facts">
-      ${fact('有效次数', 'Valid runs', `${fmtNum(result.valid, 0)} / ${fmtNum(result.runs, 0)}`)}
-      ${fact('超出范围', 'Out of range', fmtNum(result.out_of_range, 0))}
-      ${fact('模型拒绝', 'Rejected', fmtNum(result.rejected, 0))}
-      ${fact('随机种子', 'Seed', String(result.seed))}
-      ${fact('资本金 IRR 低于门槛的概率', 'Probability equity IRR below hurdle', `${share(result.below.equity_irr)} (< ${fmtNum(result.hurdle, 2)}%)`, 'r-below-irr')}
-      ${fact('最小 DSCR 低于约束的概率', 'Probability min DSCR below covenant', `${share(result.below.min_dscr)} (< ${fmtNum(result.covenant, 2)})`, 'r-below-dscr')}
-    </div>
+  const facts = [
+    ['有效次数', 'Valid runs', `${fmtNum(result.valid, 0)} / ${fmtNum(result.runs, 0)}`, ''],
+    ['超出范围', 'Out of range', fmtNum(result.out_of_range, 0), ''],
+    ['模型拒绝', 'Rejected', fmtNum(result.rejected, 0), ''],
+    ['随机种子', 'Seed', String(result.seed), ''],
+    ['资本金 IRR 低于门槛的概率', 'Probability equity IRR below hurdle', `${share(result.below.equity_irr)} (< ${fmtNum(result.hurdle, 2)}%)`, 'r-below-irr'],
+    ['最小 DSCR 低于约束的概率', 'Probability min DSCR below covenant', `${share(result.below.min_dscr)} (< ${fmtNum(result.covenant, 2)})`, 'r-below-dscr'],
+  ];
+  container.innerHTML = `<div class="risk-facts">${facts.map((f) => fact(...f)).join('')}</div>
     <div class="scroll"><table class="grid compare-table risk-table" data-compare="risk">
       <thead><tr><th>${bi('指标', 'Metric')}</th>${cols.map(([, zh, en]) => `<th>${bi(zh, en)}</th>`).join('')}<th>${bi('有效次数', 'Valid runs')}</th></tr></thead>
       <tbody>${body}</tbody></table></div>
