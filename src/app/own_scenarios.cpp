@@ -45,7 +45,7 @@ Json apply_own_scenario(const Json& params, const Json& scenario) {
     const double unit = schema::param_kind(key) == "pct" ? 100.0 : 1.0;
     const Json current = out.contains(key) ? out[key] : engine::get_param(defaults, key);
     const double base = current.is_number() ? current.get<double>() : 0.0;
-    double next;
+    double next = base;
     if (op == "pct")
       next = base * (1.0 + value / 100.0);
     else if (op == "set")
