@@ -111,13 +111,12 @@ constexpr auto kQuitDelay = std::chrono::milliseconds(350);
 }  // namespace
 
 Api::Api(std::filesystem::path asset_base)
-    : asset_base_(std::move(asset_base)), app_name_(_app_name(asset_base_)) {
+    : asset_base_(std::move(asset_base)),
+      app_name_(_app_name(asset_base_)),
+      risk_jobs_(std::make_shared<RiskJobs>()) {
   // Saves cut short by a killed process leave their temporary files behind.
   remove_stale_temporaries_at_start();
 }
-    : asset_base_(std::move(asset_base)),
-      app_name_(_app_name(asset_base_)),
-      risk_jobs_(std::make_shared<RiskJobs>()) {}
 
 Json Api::call(std::string_view op, const Json& args) {
   if (!args.is_null() && !args.is_array()) throw InputError("TypeError", "参数应为 JSON 数组");
