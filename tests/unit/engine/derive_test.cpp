@@ -50,7 +50,8 @@ TEST(Derive, TaxInclusiveTariffsSplitInputVatOffTheDepreciationBase) {
 
 TEST(Derive, DerivedKeysCannotBeOverriddenButTheirExceptionsKeepSuppliedValues) {
   const ModelResult base = compute(Json::object());
-  const ModelResult over = compute(Json::parse(R"({"total_investment": 1, "dep_base": 2, "discount_rate": 0.5})"));
+  const ModelResult over =
+      compute(Json::parse(R"({"total_investment": 1, "dep_base": 2, "discount_rate": 0.5})"));
   EXPECT_EQ(over.p.total_investment, base.p.total_investment);
   EXPECT_EQ(over.metrics.project_npv, base.metrics.project_npv);
 

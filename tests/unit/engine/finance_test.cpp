@@ -33,8 +33,8 @@ TEST(Irr, FindsTheRateThatZeroesTheNpv) {
   };
   const Case cases[] = {
       {{-100, 110}, 0.1},
-      {{-100, 60, 60}, 0.13066238629180748},  // 60x² + 60x = 100 with x = 1/(1+r)
-      {{-1000, 300, 420, 380, 250, -50, 90}, 0.14282066200286774},  // a late outflow, still one root
+      {{-100, 60, 60}, 0.13066238629180748},                          // 60x² + 60x = 100 with x = 1/(1+r)
+      {{-1000, 300, 420, 380, 250, -50, 90}, 0.14282066200286774},    // a late outflow, still one root
       {{-100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 50}, -0.06696700846319259},  // 0.5^(1/10) − 1: a loss
   };
   for (const Case& c : cases) EXPECT_NEAR(irr(c.cfs), c.rate, 1e-12) << c.rate;
@@ -65,7 +65,8 @@ TEST(Payback, InterpolatesInsideTheCrossingYear) {
       {{-100, -50, 200}, 2.75},
       {{-100, 0, 100}, 3.0},
   };
-  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_DOUBLE_EQ(payback(cases[i].cfs), cases[i].expected) << i;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_DOUBLE_EQ(payback(cases[i].cfs), cases[i].expected) << i;
   EXPECT_TRUE(std::isnan(payback(std::vector<double>{-100, 10, 10})));
   // index 0 never counts, even when non-negative
   EXPECT_DOUBLE_EQ(payback(std::vector<double>{5, 0}), 1.0);

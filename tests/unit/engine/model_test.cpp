@@ -11,7 +11,9 @@
 namespace trevna::engine {
 namespace {
 
-ModelResult run(const char* overrides = "{}") { return compute(Json::parse(overrides)); }
+ModelResult run(const char* overrides = "{}") {
+  return compute(Json::parse(overrides));
+}
 
 // --- generation and revenue --------------------------------------------------
 
@@ -94,7 +96,8 @@ TEST(Costs, BottomUpItemsByCostMethod) {
   EXPECT_DOUBLE_EQ(m.insurance[5], 0.001 * m.p.dep_base);
   EXPECT_DOUBLE_EQ(m.insurance[6], 0.002 * m.p.dep_base);
   EXPECT_DOUBLE_EQ(m.land[1], m.p.land_rent);
-  EXPECT_DOUBLE_EQ(m.opex[1], m.payroll[1] + m.maint[1] + m.material[1] + m.other[1] + m.insurance[1] + m.land[1]);
+  EXPECT_DOUBLE_EQ(m.opex[1],
+                   m.payroll[1] + m.maint[1] + m.material[1] + m.other[1] + m.insurance[1] + m.land[1]);
 
   const ModelResult cm2 = run(R"({"om_cost_mode": 0, "cost_method": 2})");
   EXPECT_DOUBLE_EQ(cm2.material[1], 10 * 12.5);
@@ -111,7 +114,8 @@ TEST(Costs, BottomUpItemsByCostMethod) {
   const ModelResult storage_only =
       run(R"({"om_cost_mode": 0, "cost_method": 3, "storage_opex": 7, "storage_staff_per_100mwh": 12})");
   EXPECT_EQ(storage_only.payroll[1] + storage_only.maint[1] + storage_only.land[1], 0.0);
-  EXPECT_DOUBLE_EQ(storage_only.stor_payroll[1], 8 * 15.62 * 1.6);  // 12 per 100 MWh of 60 MWh: 7.2 people, so 8
+  // 12 per 100 MWh of 60 MWh: 7.2 people, so 8.
+  EXPECT_DOUBLE_EQ(storage_only.stor_payroll[1], 8 * 15.62 * 1.6);
   EXPECT_DOUBLE_EQ(storage_only.opex[1], 7 + 8 * 15.62 * 1.6);
 }
 
@@ -233,8 +237,9 @@ ModelResult bare(int n) {
   m.is_constr = tl.is_constr;
   m.is_op = tl.is_op;
   m.k = tl.k;
-  for (Series* s : {&m.revenue, &m.opex_ex_vat, &m.sales_tax, &m.local_levy, &m.surtax, &m.dep, &m.amort,
-                    &m.interest, &m.wc_int, &m.principal, &m.wc_repay, &m.dsra_fund, &m.dsra_rel, &m.vat_cash_net})
+  for (Series* s :
+       {&m.revenue, &m.opex_ex_vat, &m.sales_tax, &m.local_levy, &m.surtax, &m.dep, &m.amort, &m.interest,
+        &m.wc_int, &m.principal, &m.wc_repay, &m.dsra_fund, &m.dsra_rel, &m.vat_cash_net})
     *s = Series(static_cast<size_t>(n), 0.0);
   return m;
 }
@@ -379,7 +384,8 @@ TEST(Metrics, LcoeFromItsDefinition) {
       pv_gen += m.gen[u] / 10000 / f;
     }
     const double lcoe =
-        (m.p.total_investment + pv_fixed - pv_shield - m.salvage_value / std::pow(1 + d, 24)) / pv_gen / 10000;
+        (m.p.total_investment + pv_fixed - pv_shield - m.salvage_value / std::pow(1 + d, 24)) / pv_gen /
+        10000;
     EXPECT_NEAR(m.metrics.lcoe, lcoe, 1e-12) << c.overrides;
     EXPECT_NEAR(m.metrics.lcoe, c.lcoe, 1e-9) << c.overrides;
   }

@@ -42,8 +42,8 @@ TEST(Params, OverridesSetTypedFieldsAndCarryUnknownKeys) {
 
 TEST(Params, WrongTypesAreInputErrorsNamingTheKey) {
   const char* bad[] = {
-      R"({"cap_dc_mw": "abc"})", R"({"debt_tenor": 2.5})", R"({"gen_type": 3})",
-      R"({"om_block_rates": "x"})", R"({"debt_rate": null})",     R"([1, 2])",
+      R"({"cap_dc_mw": "abc"})",    R"({"debt_tenor": 2.5})", R"({"gen_type": 3})",
+      R"({"om_block_rates": "x"})", R"({"debt_rate": null})", R"([1, 2])",
   };
   for (const char* text : bad) {
     Params p;
@@ -60,8 +60,8 @@ TEST(Params, WrongTypesAreInputErrorsNamingTheKey) {
 
 TEST(Params, DomainLimitsRejectUnusableSets) {
   const char* bad[] = {
-      R"({"construct_period": 0})", R"({"oper_period": 0})",        R"({"oper_period": 200})",
-      R"({"debt_tenor": 0})",       R"({"cap_dc_mw": 0})",          R"({"cap_dc_mw": -5})",
+      R"({"construct_period": 0})", R"({"oper_period": 0})", R"({"oper_period": 200})",
+      R"({"debt_tenor": 0})",       R"({"cap_dc_mw": 0})",   R"({"cap_dc_mw": -5})",
   };
   for (const char* text : bad) EXPECT_THROW(compute(Json::parse(text)), InputError) << text;
   Params p;

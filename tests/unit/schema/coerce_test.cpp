@@ -22,7 +22,9 @@ std::string error_of(const Json& raw) {
 }
 
 // The text a JSON scalar stands for in a message.
-std::string scalar_text_of(const Json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+std::string scalar_text_of(const Json& v) {
+  return v.is_string() ? v.get<std::string>() : v.dump();
+}
 
 TEST(ParamKind, UnknownKeysAreFloatsLabelledByTheirKey) {
   EXPECT_EQ(param_kind("debt_rate"), "pct");
@@ -125,17 +127,14 @@ TEST(CoerceParams, WholeNumbersUpToTheExactIntLimits) {
     Json value;  // null: refused as out of range
   };
   const Case cases[] = {
-      {"2147483647", 2147483647},
-      {2147483647, 2147483647},
-      {"2147483647.9", 2147483647},
-      {"-2147483647", -2147483647},
-      {"2147483648", nullptr},
-      {2147483648LL, nullptr},
+      {"2147483647", 2147483647},   {2147483647, 2147483647}, {"2147483647.9", 2147483647},
+      {"-2147483647", -2147483647}, {"2147483648", nullptr},  {2147483648LL, nullptr},
       {"-2147483649", nullptr},
   };
   for (const auto& c : cases) {
     if (c.value.is_null()) {
-      EXPECT_EQ(error_of({{"start_year", c.text}}), "「投产年」数值超出范围：" + scalar_text_of(c.text)) << c.text;
+      EXPECT_EQ(error_of({{"start_year", c.text}}), "「投产年」数值超出范围：" + scalar_text_of(c.text))
+          << c.text;
     } else {
       EXPECT_EQ(coerce_params({{"start_year", c.text}})["start_year"], c.value) << c.text;
     }
