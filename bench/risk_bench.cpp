@@ -19,7 +19,7 @@ void run(benchmark::State& state, unsigned threads) {
   const auto runs = static_cast<std::size_t>(state.range(0));
   const trevna::app::PreparedRisk p = prepared(runs, threads);
   for (auto _ : state) {
-    const auto outcome = trevna::engine::run_risk(p.spec);
+    const auto outcome = trevna::engine::run_risk(p.plan);
     benchmark::DoNotOptimize(trevna::app::risk_answer(p, outcome));
   }
   state.counters["runs_per_s"] =

@@ -91,20 +91,20 @@ PreparedRisk prepare_risk(const Json& params, const Json& options_in) {
   const Json options = options_in.is_null() ? Json::object() : options_in;
   if (!options.is_object()) bad("风险分析的设置应为 JSON 对象");
   PreparedRisk out;
-  out.spec.base = params_of(params);
+  out.plan.base = params_of(params);
 
   const double runs = number_or(options, "runs", static_cast<double>(kRiskDefaultRuns), "模拟次数");
   if (!(runs >= 1 && runs <= static_cast<double>(kRiskMaxRuns)) || runs != std::floor(runs))
     bad("模拟次数须为 1 到 1,000,000 之间的整数");
-  out.spec.runs = static_cast<std::size_t>(runs);
+  out.plan.runs = static_cast<std::size_t>(runs);
   const double seed = number_or(options, "seed", 1.0, "随机种子");
   if (!(seed >= 0 && seed <= 9007199254740991.0) || seed != std::floor(seed))
     bad("随机种子须为非负整数");
-  out.spec.seed = static_cast<std::uint64_t>(seed);
+  out.plan.seed = static_cast<std::uint64_t>(seed);
   const double threads = number_or(options, "threads", 0.0, "线程数");
   if (!(threads >= 0 && threads <= 1024) || threads != std::floor(threads))
     bad("线程数必须是 0 到 1024 之间的整数");
-  out.spec.threads = static_cast<unsigned>(threads);
+  out.plan.threads = static_cast<unsigned>(threads);
   const double hurdle = number_or(options, "hurdle", 8.0, "门槛收益率");
   out.hurdle = hurdle / 100.0;
   out.covenant = number_or(options, "covenant", 1.2, "偿债覆盖率约束");
@@ -124,7 +124,7 @@ PreparedRisk prepare_risk(const Json& params, const Json& options_in) {
     const std::string dist = member(in, "dist").is_string() ? member(in, "dist").get<std::string>() : "";
     engine::UncertainInput u{.key = key};
     Json echo = {{"key", key}, {"label", label}, {"dist", dist}};
-    const double base = form_number(key, base_value(out.spec.base, key));
+    const double base = form_number(key, base_value(out.plan.base, key));
     if (dist == "normal") {
       const double mean = member(in, "mean").is_null() ? base : number_at(in, "mean", label);
       const double sd = number_at(in, "sd", label);
@@ -156,10 +156,10 @@ PreparedRisk prepare_risk(const Json& params, const Json& options_in) {
       bad("「" + label + "」的分布类型无效：" + dist);
     }
     if (u.distribution == engine::Distribution::Normal && !(u.b >= 0)) bad("「" + label + "」的标准差不能为负");
-    for (const auto& other : out.spec.inputs)
+    for (const auto& other : out.plan.inputs)
       if (other.key == key) bad("不确定输入重复：" + label);
     std::tie(u.lower, u.upper) = input_range(key);
-    out.spec.inputs.push_back(std::move(u));
+    out.plan.inputs.push_back(std::move(u));
     echo_inputs.push_back(std::move(echo));
   }
 
@@ -167,26 +167,26 @@ PreparedRisk prepare_risk(const Json& params, const Json& options_in) {
   if (const Json& c = member(options, "correlation"); c.is_object()) {
     auto index_of = [&](std::string_view name) {
       const Json& k = member(c, name);
-      for (std::size_t i = 0; i < out.spec.inputs.size(); ++i)
-        if (k.is_string() && out.spec.inputs[i].key == k.get<std::string>()) return i;
+      for (std::size_t i = 0; i < out.plan.inputs.size(); ++i)
+        if (k.is_string() && out.plan.inputs[i].key == k.get<std::string>()) return i;
       bad("相关性须指定两个不同的不确定输入");
     };
     const std::size_t first = index_of("first"), second = index_of("second");
     const double rho = number_or(c, "rho", 0.0, "相关系数");
     if (first == second) bad("相关性须指定两个不同的不确定输入");
     if (!(rho >= -1 && rho <= 1)) bad("相关系数须在 -1 与 1 之间");
-    out.spec.correlation = engine::InputCorrelation{first, second, rho};
-    echo_correlation = {{"first", out.spec.inputs[first].key},
-                        {"second", out.spec.inputs[second].key},
+    out.plan.correlation = engine::InputCorrelation{first, second, rho};
+    echo_correlation = {{"first", out.plan.inputs[first].key},
+                        {"second", out.plan.inputs[second].key},
                         {"rho", rho}};
   } else if (!c.is_null()) {
     bad("相关性设置应为 JSON 对象");
   }
 
   out.echo = {{"inputs", std::move(echo_inputs)}, {"correlation", std::move(echo_correlation)},
-              {"runs", out.spec.runs},          {"seed", out.spec.seed},
+              {"runs", out.plan.runs},          {"seed", out.plan.seed},
               {"hurdle", hurdle},               {"covenant", out.covenant}};
-  const engine::ModelResult base_run = engine::compute(out.spec.base);
+  const engine::ModelResult base_run = engine::compute(out.plan.base);
   Json base_metrics = Json::object();
   for (auto name : engine::RISK_METRICS)
     base_metrics[std::string(name)] = engine::number_json(*engine::find_metric(base_run.metrics, name));
@@ -233,7 +233,7 @@ RiskJobs::~RiskJobs() {
 
 std::string RiskJobs::start(PreparedRisk prepared, std::function<void(const Json&)> finished) {
   auto job = std::make_shared<Job>();
-  job->runs = prepared.spec.runs;
+  job->runs = prepared.plan.runs;
   Job* raw = job.get();
   std::string id;
   {
@@ -246,7 +246,7 @@ std::string RiskJobs::start(PreparedRisk prepared, std::function<void(const Json
   job->thread = std::jthread([raw, prepared = std::move(prepared), finished = std::move(finished)] {
     Json result;
     try {
-      const engine::RiskOutcome outcome = engine::run_risk(prepared.spec, &raw->control);
+      const engine::RiskOutcome outcome = engine::run_risk(prepared.plan, &raw->control);
       if (outcome.cancelled) {
         result = {{"ok", false}, {"cancelled", true}};
       } else {
@@ -338,7 +338,7 @@ Json Api::risk_defaults(const Json& raw) {
 Json Api::risk(const Json& raw, const Json& options) {
   return on_risk_case(*this, raw, [&](const Json& params) -> Json {
     const PreparedRisk prepared = prepare_risk(params, options);
-    Json answer = risk_answer(prepared, engine::run_risk(prepared.spec));
+    Json answer = risk_answer(prepared, engine::run_risk(prepared.plan));
     last_risk_.store(std::make_shared<const Json>(answer));
     return answer;
   });
@@ -347,7 +347,7 @@ Json Api::risk(const Json& raw, const Json& options) {
 Json Api::risk_start(const Json& raw, const Json& options) {
   return on_risk_case(*this, raw, [&](const Json& params) -> Json {
     PreparedRisk prepared = prepare_risk(params, options);
-    const std::size_t runs = prepared.spec.runs;
+    const std::size_t runs = prepared.plan.runs;
     const std::string id = risk_jobs_->start(std::move(prepared), [this](const Json& answer) {
       last_risk_.store(std::make_shared<const Json>(answer));
     });

@@ -17,10 +17,10 @@ namespace trevna::app {
 inline constexpr std::size_t kRiskDefaultRuns = 10000;
 inline constexpr std::size_t kRiskMaxRuns = 1000000;
 
-// A risk request made ready to run: the engine's spec (market data applied)
+// A risk request made ready to run: the engine's plan (market data applied)
 // and what the answer echoes.
 struct PreparedRisk {
-  engine::RiskSpec spec;
+  engine::RiskPlan plan;
   Json base_metrics;  // the deterministic run of the same case
   Json echo;          // inputs, correlation, runs, seed, hurdle, covenant (form units)
   double hurdle = 0.0;    // fraction

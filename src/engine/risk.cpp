@@ -81,10 +81,10 @@ double input_value(const UncertainInput& in, double u, double z) {
   return kNaN;
 }
 
-void check_spec(const RiskSpec& spec) {
+void check_plan(const RiskPlan& plan) {
   auto fail = [](const std::string& message) { throw InputError("ValueError", message); };
-  if (spec.runs < 1) fail("模拟次数必须至少为 1");
-  for (const auto& in : spec.inputs) {
+  if (plan.runs < 1) fail("模拟次数必须至少为 1");
+  for (const auto& in : plan.inputs) {
     const ParamField* field = find_param(in.key);
     if (!field || (field->type != ParamType::Real && field->type != ParamType::Integer))
       fail("不能作为不确定输入的参数：" + in.key);
@@ -95,8 +95,8 @@ void check_spec(const RiskSpec& spec) {
                                                                   : in.a <= in.b;
     if (!ok) fail("分布参数不合理：" + in.key);
   }
-  if (const auto& c = spec.correlation) {
-    if (c->first >= spec.inputs.size() || c->second >= spec.inputs.size() || c->first == c->second)
+  if (const auto& c = plan.correlation) {
+    if (c->first >= plan.inputs.size() || c->second >= plan.inputs.size() || c->first == c->second)
       fail("相关性须指定两个不同的不确定输入");
     if (!(c->rho >= -1 && c->rho <= 1)) fail("相关系数须在 -1 与 1 之间");
   }
@@ -113,33 +113,33 @@ enum class RunStatus : unsigned char { NotRun, Done, OutOfRange, Rejected };
 
 }  // namespace
 
-std::vector<double> draw_inputs(const RiskSpec& spec, std::size_t run) {
-  const std::size_t count = spec.inputs.size();
+std::vector<double> draw_inputs(const RiskPlan& plan, std::size_t run) {
+  const std::size_t count = plan.inputs.size();
   std::vector<double> u(count), z(count);
   for (std::size_t i = 0; i < count; ++i) {
-    u[i] = uniform01(spec.seed, run, i);
+    u[i] = uniform01(plan.seed, run, i);
     z[i] = normal_quantile(u[i]);
   }
   // Gaussian copula on the pair: the second normal becomes
   // rho·z1 + sqrt(1 − rho²)·z2 (the Cholesky factor of the 2×2 correlation).
-  if (const auto& c = spec.correlation) {
+  if (const auto& c = plan.correlation) {
     z[c->second] = c->rho * z[c->first] + std::sqrt(1 - c->rho * c->rho) * z[c->second];
     u[c->second] = normal_cdf(z[c->second]);
   }
   std::vector<double> values(count);
-  for (std::size_t i = 0; i < count; ++i) values[i] = input_value(spec.inputs[i], u[i], z[i]);
+  for (std::size_t i = 0; i < count; ++i) values[i] = input_value(plan.inputs[i], u[i], z[i]);
   return values;
 }
 
-RiskOutcome run_risk(const RiskSpec& spec, RiskControl* control) {
-  check_spec(spec);
+RiskOutcome run_risk(const RiskPlan& plan, RiskControl* control) {
+  check_plan(plan);
   std::vector<const ParamField*> fields;
-  for (const auto& in : spec.inputs) fields.push_back(find_param(in.key));
+  for (const auto& in : plan.inputs) fields.push_back(find_param(in.key));
 
   RiskOutcome out;
-  out.runs = spec.runs;
-  out.values.assign(kRiskMetricCount, std::vector<double>(spec.runs, kNaN));
-  std::vector<RunStatus> status(spec.runs, RunStatus::NotRun);
+  out.runs = plan.runs;
+  out.values.assign(kRiskMetricCount, std::vector<double>(plan.runs, kNaN));
+  std::vector<RunStatus> status(plan.runs, RunStatus::NotRun);
   std::vector<double Metrics::*> members;
   for (auto name : RISK_METRICS)
     for (const auto& f : metric_fields())
@@ -151,19 +151,19 @@ RiskOutcome run_risk(const RiskSpec& spec, RiskControl* control) {
     for (;;) {
       if (control && control->cancel.load(std::memory_order_relaxed)) return;
       const std::size_t begin = next.fetch_add(kChunk);
-      if (begin >= spec.runs) return;
-      const std::size_t end = std::min(spec.runs, begin + kChunk);
+      if (begin >= plan.runs) return;
+      const std::size_t end = std::min(plan.runs, begin + kChunk);
       for (std::size_t run = begin; run < end; ++run) {
-        const std::vector<double> drawn = draw_inputs(spec, run);
+        const std::vector<double> drawn = draw_inputs(plan, run);
         bool in_range = true;
         for (std::size_t i = 0; i < drawn.size(); ++i)
-          if (!(drawn[i] >= spec.inputs[i].lower && drawn[i] <= spec.inputs[i].upper))
+          if (!(drawn[i] >= plan.inputs[i].lower && drawn[i] <= plan.inputs[i].upper))
             in_range = false;
         if (!in_range) {
           status[run] = RunStatus::OutOfRange;
           continue;
         }
-        Params p = spec.base;
+        Params p = plan.base;
         for (std::size_t i = 0; i < drawn.size(); ++i) set_input(p, *fields[i], drawn[i]);
         try {
           const ModelResult m = compute(std::move(p));
@@ -178,8 +178,8 @@ RiskOutcome run_risk(const RiskSpec& spec, RiskControl* control) {
     }
   };
 
-  unsigned threads = spec.threads ? spec.threads : std::max(1u, std::thread::hardware_concurrency());
-  threads = static_cast<unsigned>(std::min<std::size_t>(threads, (spec.runs + kChunk - 1) / kChunk));
+  unsigned threads = plan.threads ? plan.threads : std::max(1u, std::thread::hardware_concurrency());
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, (plan.runs + kChunk - 1) / kChunk));
   {
     std::vector<std::jthread> pool;
     for (unsigned i = 1; i < threads; ++i) pool.emplace_back(work);

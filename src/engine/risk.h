@@ -40,7 +40,7 @@ struct InputCorrelation {
   double rho = 0.0;
 };
 
-struct RiskSpec {
+struct RiskPlan {
   Params base;  // the parameter set every run starts from
   std::vector<UncertainInput> inputs;
   std::optional<InputCorrelation> correlation;
@@ -71,12 +71,12 @@ struct RiskOutcome {
 };
 
 // Draws the inputs of run `run`: one value per input, in input order.
-std::vector<double> draw_inputs(const RiskSpec& spec, std::size_t run);
+std::vector<double> draw_inputs(const RiskPlan& plan, std::size_t run);
 
-// Runs the model `spec.runs` times on a small pool of threads. `control` may
-// be null. Throws InputError for a spec that cannot be run (unknown key, bad
+// Runs the model `plan.runs` times on a small pool of threads. `control` may
+// be null. Throws InputError for a plan that cannot be run (unknown key, bad
 // distribution, correlation out of range).
-RiskOutcome run_risk(const RiskSpec& spec, RiskControl* control = nullptr);
+RiskOutcome run_risk(const RiskPlan& plan, RiskControl* control = nullptr);
 
 // Percentile convention used everywhere in risk answers: "Px" is the value
 // that x % of the runs reach or exceed, the exceedance convention of energy

@@ -35,13 +35,13 @@ TEST(RiskPercentile, ExceedanceConventionOnNearestRank) {
 }
 
 TEST(RiskRun, ZeroSpreadGivesTheDeterministicResultAtEveryPercentile) {
-  RiskSpec spec;
-  spec.inputs = {normal("actual_gen_hours", 1542.0, 0.0),
+  RiskPlan plan;
+  plan.inputs = {normal("actual_gen_hours", 1542.0, 0.0),
                  {.key = "benchmark_tariff", .distribution = Distribution::Triangular, .a = 0.4015,
                   .b = 0.4015, .c = 0.4015},
                  {.key = "debt_rate", .distribution = Distribution::Uniform, .a = 0.07, .b = 0.07}};
-  spec.runs = 300;
-  const RiskOutcome out = run_risk(spec);
+  plan.runs = 300;
+  const RiskOutcome out = run_risk(plan);
   const Metrics base = compute(DEFAULTS).metrics;
   for (std::size_t k = 0; k < kRiskMetricCount; ++k) {
     const double expected = *find_metric(base, RISK_METRICS[k]);
@@ -55,32 +55,32 @@ TEST(RiskRun, ZeroSpreadGivesTheDeterministicResultAtEveryPercentile) {
 }
 
 TEST(RiskRun, FixedSeedGivesIdenticalResultsOnOneAndTwoThreads) {
-  RiskSpec spec;
-  spec.inputs = {normal("actual_gen_hours", 1542.0, 100.0),
+  RiskPlan plan;
+  plan.inputs = {normal("actual_gen_hours", 1542.0, 100.0),
                  {.key = "epc_price_station", .distribution = Distribution::Triangular, .a = 2.7,
                   .b = 2.9, .c = 3.3},
                  {.key = "debt_rate", .distribution = Distribution::Uniform, .a = 0.06, .b = 0.08}};
-  spec.correlation = InputCorrelation{0, 1, -0.5};
-  spec.runs = 1000;
-  spec.seed = 42;
-  spec.threads = 1;
-  const RiskOutcome one = run_risk(spec);
-  spec.threads = 2;
-  const RiskOutcome two = run_risk(spec);
+  plan.correlation = InputCorrelation{0, 1, -0.5};
+  plan.runs = 1000;
+  plan.seed = 42;
+  plan.threads = 1;
+  const RiskOutcome one = run_risk(plan);
+  plan.threads = 2;
+  const RiskOutcome two = run_risk(plan);
   for (std::size_t k = 0; k < kRiskMetricCount; ++k)
-    for (std::size_t run = 0; run < spec.runs; ++run) {
+    for (std::size_t run = 0; run < plan.runs; ++run) {
       const double a = one.values[k][run], b = two.values[k][run];
       ASSERT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << RISK_METRICS[k] << " run " << run;
     }
-  spec.seed = 43;
-  EXPECT_NE(run_risk(spec).values[0], one.values[0]);
+  plan.seed = 43;
+  EXPECT_NE(run_risk(plan).values[0], one.values[0]);
 }
 
 TEST(RiskRun, SmallSpreadOfHoursCentresOnTheBaseIrrWithP90BelowP50) {
-  RiskSpec spec;
-  spec.inputs = {normal("actual_gen_hours", 1542.0, 15.0)};
-  spec.runs = 2000;
-  const RiskOutcome out = run_risk(spec);
+  RiskPlan plan;
+  plan.inputs = {normal("actual_gen_hours", 1542.0, 15.0)};
+  plan.runs = 2000;
+  const RiskOutcome out = run_risk(plan);
   const double base = compute(DEFAULTS).metrics.project_irr;
   std::vector<double> irr = metric(out, "project_irr");
   const double p50 = exceedance_value(irr, 50), p90 = exceedance_value(irr, 90);
@@ -90,16 +90,16 @@ TEST(RiskRun, SmallSpreadOfHoursCentresOnTheBaseIrrWithP90BelowP50) {
 }
 
 TEST(RiskDraw, DistributionsStayInTheirSupportAndCorrelationLinksThePair) {
-  RiskSpec spec;
-  spec.inputs = {normal("actual_gen_hours", 1500.0, 100.0), normal("market_price", 0.4, 0.04),
+  RiskPlan plan;
+  plan.inputs = {normal("actual_gen_hours", 1500.0, 100.0), normal("market_price", 0.4, 0.04),
                  {.key = "epc_price_station", .distribution = Distribution::Triangular, .a = 2.0,
                   .b = 2.2, .c = 3.0},
                  {.key = "debt_rate", .distribution = Distribution::Uniform, .a = 0.05, .b = 0.06}};
-  spec.correlation = InputCorrelation{0, 1, 1.0};
+  plan.correlation = InputCorrelation{0, 1, 1.0};
   double sum_tri = 0;
   const int n = 4000;
   for (int run = 0; run < n; ++run) {
-    const std::vector<double> v = draw_inputs(spec, static_cast<std::size_t>(run));
+    const std::vector<double> v = draw_inputs(plan, static_cast<std::size_t>(run));
     // rho = 1: market price moves exactly with the hours' standard normal.
     EXPECT_NEAR((v[1] - 0.4) / 0.04, (v[0] - 1500.0) / 100.0, 1e-9);
     ASSERT_GE(v[2], 2.0);
@@ -112,12 +112,12 @@ TEST(RiskDraw, DistributionsStayInTheirSupportAndCorrelationLinksThePair) {
 }
 
 TEST(RiskRun, OutOfRangeDrawsAreCountedAndCancelStopsTheRun) {
-  RiskSpec spec;
+  RiskPlan plan;
   UncertainInput hours{.key = "actual_gen_hours", .distribution = Distribution::Uniform, .a = 8000,
                        .b = 9000, .lower = 0, .upper = 8760};
-  spec.inputs = {hours};
-  spec.runs = 400;
-  const RiskOutcome out = run_risk(spec);
+  plan.inputs = {hours};
+  plan.runs = 400;
+  const RiskOutcome out = run_risk(plan);
   EXPECT_GT(out.out_of_range, 60u);  // 24 % of the draws lie above a year's hours
   EXPECT_LT(out.out_of_range, 140u);
   std::size_t missing = 0;
@@ -126,22 +126,22 @@ TEST(RiskRun, OutOfRangeDrawsAreCountedAndCancelStopsTheRun) {
 
   RiskControl control;
   control.cancel = true;
-  EXPECT_TRUE(run_risk(spec, &control).cancelled);
+  EXPECT_TRUE(run_risk(plan, &control).cancelled);
 }
 
-TEST(RiskRun, RefusesSpecsThatCannotBeRun) {
-  auto refuses = [](RiskSpec spec) { EXPECT_THROW(run_risk(spec), InputError); };
-  RiskSpec spec;
-  spec.inputs = {normal("no_such_key", 1, 1)};
-  refuses(spec);
-  spec.inputs = {normal("actual_gen_hours", 1500, -1)};
-  refuses(spec);
-  spec.inputs = {{.key = "epc_price_station", .distribution = Distribution::Triangular, .a = 3,
+TEST(RiskRun, RefusesPlansThatCannotBeRun) {
+  auto refuses = [](RiskPlan plan) { EXPECT_THROW(run_risk(plan), InputError); };
+  RiskPlan plan;
+  plan.inputs = {normal("no_such_key", 1, 1)};
+  refuses(plan);
+  plan.inputs = {normal("actual_gen_hours", 1500, -1)};
+  refuses(plan);
+  plan.inputs = {{.key = "epc_price_station", .distribution = Distribution::Triangular, .a = 3,
                   .b = 2, .c = 4}};
-  refuses(spec);
-  spec.inputs = {normal("actual_gen_hours", 1500, 1), normal("debt_rate", 0.07, 0.01)};
-  spec.correlation = InputCorrelation{0, 1, 1.5};
-  refuses(spec);
+  refuses(plan);
+  plan.inputs = {normal("actual_gen_hours", 1500, 1), normal("debt_rate", 0.07, 0.01)};
+  plan.correlation = InputCorrelation{0, 1, 1.5};
+  refuses(plan);
 }
 
 }  // namespace
