@@ -105,6 +105,31 @@ bool is_command(std::string_view name) {
                      [&](const Command& c) { return c.name == name; });
 }
 
+// Runs one command's work and turns a thrown failure into its message on
+// stderr and exit status 2, the same for every command door.
+template <class Work>
+int exit_status_of(Work&& work) {
+  try {
+    return work();
+  } catch (const InputError& e) {
+    std::cerr << e.describe() << '\n';
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << '\n';
+  }
+  return 2;
+}
+
+// Prints an answer of the bridge: its JSON on stdout when it succeeded (0),
+// its error on stderr otherwise (2).
+int print_answer(const Json& answer) {
+  if (answer.value("ok", false) != true) {
+    std::cerr << answer.value("error", "") << '\n';
+    return 2;
+  }
+  std::cout << dump(answer) << '\n' << std::flush;
+  return 0;
+}
+
 }  // namespace
 
 const std::span<const Command> COMMANDS{kCommands};
@@ -228,17 +253,12 @@ int run_call(const char* argv0, std::span<char* const> args) {
       return 2;
     }
   }
-  try {
+  return exit_status_of([&] {
     Api api(asset_base_folder(argv0));
     const Json result = api.call(op, arguments);
     std::cout << dump(result) << '\n' << std::flush;
     return 0;
-  } catch (const InputError& e) {
-    std::cerr << e.describe() << '\n';
-  } catch (const std::exception& e) {
-    std::cerr << e.what() << '\n';
-  }
-  return 2;
+  });
 }
 
 int run_selftest(const char* argv0, std::span<char* const> /*args*/) {
@@ -308,26 +328,15 @@ int run_export(const char* argv0, std::span<char* const> args) {
                  "--out PATH\n";
     return 2;
   }
-  try {
+  return exit_status_of([&] {
     Api api(asset_base_folder(argv0));
     const Json computed = api.compute(form_values(values));
     if (computed.value("ok", false) != true) {
       std::cerr << computed.value("error", "") << '\n';
       return 2;
     }
-    const Json written = api.export_to(path_of(out), lang, tables, langs);
-    if (written.value("ok", false) != true) {
-      std::cerr << written.value("error", "") << '\n';
-      return 2;
-    }
-    std::cout << dump(written) << '\n' << std::flush;
-    return 0;
-  } catch (const InputError& e) {
-    std::cerr << e.describe() << '\n';
-  } catch (const std::exception& e) {
-    std::cerr << e.what() << '\n';
-  }
-  return 2;
+    return print_answer(api.export_to(path_of(out), lang, tables, langs));
+  });
 }
 
 // Prints the solve answer (without the compute payload unless --payload is
@@ -371,7 +380,7 @@ int run_solve(const char* argv0, std::span<char* const> args) {
     std::cerr << "目标值不是有效数字：" << target.substr(equals + 1) << '\n';
     return 2;
   }
-  try {
+  return exit_status_of([&] {
     Api api(asset_base_folder(argv0));
     Json answer = api.solve(values.empty() ? Json::object() : form_values(values), metric, value, driver);
     if (!with_payload) answer.erase("payload");
@@ -379,17 +388,8 @@ int run_solve(const char* argv0, std::span<char* const> args) {
     if (answer.value("ok", false)) return 0;
     std::cerr << answer.value("error", "") << '\n';
     return 1;
-  } catch (const InputError& e) {
-    std::cerr << e.describe() << '\n';
-  } catch (const std::exception& e) {
-    std::cerr << e.what() << '\n';
-  }
-  return 2;
+  });
 }
-
-}  // namespace trevna::app
-
-namespace trevna::app {
 
 int run_risk_command(const char* argv0, std::span<char* const> args) {
   constexpr const char* kUsage =
@@ -425,22 +425,11 @@ int run_risk_command(const char* argv0, std::span<char* const> args) {
       return 2;
     }
   }
-  try {
+  return exit_status_of([&] {
     Api api(asset_base_folder(argv0));
     const Json raw = values.empty() ? Json::object() : form_values(values);
-    const Json answer = api.risk(raw, options);
-    if (answer.value("ok", false) != true) {
-      std::cerr << answer.value("error", "") << '\n';
-      return 2;
-    }
-    std::cout << dump(answer) << '\n' << std::flush;
-    return 0;
-  } catch (const InputError& e) {
-    std::cerr << e.describe() << '\n';
-  } catch (const std::exception& e) {
-    std::cerr << e.what() << '\n';
-  }
-  return 2;
+    return print_answer(api.risk(raw, options));
+  });
 }
 
 }  // namespace trevna::app

@@ -135,18 +135,6 @@ void remove_stale_temporaries(const std::filesystem::path& folder, std::chrono::
   }
 }
 
-std::string local_time(const char* format) {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  char buffer[64];
-  return std::string(buffer, std::strftime(buffer, sizeof buffer, format, &local));
-}
-
 std::string local_time_text(bool iso) {
   return local_time(iso ? "%Y-%m-%dT%H:%M:%S" : "%Y-%m-%d %H:%M:%S");
 }

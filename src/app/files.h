@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/json.h"
+#include "wacc/cache.h"
 
 namespace trevna::app {
 
@@ -50,7 +51,7 @@ void remove_stale_temporaries(const std::filesystem::path& folder, std::chrono::
 void remove_stale_temporaries_at_start();
 
 // The local time now in a strftime format ("%Y%m%d").
-std::string local_time(const char* format);
+using wacc::local_time;
 
 // Local time now: "YYYY-MM-DD HH:MM:SS", or with "T" in place of the blank.
 std::string local_time_text(bool iso = false);

@@ -53,7 +53,9 @@ long process_id() {
 #endif
 }
 
-std::string timestamp() {
+}  // namespace
+
+std::string local_time(const char* format) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
 #ifdef _WIN32
@@ -61,11 +63,9 @@ std::string timestamp() {
 #else
   localtime_r(&now, &local);
 #endif
-  char buffer[32];
-  return std::string(buffer, std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &local));
+  char buffer[64];
+  return std::string(buffer, std::strftime(buffer, sizeof buffer, format, &local));
 }
-
-}  // namespace
 
 std::filesystem::path app_dir() {
   static const std::u8string folder = u8"Vessik 财务分析模型";
@@ -115,7 +115,7 @@ std::optional<Json> _read_cache(std::string* damage) {
   }
   in.close();
   std::filesystem::path aside = path;
-  aside += "." + timestamp() + ".damaged";
+  aside += "." + local_time("%Y%m%d-%H%M%S") + ".damaged";
   std::filesystem::rename(path, aside, ec);
   if (damage)
     *damage = "市场数据缓存已损坏（" + problem + "），已改用内置数据" +

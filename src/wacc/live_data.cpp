@@ -59,19 +59,6 @@ double round_decimals(double value, int decimals) {
   return rounded;
 }
 
-std::string local_time_text(const char* format) {
-  std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  char buffer[32];
-  std::size_t n = std::strftime(buffer, sizeof buffer, format, &local);
-  return std::string(buffer, n);
-}
-
 std::string type_name(const std::exception& failure) {
   std::string name = typeid(failure).name();
 #if defined(__GNUG__)
@@ -224,8 +211,8 @@ Json fetch_live(RefreshProgress* progress, std::string* why) {
     return nullptr;
   }
 
-  Json snapshot{{"fetched_at", local_time_text("%Y-%m-%dT%H:%M:%S")},
-                {"asof", yield->date.empty() ? local_time_text("%Y-%m-%d") : yield->date},
+  Json snapshot{{"fetched_at", local_time("%Y-%m-%dT%H:%M:%S")},
+                {"asof", yield->date.empty() ? local_time("%Y-%m-%d") : yield->date},
                 {"rf_usd", round_decimals(yield->rate, 6)},
                 {"rf_cny", percent_to_fraction(RF_DB.rmb10y)},
                 {"countries", _pct_to_dec_countries(countries.rows)},
