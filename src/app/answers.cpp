@@ -1,9 +1,15 @@
 #include "app/answers.h"
 
+#include "engine/errors.h"
+
 namespace trevna::app {
 
 Json failure(std::string error) {
   return {{"ok", false}, {"error", std::move(error)}};
+}
+
+void refuse(const std::string& message) {
+  throw InputError("ValueError", message);
 }
 
 const Json& member(const Json& object, std::string_view key) {

@@ -17,13 +17,11 @@ namespace {
 constexpr std::string_view kCaseMetrics[] = {"project_irr", "equity_irr", "project_npv", "equity_npv",
                                              "lcoe",        "min_dscr",   "project_payback"};
 
-[[noreturn]] void bad(const std::string& message) { throw InputError("ValueError", message); }
-
 }  // namespace
 
 Json Api::compare_cases(const Json& cases) {
   try {
-    if (!cases.is_array() || cases.size() < 2 || cases.size() > 4) bad("请选择 2 到 4 个方案进行对比");
+    if (!cases.is_array() || cases.size() < 2 || cases.size() > 4) refuse("请选择 2 到 4 个方案进行对比");
     struct Case {
       std::string name;
       engine::ModelResult m;
@@ -35,18 +33,18 @@ Json Api::compare_cases(const Json& cases) {
       std::string name = text_member(c, "name");
       if (const Json& id = member(c, "profile"); id.is_string()) {
         const Json loaded = load_profile(id.get<std::string>());
-        if (loaded.value("ok", false) != true) bad(loaded.value("error", "") + "：" + id.get<std::string>());
+        if (loaded.value("ok", false) != true) refuse(loaded.value("error", "") + "：" + id.get<std::string>());
         values = loaded["values"];
         if (name.empty()) name = loaded.value("name", "");
       } else {
         values = member(c, "values");
       }
-      if (!values.is_object()) bad("方案「" + name + "」没有表单取值");
+      if (!values.is_object()) refuse("方案「" + name + "」没有表单取值");
       Json params = schema::coerce_params(values);
       try {
         runs.push_back({name, run_with_market_data(params, *live)});
       } catch (const InputError& e) {
-        bad(name + ": " + e.describe());
+        refuse(name + ": " + e.describe());
       }
     }
 

@@ -9,20 +9,14 @@
 #include "schema/coerce.h"
 
 namespace trevna::app {
-namespace {
-
-[[noreturn]] void bad(const std::string& message) { throw InputError("ValueError", message); }
-
-}  // namespace
-
 Json own_scenario_list(const Json& raw, const Json& own) {
   const Json& list = own.is_array() ? own : member(raw, OWN_SCENARIOS_KEY);
   if (list.is_null()) return Json::array();
-  if (!list.is_array()) bad("自定义情景应为列表");
+  if (!list.is_array()) refuse("自定义情景应为列表");
   for (const Json& s : list) {
     if (!s.is_object() || !member(s, "name").is_string() || member(s, "name").get<std::string>().empty())
-      bad("自定义情景须有名称");
-    if (!member(s, "changes").is_array()) bad("自定义情景「" + member(s, "name").get<std::string>() + "」缺少变化列表");
+      refuse("自定义情景须有名称");
+    if (!member(s, "changes").is_array()) refuse("自定义情景「" + member(s, "name").get<std::string>() + "」缺少变化列表");
   }
   return list;
 }
@@ -37,12 +31,12 @@ Json apply_own_scenario(const Json& params, const Json& scenario) {
     const engine::ParamField* field = engine::find_param(key);
     if (!field || field->role != engine::ParamRole::Input ||
         (field->type != engine::ParamType::Real && field->type != engine::ParamType::Integer))
-      bad("自定义情景「" + name + "」中不能改变的参数：" + key);
+      refuse("自定义情景「" + name + "」中不能改变的参数：" + key);
     const Json& v = member(change, "value");
     if (!v.is_number() || !std::isfinite(v.get<double>()))
-      bad("自定义情景「" + name + "」中「" + schema::param_label(key) + "」的变化值应为数字");
+      refuse("自定义情景「" + name + "」中「" + schema::param_label(key) + "」的变化值应为数字");
     const double value = v.get<double>();
-    const double unit = schema::param_kind(key) == "pct" ? 100.0 : 1.0;
+    const double unit = schema::form_unit(key);
     const Json current = out.contains(key) ? out[key] : engine::get_param(defaults, key);
     const double base = current.is_number() ? current.get<double>() : 0.0;
     double next = base;
@@ -53,7 +47,7 @@ Json apply_own_scenario(const Json& params, const Json& scenario) {
     else if (op == "add")
       next = base + value / unit;
     else
-      bad("自定义情景「" + name + "」的变化方式无效：" + op);
+      refuse("自定义情景「" + name + "」的变化方式无效：" + op);
     if (field->type == engine::ParamType::Integer)
       out[key] = static_cast<int>(std::lround(next));
     else

@@ -17,11 +17,8 @@
 namespace trevna::app {
 namespace {
 
-[[noreturn]] void bad(const std::string& message) { throw InputError("ValueError", message); }
-
-bool is_percent(std::string_view key) { return schema::param_kind(key) == "pct"; }
 double to_engine(std::string_view key, double form_value) {
-  return is_percent(key) ? form_value / 100.0 : form_value;
+  return form_value / schema::form_unit(key);
 }
 // A form-unit number as the form shows it (six significant digits), so that
 // default spreads read 0.36135 rather than 0.36135000000000006.
@@ -44,13 +41,13 @@ std::pair<double, double> input_range(std::string_view key) {
 
 double number_at(const Json& object, std::string_view name, std::string_view label) {
   const Json& v = member(object, name);
-  if (!v.is_number()) bad("「" + std::string(label) + "」的分布参数 " + std::string(name) + " 应为数字");
+  if (!v.is_number()) refuse("「" + std::string(label) + "」的分布参数 " + std::string(name) + " 应为数字");
   return v.get<double>();
 }
 double number_or(const Json& object, std::string_view name, double fallback, std::string_view what) {
   const Json& v = member(object, name);
   if (v.is_null()) return fallback;
-  if (!v.is_number() || !std::isfinite(v.get<double>())) bad(std::string(what) + "应为数字");
+  if (!v.is_number() || !std::isfinite(v.get<double>())) refuse(std::string(what) + "应为数字");
   return v.get<double>();
 }
 
@@ -89,21 +86,21 @@ Json risk_default_inputs(const Json& params) {
 
 PreparedRisk prepare_risk(const Json& params, const Json& options_in) {
   const Json options = options_in.is_null() ? Json::object() : options_in;
-  if (!options.is_object()) bad("风险分析的设置应为 JSON 对象");
+  if (!options.is_object()) refuse("风险分析的设置应为 JSON 对象");
   PreparedRisk out;
   out.plan.base = params_of(params);
 
   const double runs = number_or(options, "runs", static_cast<double>(kRiskDefaultRuns), "模拟次数");
   if (!(runs >= 1 && runs <= static_cast<double>(kRiskMaxRuns)) || runs != std::floor(runs))
-    bad("模拟次数须为 1 到 1,000,000 之间的整数");
+    refuse("模拟次数须为 1 到 1,000,000 之间的整数");
   out.plan.runs = static_cast<std::size_t>(runs);
   const double seed = number_or(options, "seed", 1.0, "随机种子");
   if (!(seed >= 0 && seed <= 9007199254740991.0) || seed != std::floor(seed))
-    bad("随机种子须为非负整数");
+    refuse("随机种子须为非负整数");
   out.plan.seed = static_cast<std::uint64_t>(seed);
   const double threads = number_or(options, "threads", 0.0, "线程数");
   if (!(threads >= 0 && threads <= 1024) || threads != std::floor(threads))
-    bad("线程数必须是 0 到 1024 之间的整数");
+    refuse("线程数必须是 0 到 1024 之间的整数");
   out.plan.threads = static_cast<unsigned>(threads);
   const double hurdle = number_or(options, "hurdle", 8.0, "门槛收益率");
   out.hurdle = hurdle / 100.0;
@@ -111,15 +108,15 @@ PreparedRisk prepare_risk(const Json& params, const Json& options_in) {
 
   const Json inputs = member(options, "inputs").is_null() ? risk_default_inputs(params)
                                                           : member(options, "inputs");
-  if (!inputs.is_array()) bad("不确定输入应为列表");
+  if (!inputs.is_array()) refuse("不确定输入应为列表");
   Json echo_inputs = Json::array();
   for (const Json& in : inputs) {
-    if (!in.is_object() || !member(in, "key").is_string()) bad("每个不确定输入须有参数名 key");
+    if (!in.is_object() || !member(in, "key").is_string()) refuse("每个不确定输入须有参数名 key");
     const std::string key = member(in, "key").get<std::string>();
     const engine::ParamField* field = engine::find_param(key);
     if (!field || field->role != engine::ParamRole::Input ||
         (field->type != engine::ParamType::Real && field->type != engine::ParamType::Integer))
-      bad("不能作为不确定输入的参数：" + key);
+      refuse("不能作为不确定输入的参数：" + key);
     const std::string label = schema::param_label(key);
     const std::string dist = member(in, "dist").is_string() ? member(in, "dist").get<std::string>() : "";
     engine::UncertainInput u{.key = key};
@@ -136,7 +133,7 @@ PreparedRisk prepare_risk(const Json& params, const Json& options_in) {
     } else if (dist == "triangular") {
       const double low = number_at(in, "low", label), high = number_at(in, "high", label);
       const double mode = member(in, "mode").is_null() ? base : number_at(in, "mode", label);
-      if (!(low <= mode && mode <= high)) bad("「" + label + "」的三角分布须满足 最小值 ≤ 最可能值 ≤ 最大值");
+      if (!(low <= mode && mode <= high)) refuse("「" + label + "」的三角分布须满足 最小值 ≤ 最可能值 ≤ 最大值");
       u.distribution = engine::Distribution::Triangular;
       u.a = to_engine(key, low);
       u.b = to_engine(key, mode);
@@ -146,18 +143,18 @@ PreparedRisk prepare_risk(const Json& params, const Json& options_in) {
       echo["high"] = high;
     } else if (dist == "uniform") {
       const double low = number_at(in, "low", label), high = number_at(in, "high", label);
-      if (!(low <= high)) bad("「" + label + "」的均匀分布须满足 最小值 ≤ 最大值");
+      if (!(low <= high)) refuse("「" + label + "」的均匀分布须满足 最小值 ≤ 最大值");
       u.distribution = engine::Distribution::Uniform;
       u.a = to_engine(key, low);
       u.b = to_engine(key, high);
       echo["low"] = low;
       echo["high"] = high;
     } else {
-      bad("「" + label + "」的分布类型无效：" + dist);
+      refuse("「" + label + "」的分布类型无效：" + dist);
     }
-    if (u.distribution == engine::Distribution::Normal && !(u.b >= 0)) bad("「" + label + "」的标准差不能为负");
+    if (u.distribution == engine::Distribution::Normal && !(u.b >= 0)) refuse("「" + label + "」的标准差不能为负");
     for (const auto& other : out.plan.inputs)
-      if (other.key == key) bad("不确定输入重复：" + label);
+      if (other.key == key) refuse("不确定输入重复：" + label);
     std::tie(u.lower, u.upper) = input_range(key);
     out.plan.inputs.push_back(std::move(u));
     echo_inputs.push_back(std::move(echo));
@@ -169,18 +166,18 @@ PreparedRisk prepare_risk(const Json& params, const Json& options_in) {
       const Json& k = member(c, name);
       for (std::size_t i = 0; i < out.plan.inputs.size(); ++i)
         if (k.is_string() && out.plan.inputs[i].key == k.get<std::string>()) return i;
-      bad("相关性须指定两个不同的不确定输入");
+      refuse("相关性须指定两个不同的不确定输入");
     };
     const std::size_t first = index_of("first"), second = index_of("second");
     const double rho = number_or(c, "rho", 0.0, "相关系数");
-    if (first == second) bad("相关性须指定两个不同的不确定输入");
-    if (!(rho >= -1 && rho <= 1)) bad("相关系数须在 -1 与 1 之间");
+    if (first == second) refuse("相关性须指定两个不同的不确定输入");
+    if (!(rho >= -1 && rho <= 1)) refuse("相关系数须在 -1 与 1 之间");
     out.plan.correlation = engine::InputCorrelation{first, second, rho};
     echo_correlation = {{"first", out.plan.inputs[first].key},
                         {"second", out.plan.inputs[second].key},
                         {"rho", rho}};
   } else if (!c.is_null()) {
-    bad("相关性设置应为 JSON 对象");
+    refuse("相关性设置应为 JSON 对象");
   }
 
   out.echo = {{"inputs", std::move(echo_inputs)}, {"correlation", std::move(echo_correlation)},

@@ -80,6 +80,10 @@ Json coerce_choice(std::string_view key, std::string_view text) {
 
 }  // namespace
 
+double form_unit(std::string_view key) {
+  return param_kind(key) == "pct" ? 100.0 : 1.0;
+}
+
 std::string_view param_kind(std::string_view key) {
   const Field* f = find_field(key);
   return kind_name(f ? f->kind : FieldKind::Float);

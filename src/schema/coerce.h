@@ -11,6 +11,9 @@ namespace trevna::schema {
 // The kind name of the first field with that key: "choice", "text", "int",
 // "float" or "pct"; "float" for a key that no group holds.
 std::string_view param_kind(std::string_view key);
+// What the form shows per engine unit of that field: 100 for a percent field
+// (the engine holds 0.07, the form 7), otherwise 1.
+double form_unit(std::string_view key);
 // The Chinese label of that field; the key itself for a key no group holds.
 std::string param_label(std::string_view key);
 
