@@ -47,9 +47,7 @@ class Variations {
     if (!start_) {
       Json priced = base_;
       add_market_data(priced, live_);
-      engine::Params start = engine::DEFAULTS;
-      engine::apply_overrides(start, priced);
-      start_.emplace(std::move(start));
+      start_.emplace(engine::params_with(priced));
     }
     engine::Params p = *start_;
     engine::set_param(p, key, value);

@@ -51,12 +51,6 @@ double number_or(const Json& object, std::string_view name, double fallback, std
   return v.get<double>();
 }
 
-engine::Params params_of(const Json& params) {
-  engine::Params p = engine::DEFAULTS;
-  engine::apply_overrides(p, params);
-  return p;
-}
-
 double base_value(const engine::Params& p, std::string_view key) {
   const Json v = engine::get_param(p, key);
   return v.is_number() ? v.get<double>() : 0.0;
@@ -65,7 +59,7 @@ double base_value(const engine::Params& p, std::string_view key) {
 }  // namespace
 
 Json risk_default_inputs(const Json& params) {
-  const engine::Params p = params_of(params);
+  const engine::Params p = engine::params_with(params);
   auto form = [&](std::string_view key, double factor) {
     return form_number(key, base_value(p, key) * factor);
   };
@@ -88,7 +82,7 @@ PreparedRisk prepare_risk(const Json& params, const Json& options_in) {
   const Json options = options_in.is_null() ? Json::object() : options_in;
   if (!options.is_object()) refuse("风险分析的设置应为 JSON 对象");
   PreparedRisk out;
-  out.plan.base = params_of(params);
+  out.plan.base = engine::params_with(params);
 
   const double runs = number_or(options, "runs", static_cast<double>(kRiskDefaultRuns), "模拟次数");
   if (!(runs >= 1 && runs <= static_cast<double>(kRiskMaxRuns)) || runs != std::floor(runs))

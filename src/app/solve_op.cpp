@@ -193,7 +193,7 @@ Json Api::solve(const Json& raw, std::string_view target_key, const Json& target
   try {
     params = schema::coerce_params(raw.is_null() ? Json::object() : raw);
     add_market_data(params, *live);
-    engine::apply_overrides(base, params);
+    base = engine::params_with(params);
   } catch (const InputError& e) {
     return failure(e.describe());
   }

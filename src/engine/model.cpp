@@ -6,9 +6,7 @@
 namespace trevna::engine {
 
 ModelResult compute(const Json& overrides) {
-  Params p = DEFAULTS;
-  apply_overrides(p, overrides);
-  return compute(std::move(p));
+  return compute(params_with(overrides));
 }
 
 ModelResult compute(Params p) {

@@ -134,6 +134,12 @@ void set_param(Params& p, std::string_view key, const Json& value) {
       f->member);
 }
 
+Params params_with(const Json& overrides) {
+  Params p = DEFAULTS;
+  apply_overrides(p, overrides);
+  return p;
+}
+
 void apply_overrides(Params& p, const Json& overrides) {
   if (overrides.is_null()) return;
   if (!overrides.is_object()) throw InputError("TypeError", "参数集应为 JSON 对象");

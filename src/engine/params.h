@@ -61,6 +61,8 @@ Json get_param(const Params& p, std::string_view key);
 void set_param(Params& p, std::string_view key, const Json& value);
 // Overlays every pair of a JSON object; throws InputError for a non-object.
 void apply_overrides(Params& p, const Json& overrides);
+// The defaults with `overrides` laid over them.
+Params params_with(const Json& overrides);
 // Every known key in list order, then the extra keys.
 Json params_to_json(const Params& p);
 
