@@ -17,6 +17,8 @@ import * as solve from './js/solve.js';
 import * as risk from './js/risk.js';
 import * as ownScenarios from './js/own_scenarios.js';
 import * as cases from './js/cases.js';
+import * as problems from './js/problems.js';
+import { problemTexts } from './js/problems.js';
 
 const $ = (id) => document.getElementById(id);
 const el = {
@@ -60,6 +62,8 @@ const S = {
   risk: { options: null, result: null, job: '', metric: 'project_irr' },
   scenario: '',
   started: false,
+  problems: [],
+  failed: false,
 };
 
 // ---------- static texts ----------
@@ -108,26 +112,32 @@ function scheduleCompute(delay = 400) {
 
 async function runCompute() {
   clearTimeout(computeTimer);
+  computeTimer = 0;
   if (inFlight) { again = true; return; }
   inFlight = true;
   status.computing(true);
   const values = currentValues();
   try {
     const res = await call('compute', values);
+    S.failed = !(res && res.ok);
     if (res && res.ok) {
-      status.clearError();
-      form.clearAllInvalid(true);
+      S.problems = res.warnings || [];
+      form.setProblems(S.problems);
+      status.showProblems(S.problems, form.focusField);
       S.result = res;
       showResult(res);
       if (!S.started) { S.started = true; document.body.dataset.state = 'ready'; }
+    } else if (res && res.problems) {
+      S.problems = res.problems;
+      form.setProblems(res.problems);
+      status.showProblems(res.problems, form.focusField);
+      if (!S.started) document.body.dataset.state = 'error';
     } else {
-      const message = (res && res.error) || tr('计算失败', 'Compute failed');
-      status.showError(message);
-      const key = form.fieldOfMessage(message);
-      if (key) form.markInvalid(key, message);
+      status.showError((res && res.error) || tr('计算失败', 'Compute failed'));
       if (!S.started) document.body.dataset.state = 'error';
     }
   } catch (error) {
+    S.failed = true;
     status.showError(error.message || String(error));
     if (!S.started) document.body.dataset.state = 'error';
   } finally {
@@ -593,6 +603,23 @@ async function refreshMarket(holder) {
 }
 
 // ---------- files ----------
+// Saving or exporting what the screen shows needs a valid form: otherwise the
+// first invalid field is shown and named, and nothing is written.
+function refuseInvalid() {
+  const key = form.firstInvalid();
+  if (!key && S.failed) {
+    status.toast('error', bi('最近一次计算未成功，未保存也未导出，请先修正横幅中的问题', 'The last compute failed; nothing was saved or exported. Fix the problems in the banner first'), 8000);
+    return true;
+  }
+  if (!key) return false;
+  form.focusField(key);
+  const problem = form.fieldProblem(key);
+  const [main] = problem ? problemTexts(problem) : [''];
+  status.toast('error', `${bi('表单有无效取值，未保存也未导出，请先修正', 'The form has an invalid value; nothing was saved or exported. Fix it first')} · ${esc(main)}`, 8000);
+  return true;
+}
+
+
 // In the browser mode a project is opened through the browser's own file
 // picker (its text goes to the back end for the same checks as the window's
 // dialog) and saved as a download named after the project.
@@ -653,6 +680,7 @@ async function openFile() {
 }
 
 async function saveAs() {
+  if (refuseInvalid()) return;
   if (browserFiles) { await downloadProject(); return; }
   try {
     const res = await call('save_to_file', savedValues());
@@ -665,6 +693,7 @@ async function saveAs() {
 }
 
 async function save() {
+  if (refuseInvalid()) return;
   if (!S.fileName || browserFiles) { await saveAs(); return; }
   try {
     const res = await call('save_current', savedValues());
@@ -747,6 +776,7 @@ function setupExportDialog() {
 }
 
 function openExport() {
+  if (refuseInvalid()) return;
   const result = el.exportDlg.querySelector('.export-result');
   result.hidden = true;
   el.exportDlg.showModal();
@@ -754,6 +784,9 @@ function openExport() {
 }
 
 async function doExport(variant, tablesWanted, langs) {
+  // A value typed a moment ago is computed before the workbook is written.
+  if (computeTimer) await runCompute();
+  if (refuseInvalid()) { el.exportDlg.close(); return; }
   const button = el.exportDlg.querySelector('#btn-do-export');
   button.disabled = true;
   el.exportDlg.querySelector('.export-result').hidden = true;
@@ -866,6 +899,7 @@ async function start() {
       call('schema'), call('defaults'), call('last_session').catch(() => ({ ok: false })), call('current_file').catch(() => null),
     ]);
     S.schema = schema;
+    problems.setTemplates(schema.messages);
     S.defaults = (defaults && defaults.ok && defaults.values) || schema.defaults || {};
     el.appName.textContent = schema.appName || 'Trevna';
     el.buildStamp.textContent = [schema.version ? 'v' + schema.version : '', schema.buildStamp || ''].filter(Boolean).join(' · ');

@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/errors.h"
 #include "engine/json.h"
+#include "schema/limits.h"
 
 namespace trevna::app {
 
@@ -14,6 +16,13 @@ Json failure(std::string error);
 
 // Refuses a request's value: throws InputError of kind "ValueError".
 [[noreturn]] void refuse(const std::string& message);
+
+// A refused request: {"ok": false, "error": "ValueError: <first message>",
+// "code", "args", "problems": [every problem]}; the error text stays for callers
+// that show it as it comes, the rest lets the page mark each field.
+Json input_failure(const std::vector<schema::Problem>& problems);
+// The same for one input error, rendered with the field's words.
+Json input_failure(const InputError& e);
 
 // The member `key` of `object`, or null when `object` is not an object or has no such member.
 const Json& member(const Json& object, std::string_view key);

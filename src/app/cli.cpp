@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -18,6 +19,8 @@
 #include "engine/errors.h"
 #include "engine/json_limits.h"
 #include "engine/model.h"
+#include "schema/fields.h"
+#include "schema/limits.h"
 
 namespace trevna::app {
 namespace {
@@ -25,10 +28,10 @@ namespace {
 constexpr Command kCommands[] = {
     {"headline", "trevna headline", "打印默认模型的主要指标 / prints the default model's headline metrics",
      print_headline},
-    {"model", "trevna model < overrides.json",
+    {"model", "trevna model [--strict] < overrides.json",
      "标准输入读一个引擎参数 JSON 对象，输出完整的模型结果记录 / one JSON object of engine overrides on "
      "stdin "
-     "-> the full model result record",
+     "-> the full model result record; unknown keys warn on stderr (--strict: refused)",
      run_model},
     {"batch", "trevna batch [--threads N] [--full] < projects.jsonl",
      "每行一个项目（可带 \"id\"；\"values\" 为表单取值，\"overrides\" "
@@ -37,7 +40,7 @@ constexpr Command kCommands[] = {
      "\"overrides\" or the line itself engine overrides) -> one line each, in input order, with its headline "
      "metrics or its error; --full the whole record",
      run_batch_command},
-    {"call", "trevna call OP [JSON-ARG ...]",
+    {"call", "trevna call OP [--strict] [JSON-ARG ...]",
      "在新的桥接对象上运行一个操作并输出其 JSON 结果 / runs one bridge operation and prints its JSON result",
      run_call},
     {"export",
@@ -105,6 +108,85 @@ bool is_command(std::string_view name) {
                      [&](const Command& c) { return c.name == name; });
 }
 
+// Edit distance between two keys (insertions, deletions, substitutions).
+std::size_t distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The known key closest to `key`: fewest edits, then a shared word ("loan_tenor"
+// and "debt_tenor" share "tenor"), then list order.
+template <typename Keys>
+std::string_view nearest_key(std::string_view key, const Keys& keys) {
+  auto shares_word = [&](std::string_view known) {
+    std::size_t start = 0;
+    while (start < key.size()) {
+      const std::size_t end = std::min(key.find('_', start), key.size());
+      const std::string_view word = key.substr(start, end - start);
+      if (word.size() >= 3 && known.find(word) != std::string_view::npos) return true;
+      start = end + 1;
+    }
+    return false;
+  };
+  std::string_view best;
+  std::size_t best_score = std::numeric_limits<std::size_t>::max();
+  for (std::string_view known : keys) {
+    const std::size_t score = distance(key, known) * 2 + (shares_word(known) ? 0 : 1);
+    if (score < best_score) {
+      best_score = score;
+      best = known;
+    }
+  }
+  return best;
+}
+
+// One line per key of `values` that `known` does not accept, with the nearest
+// known key; true when there was any.
+template <typename Known, typename Keys>
+bool report_unknown_keys(const Json& values, Known known, const Keys& keys, bool strict) {
+  if (!values.is_object()) return false;
+  bool any = false;
+  for (const auto& [key, value] : values.items()) {
+    if (known(key)) continue;
+    any = true;
+    std::cerr << (strict ? "错误" : "警告") << "：未知参数「" << key << "」";
+    if (const std::string_view near = nearest_key(key, keys); !near.empty())
+      std::cerr << "，是否想用「" << near << "」？";
+    std::cerr << '\n';
+  }
+  return any;
+}
+
+std::vector<std::string_view> engine_keys() {
+  std::vector<std::string_view> keys;
+  for (const auto& f : engine::param_fields()) keys.push_back(f.name);
+  return keys;
+}
+
+// An input error in the words of the form: the field's label, the value, the allowed range.
+std::string describe(const InputError& e) {
+  if (e.code().empty()) return e.describe();
+  return e.kind() + ": " + schema::problem_message(schema::problem_of(e));
+}
+
+// Removes "--strict" from the arguments; true when it was there.
+bool take_strict(std::vector<std::string>& args) {
+  const auto it = std::remove(args.begin(), args.end(), "--strict");
+  const bool found = it != args.end();
+  args.erase(it, args.end());
+  return found;
+}
+
 // Runs one command's work and turns a thrown failure into its message on
 // stderr and exit status 2, the same for every command door.
 template <class Work>
@@ -112,7 +194,7 @@ int exit_status_of(Work&& work) {
   try {
     return work();
   } catch (const InputError& e) {
-    std::cerr << e.describe() << '\n';
+    std::cerr << describe(e) << '\n';
   } catch (const std::exception& e) {
     std::cerr << e.what() << '\n';
   }
@@ -214,7 +296,13 @@ int print_headline(const char* /*argv0*/, std::span<char* const> /*args*/) {
   return 0;
 }
 
-int run_model(const char* /*argv0*/, std::span<char* const> /*args*/) {
+int run_model(const char* /*argv0*/, std::span<char* const> args) {
+  std::vector<std::string> options(args.begin(), args.end());
+  const bool strict = take_strict(options);
+  if (!options.empty()) {
+    std::cerr << "未知选项：" << options.front() << "\n用法：trevna model [--strict] < overrides.json\n";
+    return 2;
+  }
   std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
   try {
     Json overrides = Json::object();
@@ -226,10 +314,13 @@ int run_model(const char* /*argv0*/, std::span<char* const> /*args*/) {
         return 2;
       }
     }
+    // Page-only keys (languages, display currency) ride along in a parameter set too.
+    auto known = [](std::string_view key) { return engine::find_param(key) || schema::is_known_key(key); };
+    if (report_unknown_keys(overrides, known, engine_keys(), strict) && strict) return 2;
     std::cout << dump(engine::record_to_json(engine::compute(overrides))) << '\n';
     return 0;
   } catch (const InputError& e) {
-    std::cerr << e.describe() << '\n';
+    std::cerr << describe(e) << '\n';
   } catch (const Json::exception& e) {
     std::cerr << "JSON 格式错误：" << e.what() << '\n';
   }
@@ -242,16 +333,24 @@ int run_call(const char* argv0, std::span<char* const> args) {
     return 2;
   }
   const std::string op = args[0];
+  std::vector<std::string> texts(args.begin() + 1, args.end());
+  const bool strict = take_strict(texts);
   Json arguments = Json::array();
-  for (std::size_t i = 1; i < args.size(); ++i) {
+  for (std::size_t i = 0; i < texts.size(); ++i) {
     try {
-      arguments.push_back(parse_json(args[i]));
+      arguments.push_back(parse_json(texts[i]));
     } catch (const InputError& e) {
-      const std::string_view arg = args[i];
-      std::cerr << "第 " << i << " 个参数不是有效的 JSON：" << (arg.size() <= 80 ? arg : std::string_view(e.what()))
+      const std::string_view arg = texts[i];
+      std::cerr << "第 " << i + 1 << " 个参数不是有效的 JSON：" << (arg.size() <= 80 ? arg : std::string_view(e.what()))
                 << '\n';
       return 2;
     }
+  }
+  // The operations that take form values: keys outside the form are dropped there without a word.
+  if (op == "compute" || op == "scenarios" || op == "sensitivity" || op == "term_sensitivity") {
+    auto known = [](std::string_view key) { return schema::is_known_key(key); };
+    if (!arguments.empty() && report_unknown_keys(arguments[0], known, schema::KNOWN_KEYS, strict) && strict)
+      return 2;
   }
   return exit_status_of([&] {
     Api api(asset_base_folder(argv0));

@@ -14,6 +14,7 @@
 #include "schema/coerce.h"
 #include "schema/dictionary.h"
 #include "schema/format.h"
+#include "schema/limits.h"
 
 namespace trevna::app {
 namespace {
@@ -51,7 +52,13 @@ class Variations {
     }
     engine::Params p = *start_;
     engine::set_param(p, key, value);
-    return engine::compute(std::move(p)).metrics;
+    // A variation outside the model's domain (a debt ratio pushed past 100 %, a
+    // tenor longer than the operating period) has no answer; the others still do.
+    try {
+      return engine::compute(std::move(p)).metrics;
+    } catch (const InputError&) {
+      return engine::Metrics{};
+    }
   }
 
  private:
@@ -65,10 +72,19 @@ class Variations {
 template <typename Body>
 Json on_parameters(const Json& raw, Body body) {
   try {
-    return body(schema::coerce_params(raw));
+    schema::FormCheck checked = schema::check_form(raw);
+    if (!checked.ok()) return input_failure(checked.problems);
+    return body(checked.params);
   } catch (const InputError& e) {
-    return failure(e.describe());
+    return input_failure(e);
   }
+}
+
+// A scenario the model refuses: the refusal, its message led by the scenario's name.
+Json named_refusal(std::string_view name, const InputError& e) {
+  Json refused = input_failure(e);
+  refused["error"] = std::string(name) + ": " + refused["error"].get<std::string>();
+  return refused;
 }
 
 }  // namespace
@@ -99,7 +115,7 @@ Json Api::scenarios(const Json& raw, const Json& own) {
       try {
         add_row(std::move(params), name, schema::en(name));
       } catch (const InputError& e) {
-        return failure(std::string(name) + ": " + e.describe());
+        return named_refusal(name, e);
       }
     }
     // The user's own scenarios follow the presets, as changes to the case itself.
@@ -108,7 +124,7 @@ Json Api::scenarios(const Json& raw, const Json& own) {
       try {
         add_row(apply_own_scenario(base, scenario), name, name);
       } catch (const InputError& e) {
-        return failure(name + ": " + e.describe());
+        return named_refusal(name, e);
       }
       rows.back()["own"] = true;
     }

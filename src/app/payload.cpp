@@ -28,6 +28,7 @@
 #include "schema/format.h"
 #include "schema/glossary.h"
 #include "schema/lcoe.h"
+#include "schema/limits.h"
 #include "schema/report_series.h"
 #include "schema/report_tables.h"
 #include "schema/wacc_tables.h"
@@ -293,7 +294,9 @@ Json Api::schema() {
           {"notesEn", schema::notes_en_json()},
           {"scenarios", std::move(scenario_list)},
           {"scenariosEn", std::move(scenario_list_en)},
-          {"derivedFields", derived_fields_json()}};
+          {"derivedFields", derived_fields_json()},
+          {"limits", schema::limits_json()},
+          {"messages", schema::messages_json()}};
 }
 
 Json Api::field_options(std::string_view country) {
@@ -307,12 +310,16 @@ Json Api::compute(const Json& request) {
   const std::shared_ptr<const Json> live = _live();
 
   Json params;
+  std::vector<schema::Problem> warnings;
   std::optional<ModelResult> result;
   try {
-    params = schema::coerce_params(raw);
+    schema::FormCheck checked = schema::check_form(raw);
+    if (!checked.ok()) return input_failure(checked.problems);
+    params = std::move(checked.params);
+    warnings = std::move(checked.problems);
     result.emplace(run_with_market_data(params, *live));
   } catch (const InputError& e) {
-    return failure(e.describe());
+    return input_failure(e);
   }
   auto run = std::make_shared<const LastRun>(LastRun{std::move(*result), params});
   last_.store(run);
@@ -394,6 +401,9 @@ Json Api::_payload(const Json& raw, const Json& params, const engine::ModelResul
       // Units stay as they are; the payload still goes out.
     }
   }
+  // Legal but unusual inputs and doubtful results: shown, never blocking.
+  for (auto& w : schema::result_warnings(m)) warnings.push_back(std::move(w));
+  payload["warnings"] = schema::problems_json(warnings);
   return payload;
 }
 

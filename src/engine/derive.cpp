@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/errors.h"
+#include "engine/limits.h"
 #include "engine/model.h"
 
 namespace trevna::engine {
@@ -64,7 +65,6 @@ void derive(Params& p) {
 }
 
 namespace {
-constexpr int kMaxProjectYears = 200;
 constexpr double kMaxReplacements = 100000.0;
 
 [[noreturn]] void out_of_domain(std::string_view key, const std::string& rule, const std::string& got) {
@@ -83,13 +83,10 @@ void check_domain(const Params& p) {
       }
     }
   }
-  if (p.construct_period < 1) out_of_domain("construct_period", "须至少为 1 年", std::to_string(p.construct_period));
-  if (p.oper_period < 1) out_of_domain("oper_period", "须至少为 1 年", std::to_string(p.oper_period));
-  if (static_cast<long long>(p.construct_period) + p.oper_period > kMaxProjectYears)
-    out_of_domain("oper_period", "与建设期合计不得超过 200 年",
-                  std::to_string(static_cast<long long>(p.construct_period) + p.oper_period) + " 年");
-  if (p.debt_tenor < 1) out_of_domain("debt_tenor", "须至少为 1 年", std::to_string(p.debt_tenor));
-  if (!(p.cap_dc_mw > 0.0)) out_of_domain("cap_dc_mw", "须大于 0", std::to_string(p.cap_dc_mw));
+  // The range rules keep every year count, tenor and amount where the model's
+  // arrays and sums stay bounded and finite.
+  const std::vector<Violation> violations = limit_violations(p);
+  if (!violations.empty()) throw_violation(violations.front());
   if (p.repay_method == kRepaySculpted && !(p.sculpt_dscr > 0.0))
     out_of_domain("sculpt_dscr", "须大于 0", std::to_string(p.sculpt_dscr));
 }

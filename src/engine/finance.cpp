@@ -77,6 +77,9 @@ double mirr_with(std::span<const double> cfs, Compound compound, Discount discou
 }  // namespace
 
 double irr(std::span<const double> cfs, double lo, double hi, double tol) {
+  // No rate discounts a not-a-number or infinite flow to zero.
+  for (double cf : cfs)
+    if (!std::isfinite(cf)) return kNaN;
   double f_lo = pv_at(cfs, lo);
   double f_hi = pv_at(cfs, hi);
   if (f_lo * f_hi > 0.0) return kNaN;

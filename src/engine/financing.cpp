@@ -31,7 +31,8 @@ void settle_senior(ModelResult& m) {
     const auto u = static_cast<size_t>(i);
     m.opening[u] = m.opening[u - 1] - m.principal[u - 1] + m.draw[u];
   }
-  const int end = std::min(t + p.debt_tenor, n);
+  // Years of repayment inside the grid, written so that no sum of inputs can overflow.
+  const int end = t + std::clamp(p.debt_tenor, 0, n - t);
   for (int i = end; i < n; ++i) {
     m.opening[static_cast<size_t>(i)] = 0.0;
     m.principal[static_cast<size_t>(i)] = 0.0;

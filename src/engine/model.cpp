@@ -1,9 +1,40 @@
 #include "engine/model.h"
 
+#include <cmath>
+#include <string>
+
+#include "engine/errors.h"
 #include "engine/finance.h"
 #include "engine/stages.h"
 
 namespace trevna::engine {
+namespace {
+
+// Ratios whose not-a-number marks a year without an answer (no equity, no assets).
+bool may_lack_answer(std::string_view name) {
+  return name == "roe_series" || name == "gear_series";
+}
+
+// A run whose arrays or scalars hold an infinite or not-a-number amount has no
+// usable answer: report it as an input error naming the first such entry.
+void check_finite(const ModelResult& m) {
+  auto fail = [](std::string_view name) {
+    throw InputError("ValueError", "计算结果出现非有限数值：" + std::string(name), "non_finite",
+                     Json{{"name", name}});
+  };
+#define TREVNA_CHECK_SERIES(name)                               \
+  if (!may_lack_answer(#name))                                 \
+    for (double v : m.name)                                    \
+      if (!std::isfinite(v)) fail(#name);
+  TREVNA_RECORD_SERIES(TREVNA_CHECK_SERIES)
+#undef TREVNA_CHECK_SERIES
+#define TREVNA_CHECK_SCALAR(name) \
+  if (!std::isfinite(m.name)) fail(#name);
+  TREVNA_RECORD_SCALARS(TREVNA_CHECK_SCALAR)
+#undef TREVNA_CHECK_SCALAR
+}
+
+}  // namespace
 
 ModelResult compute(const Json& overrides) {
   return compute(params_with(overrides));
@@ -33,6 +64,7 @@ ModelResult compute(Params p) {
   detail::run_profit(m);
   if (m.p.repay_method == kRepaySculpted) detail::sculpt_debt(m);
   detail::run_statements(m);
+  check_finite(m);
   return m;
 }
 

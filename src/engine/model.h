@@ -73,8 +73,8 @@ ModelResult compute(Params p);
 // The derivation step: recomputes every derived key in its fixed order.
 void derive(Params& p);
 // Throws InputError naming the key when a parameter set lies outside the
-// model's domain: year counts below 1 or above 200 project years in all, a
-// tenor below 1, no DC capacity, a non-finite number.
+// model's domain: a non-finite number, or a value outside the hard bounds of
+// its range rule (engine/limits.h), e.g. a tenor longer than the operating period.
 void check_domain(const Params& p);
 // Throws InputError when the derived values would make the run unbounded (a
 // cell life so short that the replacements cannot be counted).

@@ -154,7 +154,7 @@ void metrics(ModelResult& m) {
   mx.equity_payback = payback(m.cf_equity);
 
   // Coverage over the debt window: the repayment years inside the operating period.
-  const int window_end = std::min(m.t + p.debt_tenor, m.t + m.a);
+  const int window_end = m.t + std::min(p.debt_tenor, m.a);
   Series dscr, icr;
   for (int i = m.t; i < window_end; ++i) {
     const auto u = static_cast<size_t>(i);

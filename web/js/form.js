@@ -4,7 +4,8 @@
 import { esc, escLines } from './escape.js';
 import { bi, flat, pair, tr, unitHtml, languages, langCode } from './lang.js';
 import { countryName, currencyName, languageName } from './intl.js';
-import { isNumberText } from './format.js';
+import { plainNumberText } from './format.js';
+import { problemHtml } from './problems.js';
 
 const WACC_SELECT_KEYS = new Set(['wacc_country', 'wacc_sector', 'wacc_ccy', 'rd_method']);
 const NUMERIC_KINDS = new Set(['int', 'float', 'pct']);
@@ -86,7 +87,13 @@ function inputHtml(def) {
     return `<select id="${esc(id)}" name="${esc(def.key)}">${opts}</select>`;
   }
   const numeric = NUMERIC_KINDS.has(def.kind);
-  const placeholder = def.key === 'storage_elec_price' ? tr('留空＝保障收购电价', 'blank = guaranteed tariff') : '';
+  // A blank number field computes with its default: the placeholder shows which.
+  const fallback = schema.defaults ? schema.defaults[def.key] : undefined;
+  let placeholder = '';
+  if (def.key === 'storage_elec_price') placeholder = tr('留空＝保障收购电价', 'blank = guaranteed tariff');
+  else if (numeric && fallback !== undefined && fallback !== '') {
+    placeholder = tr('留空＝默认值 {value}', 'blank = default {value}').replace('{value}', String(fallback));
+  }
   return `<input id="${esc(id)}" name="${esc(def.key)}" type="text" autocomplete="off" spellcheck="false"${
     numeric ? ' inputmode="decimal" class="num"' : ''}${placeholder ? ` placeholder="${esc(placeholder)}"` : ''}>`;
 }
@@ -190,55 +197,125 @@ function onEdit(event, committed) {
   changeHandler(key, input.value, field.def.kind === 'choice');
 }
 
-function validateField(key) {
-  const field = fields.get(key);
-  if (!field || !NUMERIC_KINDS.has(field.def.kind)) return true;
-  const text = field.input.value.trim();
-  if (text === '' || isNumberText(text)) {
-    if (field.localError) clearInvalid(key);
-    return true;
+// Bounds in form units as the schema's range rules give them; a missing bound
+// is the general magnitude the back end holds every number to.
+const MAX_MAGNITUDE = 1e9;
+function boundsOf(key, rule) {
+  let hi = rule.hi === null ? MAX_MAGNITUDE : rule.hi;
+  if (rule.hi_key) {
+    const other = fields.get(rule.hi_key);
+    const otherText = other ? other.input.value : '';
+    const plain = plainNumberText(otherText, other && other.def.kind === 'pct');
+    const fallback = schema.defaults ? schema.defaults[rule.hi_key] : undefined;
+    const v = otherText.trim() === '' ? Number(fallback) : Number(plain);
+    if (!Number.isFinite(v)) return null;
+    hi += rule.hi_factor * (other && other.def.kind === 'int' ? Math.trunc(v) : v);
   }
-  field.localError = true;
-  markInvalid(key, tr('请输入数字', 'Enter a number'));
-  return false;
+  return { lo: rule.lo === null ? -MAX_MAGNITUDE : rule.lo, hi, loOpen: rule.lo_open, hiOpen: rule.hi_open };
 }
 
-export function markInvalid(key, message) {
-  const field = fields.get(key);
-  if (!field) return;
-  field.row.classList.add('invalid');
-  field.input.setAttribute('aria-invalid', 'true');
-  field.errorEl.textContent = message;
-  field.errorEl.hidden = !message;
+function holds(b, v) {
+  return (b.loOpen ? v > b.lo : v >= b.lo) && (b.hiOpen ? v < b.hi : v <= b.hi);
 }
 
-export function clearInvalid(key) {
-  const field = fields.get(key);
-  if (!field) return;
-  field.localError = false;
-  field.row.classList.remove('invalid');
-  field.input.removeAttribute('aria-invalid');
-  field.errorEl.textContent = '';
-  field.errorEl.hidden = true;
+function boundText(v) {
+  const text = String(Number(v.toPrecision(12)));
+  if (/e/i.test(text)) return text;
+  const [int, frac] = text.split('.');
+  const sign = int.startsWith('-') ? '-' : '';
+  const grouped = int.replace('-', '').replace(/\B(?=(\d{3})+(?!\d))/g, ',');
+  return sign + grouped + (frac ? '.' + frac : '');
 }
 
-export function clearAllInvalid(exceptLocal = true) {
-  for (const [key, field] of fields) {
-    if (exceptLocal && field.localError) continue;
-    clearInvalid(key);
+// The same text as the back end: "1–25", "0–<100", ">0–100,000", "≥0", "≤2".
+function rangeText(b, v) {
+  const showLo = b.lo > -MAX_MAGNITUDE || v < b.lo;
+  const showHi = b.hi < MAX_MAGNITUDE || v > b.hi;
+  const lo = (b.loOpen ? '>' : '') + boundText(b.lo);
+  const hi = (b.hiOpen ? '<' : '') + boundText(b.hi);
+  if (showLo && showHi) return lo + '–' + hi;
+  if (showLo) return (b.loOpen ? '' : '≥') + lo;
+  if (showHi) return (b.hiOpen ? '' : '≤') + hi;
+  return '';
+}
+
+function fieldArgs(field, value) {
+  const def = field.def;
+  return { label: def.label, label_en: def.label_en, unit: def.unit, unit_en: def.unit_en, value };
+}
+
+// The problem of a number field as typed, before any round trip: no number,
+// outside the hard bounds (an error) or outside the usual band (a warning).
+function localProblem(field) {
+  const typed = field.input.value.trim();
+  if (typed === '') return null;
+  const plain = plainNumberText(typed, field.def.kind === 'pct');
+  if (plain === null) return { code: 'not_a_number', severity: 'error', args: fieldArgs(field, typed) };
+  const rule = schema.limits && schema.limits[field.def.key];
+  if (!rule) return null;
+  const v = field.def.kind === 'int' ? Math.trunc(Number(plain)) : Number(plain);
+  const hard = boundsOf(field.def.key, rule);
+  if (hard && !holds(hard, v)) {
+    return { code: 'out_of_range', severity: 'error', args: { ...fieldArgs(field, typed), range: rangeText(hard, v) } };
   }
-}
-
-// The field whose label an error text names (「label」), if any.
-export function fieldOfMessage(message) {
-  const m = /「([^」]+)」/.exec(String(message));
-  if (!m) return null;
-  for (const [key, field] of fields) if (field.def.label === m[1]) return key;
+  const soft = {
+    lo: rule.soft_lo === null ? -Infinity : rule.soft_lo, hi: rule.soft_hi === null ? Infinity : rule.soft_hi,
+    loOpen: false, hiOpen: false,
+  };
+  if (!holds(soft, v)) {
+    return { code: 'unusual', severity: 'warning', args: { ...fieldArgs(field, typed), range: rangeText(soft, v) } };
+  }
   return null;
 }
 
+function showProblem(field) {
+  const problem = field.local || field.server || null;
+  const error = Boolean(problem && problem.severity !== 'warning');
+  field.row.classList.toggle('invalid', error);
+  field.row.classList.toggle('warned', Boolean(problem) && !error);
+  if (error) field.input.setAttribute('aria-invalid', 'true');
+  else field.input.removeAttribute('aria-invalid');
+  field.errorEl.innerHTML = problem ? problemHtml(problem) : '';
+  field.errorEl.hidden = !problem;
+}
+
+function validateField(key) {
+  const field = fields.get(key);
+  if (!field || !NUMERIC_KINDS.has(field.def.kind)) return true;
+  field.local = localProblem(field);
+  // The back end's word on this field is out of date once the text changes.
+  if (field.server && field.server.typed !== field.input.value.trim()) field.server = null;
+  showProblem(field);
+  return !field.local || field.local.severity === 'warning';
+}
+
+// The problems the back end reported for the current texts; a later report replaces them.
+export function setProblems(problems) {
+  for (const field of fields.values()) field.server = null;
+  for (const problem of problems || []) {
+    const field = fields.get(problem.key);
+    if (!field || field.server) continue;
+    field.server = { ...problem, typed: field.input.value.trim() };
+  }
+  for (const field of fields.values()) showProblem(field);
+}
+
+// The first field, in form order, that holds an error.
+export function firstInvalid() {
+  for (const [key, field] of fields) {
+    const problem = field.local || field.server;
+    if (problem && problem.severity !== 'warning') return key;
+  }
+  return null;
+}
+
+export function fieldProblem(key) {
+  const field = fields.get(key);
+  return field ? field.local || field.server || null : null;
+}
+
 export function hasLocalErrors() {
-  for (const field of fields.values()) if (field.localError) return true;
+  for (const field of fields.values()) if (field.local && field.local.severity !== 'warning') return true;
   return false;
 }
 

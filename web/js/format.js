@@ -69,9 +69,25 @@ export function isNumberText(text) {
   return /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(String(text).trim());
 }
 
-// Parses a number typed by the user; thousands separators are allowed here
-// because the page removes them before anything is sent.
-export function parseUserNumber(text) {
-  const clean = String(text).trim().replace(/,/g, '');
-  return isNumberText(clean) ? Number(clean) : NaN;
+// A number as typed into the form, in the plain form the back end reads, or
+// null when it is no number: full-width digits and signs become ASCII,
+// surrounding blanks go, comma thousands separators go when they group the
+// integer part by threes, and in a percent field a trailing "%" goes. The back
+// end accepts exactly the same texts.
+export function plainNumberText(text, percent = false) {
+  let t = String(text).replace(/[\uFF01-\uFF5E]/g, (c) => String.fromCharCode(c.charCodeAt(0) - 0xFEE0))
+    .replace(/\u2212/g, '-').trim();
+  if (percent && t.endsWith('%')) t = t.slice(0, -1).trim();
+  if (t.includes(',')) {
+    const m = /^([+-]?)(\d{1,3}(?:,\d{3})+)([.eE].*)?$/.exec(t);
+    if (!m) return null;
+    t = m[1] + m[2].replace(/,/g, '') + (m[3] || '');
+  }
+  return isNumberText(t) ? t : null;
+}
+
+// Parses a number typed by the user, with the same tolerance as the form.
+export function parseUserNumber(text, percent = false) {
+  const plain = plainNumberText(text, percent);
+  return plain === null ? NaN : Number(plain);
 }

@@ -2,6 +2,7 @@
 // progress indicator of long calls.
 import { esc } from './escape.js';
 import { bi } from './lang.js';
+import { problemHtml } from './problems.js';
 
 let toastBox = null;
 let banner = null;
@@ -26,11 +27,39 @@ export function toast(kind, html, ms = 4200) {
 // An error text of the back end, shown as it comes; the previous result stays.
 export function showError(message) {
   banner.hidden = false;
+  banner.classList.remove('warn');
   banner.querySelector('.banner-text').textContent = String(message);
+}
+
+// Every problem of a request, each a link to its field (`focus(key)`); errors
+// first. With errors the previous result stays and the banner says so; with
+// warnings only it asks the user to check the values.
+export function showProblems(problems, focus) {
+  const list = (problems || []).filter((p) => p);
+  if (!list.length) { clearError(); return; }
+  const errors = list.some((p) => p.severity !== 'warning');
+  banner.hidden = false;
+  banner.classList.toggle('warn', !errors);
+  const lead = banner.querySelector('.banner-lead');
+  lead.innerHTML = errors
+    ? bi('计算未更新，下方仍为上次结果：', 'Not recomputed; the last result stays below:')
+    : bi('请确认以下取值：', 'Please check these values:');
+  const text = banner.querySelector('.banner-text');
+  text.innerHTML = `<ul class="banner-list">${list.map((p, i) => `<li class="${p.severity === 'warning' ? 'warning' : 'error'}">${
+    p.key ? `<a href="#f-${esc(p.key)}" data-problem="${i}">${problemHtml(p)}</a>` : problemHtml(p)}</li>`).join('')}</ul>`;
+  text.onclick = (event) => {
+    const link = event.target.closest('[data-problem]');
+    if (!link) return;
+    event.preventDefault();
+    focus(list[Number(link.dataset.problem)].key);
+  };
 }
 
 export function clearError() {
   banner.hidden = true;
+  banner.classList.remove('warn');
+  const lead = banner.querySelector('.banner-lead');
+  lead.innerHTML = bi('计算未更新，下方仍为上次结果：', 'Not recomputed; the last result stays below:');
   banner.querySelector('.banner-text').textContent = '';
 }
 

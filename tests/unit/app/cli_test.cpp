@@ -7,7 +7,9 @@
 
 #include "app/app_info.h"
 #include "app/cli.h"
+#include "schema/coerce.h"
 #include "unit/app/app_testing.h"
+#include "unit/app/limit_cases.h"
 
 // trevna finds web/ in the source tree of its build.
 
@@ -252,6 +254,62 @@ TEST(CommandLine, BatchAnswersEveryLineInOrderAndGoesOnAfterABadOne) {
   EXPECT_EQ(Json::parse(full.out)["record"], Json::parse(run({"model"}).out));
   EXPECT_EQ(run({"batch", "--threads", "0"}).status, 2);
   EXPECT_EQ(run({"batch", "--fast"}).status, 2);
+
+// The range rules hold for engine overrides as for the form: each limit just
+// inside gives a model record, just outside the form's message on stderr.
+TEST(CommandLine, ModelRefusesValuesOutsideTheRangeRules) {
+  for (const auto& c : kLimitCases) {
+    for (const bool inside : {true, false}) {
+      Json overrides = schema::coerce_params(Json::parse(c.context));
+      overrides.update(schema::coerce_params(Json{{c.key, inside ? c.inside : c.outside}}));
+      const Outcome r = run({"model"}, overrides.dump());
+      if (inside) {
+        EXPECT_EQ(r.status, 0) << c.key << " " << c.inside << ": " << r.err;
+      } else {
+        EXPECT_EQ(r.status, 2) << c.key << " " << c.outside;
+        EXPECT_NE(r.err.find("超出允许范围"), std::string::npos) << c.key << ": " << r.err;
+      }
+    }
+  }
+  const Outcome tenor = run({"model"}, R"({"debt_tenor":40})");
+  EXPECT_EQ(tenor.err, "ValueError: 「借款期限」超出允许范围（1–25 年）：40\n");
+}
+
+// Integer inputs at the edge of int: a clear refusal, never a crash.
+TEST(CommandLine, ModelRefusesOverflowingIntegersAndNonFiniteResults) {
+  for (const char* key : {"debt_tenor", "construct_period", "oper_period", "dep_life", "subsidy_years",
+                          "warranty_years", "other_asset_life", "vat_exempt_years", "start_year"}) {
+    for (const char* value : {"2147483647", "-2147483648"}) {
+      const Outcome r = run({"model"}, std::string(R"({")") + key + R"(":)" + value + "}");
+      EXPECT_EQ(r.status, 2) << key << "=" << value << ": " << r.err;
+      EXPECT_NE(r.err.find("超出允许范围"), std::string::npos) << key << ": " << r.err;
+    }
+  }
+  const Outcome huge = run({"model"}, R"({"cap_dc_mw":1e308})");
+  EXPECT_EQ(huge.status, 2);
+  EXPECT_NE(huge.err.find("「直流装机（DC）」超出允许范围"), std::string::npos) << huge.err;
+}
+
+TEST(CommandLine, UnknownKeysWarnWithTheNearestKnownKeyAndStrictRefuses) {
+  const Outcome warned = run({"model"}, R"({"loan_tenor":12,"debt_ratio":0.6})");
+  EXPECT_EQ(warned.status, 0) << warned.err;
+  EXPECT_EQ(warned.err, "警告：未知参数「loan_tenor」，是否想用「debt_tenor」？\n");
+  EXPECT_EQ(Json::parse(warned.out)["p"]["debt_tenor"], 10);
+
+  const Outcome strict = run({"model", "--strict"}, R"({"loan_tenor":12})");
+  EXPECT_EQ(strict.status, 2);
+  EXPECT_EQ(strict.out, "");
+  EXPECT_EQ(strict.err, "错误：未知参数「loan_tenor」，是否想用「debt_tenor」？\n");
+
+  const Outcome call = run({"call", "compute", R"j({"cap_dc":"100","ui_lang":"中文 (zh)"})j"});
+  EXPECT_EQ(call.status, 0);
+  EXPECT_EQ(call.err, "警告：未知参数「cap_dc」，是否想用「cap_dc_mw」？\n");
+  EXPECT_EQ(Json::parse(call.out)["ok"], true);
+  EXPECT_EQ(run({"call", "compute", "--strict", R"({"cap_dc":"100"})"}).status, 2);
+  // Known keys alone stay silent, strict or not.
+  const Outcome clean = run({"model", "--strict"}, R"j({"debt_tenor":12,"ui_lang":"中文 (zh)"})j");
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_EQ(clean.err, "");
 }
 
 TEST(CommandLine, SolveFindsTheDriverValueOrExitsOneWithTheReason) {

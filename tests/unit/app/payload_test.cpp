@@ -37,7 +37,7 @@ TEST(Compute, PayloadKeysInOrderAndYuanWithoutDisplayCurrency) {
   ASSERT_EQ(payload["ok"], true) << payload.dump();
   EXPECT_EQ(keys_of(payload),
             (std::vector<std::string>{"ok", "elapsed", "cards", "summary", "firstYear", "derived", "unitMap",
-                                      "ccy", "tables", "waccLive", "waccInfo", "chart"}));
+                                      "ccy", "tables", "waccLive", "waccInfo", "chart", "warnings"}));
   EXPECT_EQ(
       payload["ccy"],
       (Json{{"code", "CNY"}, {"unit", "万元"}, {"unit_en", "10K CNY"}, {"prefix", "元"}, {"rate", 1.0}}));
@@ -155,8 +155,8 @@ TEST(Compute, InvalidFormValueFailsAndKeepsLast) {
   const auto before = api.last();
   request["cap_ac_mw"] = "十";
   const Json answer = api.compute(request);
-  EXPECT_EQ(answer, (Json{{"ok", false}, {"error", "ValueError: 「交流装机（AC）」不是有效数字：十"}}))
-      << answer.dump();
+  EXPECT_EQ(answer["ok"], false);
+  EXPECT_EQ(answer["error"], "ValueError: 「交流装机（AC）」不是有效数字：十") << answer.dump();
   EXPECT_EQ(api.last(), before);
   EXPECT_EQ(api.compute(Json::array())["ok"], false);
 }
@@ -228,7 +228,8 @@ TEST(Schema, MapInOrderWithGroupsTablesCardsAndDerivedRows) {
   EXPECT_EQ(keys_of(s),
             (std::vector<std::string>{"appName", "version", "buildStamp", "groups", "choices", "choicesEn",
                                       "fieldOptions", "defaults", "cards", "tables", "rules", "disableRules",
-                                      "notes", "notesEn", "scenarios", "scenariosEn", "derivedFields"}));
+                                      "notes", "notesEn", "scenarios", "scenariosEn", "derivedFields", "limits",
+                                      "messages"}));
   EXPECT_EQ(s["version"], "3.7.8");
   EXPECT_EQ(s["groups"].size(), 11u);
   EXPECT_EQ(s["tables"].size(), 16u);

@@ -204,8 +204,10 @@ TEST(Financing, EqualPrincipalLongTenorReserveAndNoWorkingCapitalLoan) {
   EXPECT_DOUBLE_EQ(eq.principal[1], eq.debt / 10);
   EXPECT_DOUBLE_EQ(eq.interest[2], 0.07 * 0.9 * eq.debt);
 
-  const ModelResult long_tenor = run(R"({"debt_tenor": 30})");
-  EXPECT_GT(long_tenor.closing.back(), 0.0);
+  // A tenor as long as the operating period repays everything; a longer one is refused.
+  const ModelResult long_tenor = run(R"({"debt_tenor": 25})");
+  EXPECT_NEAR(long_tenor.closing.back(), 0.0, 1e-6);
+  EXPECT_THROW(run(R"({"debt_tenor": 26})"), InputError);
 
   const ModelResult dsra = run(R"({"dsra_months": 6})");
   EXPECT_DOUBLE_EQ(dsra.dsra_target[1], dsra.debt_service[2] / 2);
@@ -323,7 +325,7 @@ TEST(Statements, BalanceSheetBalancesAcrossVariations) {
       R"({"other_asset_base": 1000, "other_asset_life": 10})",
       R"({"construct_period": 3, "repay_method": 2, "tax_holiday_mode": 1, "tariff_incl_tax": 1,
           "dsra_months": 3, "reserve_rate": 0.1, "other_asset_base": 500, "om_cost_mode": 0, "cost_method": 2})",
-      R"({"debt_tenor": 30})",
+      R"({"debt_tenor": 25})",
       R"({"debt_ratio": 0})",
   };
   for (const char* v : variations) {

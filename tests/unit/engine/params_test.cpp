@@ -60,8 +60,8 @@ TEST(Params, WrongTypesAreInputErrorsNamingTheKey) {
 
 TEST(Params, DomainLimitsRejectUnusableSets) {
   const char* bad[] = {
-      R"({"construct_period": 0})", R"({"oper_period": 0})", R"({"oper_period": 200})",
-      R"({"debt_tenor": 0})",       R"({"cap_dc_mw": 0})",   R"({"cap_dc_mw": -5})",
+      R"({"construct_period": 0})", R"({"oper_period": 0})",        R"({"oper_period": 101})",
+      R"({"debt_tenor": 0})",       R"({"cap_dc_mw": 0})",          R"({"cap_dc_mw": -5})",
   };
   for (const char* text : bad) EXPECT_THROW(compute(Json::parse(text)), InputError) << text;
   Params p;
@@ -70,7 +70,7 @@ TEST(Params, DomainLimitsRejectUnusableSets) {
   p = Params{};
   p.om_block_rates = std::vector<double>{0.01, std::numeric_limits<double>::infinity()};
   EXPECT_THROW(compute(p), InputError);
-  EXPECT_NO_THROW(compute(Json::parse(R"({"construct_period": 1, "oper_period": 199})")));
+  EXPECT_NO_THROW(compute(Json::parse(R"({"construct_period": 20, "oper_period": 100})")));
 }
 
 TEST(Scenarios, SixPresetsInOrder) {

@@ -111,7 +111,8 @@ TEST(CoerceParams, RejectsInvalidChoicesWithTheFieldLabel) {
 }
 
 TEST(CoerceParams, RejectsTextsThatAreNotNumbers) {
-  for (const char* text : {"abc", "7%", "1,000", "0x10", "inf", "nan", "1e", "--1", "+-1", "1 2", "١٢"})
+  // "7%" and "1,000" are read since percent signs and thousands separators are accepted.
+  for (const char* text : {"abc", "%7", "1,00", "0x10", "inf", "nan", "1e", "--1", "+-1", "1 2", "١٢"})
     EXPECT_EQ(error_of({{"debt_rate", text}}), std::string("「债务利率」不是有效数字：") + text) << text;
   EXPECT_EQ(error_of({{"start_year", "2027年"}}), "「投产年」不是有效数字：2027年");
   EXPECT_EQ(error_of({{"start_year", "1e12"}}), "「投产年」数值超出范围：1e12");

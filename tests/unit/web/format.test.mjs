@@ -1,7 +1,8 @@
 // Number texts the page writes itself, and the decision table's balance.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { fmtNum, fmtPct, fmtGeneral, isNumberText } from '../../../web/js/format.js';
+import { readFileSync } from 'node:fs';
+import { fmtNum, fmtPct, fmtGeneral, isNumberText, parseUserNumber } from '../../../web/js/format.js';
 
 test('fixed point is correctly rounded, exact ties to even, with thousands separators', () => {
   const cases = [
@@ -22,4 +23,10 @@ test('general notation keeps six significant digits and switches to exponents ou
 test('number texts the back end reads', () => {
   for (const ok of ['7', '-2.9', '.5', '1e3', '2027.0', ' 3 ']) assert.equal(isNumberText(ok), true, ok);
   for (const bad of ['', 'abc', '7,5', '1e', '--1', '0x10']) assert.equal(isNumberText(bad), false, bad);
+});
+
+test('number texts as typed: the same table the back end accepts and refuses', () => {
+  const table = JSON.parse(readFileSync(new URL('../../fixtures/forms/number_texts.json', import.meta.url), 'utf8'));
+  for (const [key, percent, text, value] of table.accepted) assert.equal(parseUserNumber(text, percent), value, `${key} ${text}`);
+  for (const [key, percent, text] of table.refused) assert.ok(Number.isNaN(parseUserNumber(text, percent)), `${key} ${text}`);
 });

@@ -1,0 +1,67 @@
+// The words of the range rules and of the form's problems: every problem is a
+// stable code with arguments, rendered here as its Chinese text and by the
+// page in the interface language from the same templates. The numbers of the
+// rules are the engine's (engine/limits.h).
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/errors.h"
+#include "engine/json.h"
+#include "engine/model.h"
+
+namespace trevna::schema {
+
+// A message template: Chinese and English, with {name} placeholders filled
+// from a problem's arguments.
+struct MessageTemplate {
+  std::string_view code;
+  std::string_view zh;
+  std::string_view en;
+};
+// Every template, one per code.
+extern const std::span<const MessageTemplate> MESSAGES;
+
+// One problem of a request: an error refuses it, a warning does not.
+struct Problem {
+  std::string key;  // the field, or "" for a problem of the results
+  std::string code;
+  Json args;  // object; always with "label", "label_en" and "value" for a field
+  bool error = true;
+};
+
+// The Chinese text of a problem.
+std::string problem_message(const Problem& p);
+// {key, code, severity ("error"/"warning"), args, message}.
+Json problem_json(const Problem& p);
+Json problems_json(const std::vector<Problem>& problems);
+
+// The outcome of checking form texts: the parameter set of the texts that
+// could be read, and every problem found (errors first in form order, then
+// warnings). Reading follows coerce_params; the range rules are then applied
+// to that set over the engine's defaults.
+struct FormCheck {
+  Json params = Json::object();
+  std::vector<Problem> problems;
+  bool ok() const;
+};
+FormCheck check_form(const Json& raw);
+
+// Warnings about the results of a run: a minimum DSCR below 1, a negative cash
+// balance, an IRR that does not exist.
+std::vector<Problem> result_warnings(const engine::ModelResult& m);
+
+// An input error (of coercion or of the engine's domain check) as a problem
+// with the field's words; the value is written as the form would show it.
+Problem problem_of(const InputError& e);
+
+// The range rules for the page: key -> {lo, hi, lo_open, hi_open, hi_key,
+// hi_factor, soft_lo, soft_hi} in form units (percent fields in percent; an
+// absent bound null), and the message templates code -> {zh, en}.
+Json limits_json();
+Json messages_json();
+
+}  // namespace trevna::schema
