@@ -254,6 +254,7 @@ TEST(CommandLine, BatchAnswersEveryLineInOrderAndGoesOnAfterABadOne) {
   EXPECT_EQ(Json::parse(full.out)["record"], Json::parse(run({"model"}).out));
   EXPECT_EQ(run({"batch", "--threads", "0"}).status, 2);
   EXPECT_EQ(run({"batch", "--fast"}).status, 2);
+}
 
 // The range rules hold for engine overrides as for the form: each limit just
 // inside gives a model record, just outside the form's message on stderr.
