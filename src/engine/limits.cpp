@@ -34,7 +34,7 @@ constexpr Limit kLimits[] = {
     {.key = "market_trade_hours", .lo = 0, .hi = kHoursPerYear},
     {.key = "overgen_hours", .lo = 0, .hi = kHoursPerYear, .hi_key = "market_trade_hours", .hi_factor = -1},
     {.key = "first_year_haircut", .lo = 0, .hi = 1, .hi_open = true, .soft_hi = 0.05},
-    {.key = "annual_degradation", .lo = 0, .hi = 1, .hi_open = true, .soft_hi = 0.02},
+    {.key = "annual_degradation", .lo = -1, .hi = 1, .hi_open = true, .soft_lo = 0, .soft_hi = 0.02},
     {.key = "wc_per_kw", .lo = 0},
     // Tariffs
     {.key = "benchmark_tariff", .lo = 0, .soft_hi = 2},

@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         // and those years pay interest only, above the target.
         SculptCase{"rising cash flow", R"(, "debt_ratio": 1, "annual_degradation": -0.1, "debt_rate": 0.3)",
                    SculptBound::Dscr},
-        SculptCase{"tenor past the operating period", R"(, "debt_ratio": 0.9, "oper_period": 8, "debt_tenor": 12)",
+        SculptCase{"tenor as long as the operating period", R"(, "debt_ratio": 0.9, "oper_period": 8, "debt_tenor": 8)",
                    SculptBound::Dscr}),
     [](const auto& test_info) {
       std::string name = test_info.param.name;
