@@ -17,6 +17,7 @@
 #include "app/slot.h"
 #include "engine/json.h"
 #include "engine/model.h"
+#include "schema/limits.h"
 #include "wacc/live_data.h"
 
 namespace trevna::app {
@@ -157,9 +158,10 @@ class Api {
   static Json _display_all(const Json& params);
   // The compute payload of a run: `raw` the form texts of the request,
   // `params` its parameter set after the market-data step, `start` when the
-  // request began (for the elapsed time).
+  // request began (for the elapsed time), `warnings` the form's legal but
+  // unusual values (the result's own doubts are added).
   Json _payload(const Json& raw, const Json& params, const engine::ModelResult& m, const Json& live,
-                std::chrono::steady_clock::time_point start);
+                std::chrono::steady_clock::time_point start, std::vector<schema::Problem> warnings = {});
 
  private:
   std::shared_ptr<const FxState> fx_state(bool force);

@@ -323,11 +323,11 @@ Json Api::compute(const Json& request) {
   }
   auto run = std::make_shared<const LastRun>(LastRun{std::move(*result), params});
   last_.store(run);
-  return _payload(raw, run->params, run->m, *live, start);
+  return _payload(raw, run->params, run->m, *live, start, std::move(warnings));
 }
 
 Json Api::_payload(const Json& raw, const Json& params, const engine::ModelResult& m, const Json& live,
-                   std::chrono::steady_clock::time_point start) {
+                   std::chrono::steady_clock::time_point start, std::vector<schema::Problem> warnings) {
   Display d;
   d.code = "CNY";
   if (const Json& code = member(params, "display_ccy");

@@ -12,7 +12,7 @@ namespace trevna::engine {
 namespace {
 
 constexpr double kHoursPerYear = 8760.0;
-constexpr double kMaxYears = 100.0;     // operating period, lives and year counts
+constexpr double kMaxYears = 100.0;  // operating period, lives and year counts
 constexpr double kMaxCapacityMw = 100000.0;
 
 // Rates are fractions. A fraction of something that cannot be all lost or all
@@ -177,7 +177,9 @@ bool Bounds::holds(double v) const {
   return true;
 }
 
-std::span<const Limit> limits() { return kLimits; }
+std::span<const Limit> limits() {
+  return kLimits;
+}
 
 const Limit* find_limit(std::string_view key) {
   static const auto index = [] {
@@ -242,7 +244,7 @@ void throw_violation(const Violation& v) {
   if (std::isfinite(b.lo)) range += (b.lo_open ? ">" : "") + shortest(b.lo);
   range += "–";
   if (std::isfinite(b.hi)) range += (b.hi_open ? "<" : "") + shortest(b.hi);
-  Json args = {{"key", v.key},        {"value", bound_json(v.value)}, {"lo", bound_json(b.lo)},
+  Json args = {{"key", v.key},           {"value", bound_json(v.value)}, {"lo", bound_json(b.lo)},
                {"hi", bound_json(b.hi)}, {"lo_open", b.lo_open},         {"hi_open", b.hi_open}};
   throw InputError("ValueError",
                    "参数「" + std::string(v.key) + "」超出允许范围（" + range + "）：" + shortest(v.value),

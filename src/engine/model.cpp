@@ -22,9 +22,9 @@ void check_finite(const ModelResult& m) {
     throw InputError("ValueError", "计算结果出现非有限数值：" + std::string(name), "non_finite",
                      Json{{"name", name}});
   };
-#define TREVNA_CHECK_SERIES(name)                               \
-  if (!may_lack_answer(#name))                                 \
-    for (double v : m.name)                                    \
+#define TREVNA_CHECK_SERIES(name) \
+  if (!may_lack_answer(#name))    \
+    for (double v : m.name)       \
       if (!std::isfinite(v)) fail(#name);
   TREVNA_RECORD_SERIES(TREVNA_CHECK_SERIES)
 #undef TREVNA_CHECK_SERIES

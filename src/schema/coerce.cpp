@@ -27,13 +27,13 @@ std::optional<std::string> scalar_text(const Json& v) {
 }
 
 [[noreturn]] void invalid(std::string_view key, std::string_view text) {
-  throw InputError("ValueError", "「" + param_label(key) + "」取值无效：" + std::string(text), "invalid_choice",
-                   Json{{"key", key}, {"value", text}});
+  throw InputError("ValueError", "「" + param_label(key) + "」取值无效：" + std::string(text),
+                   "invalid_choice", Json{{"key", key}, {"value", text}});
 }
 
 [[noreturn]] void not_a_number(std::string_view key, std::string_view text) {
-  throw InputError("ValueError", "「" + param_label(key) + "」不是有效数字：" + std::string(text), "not_a_number",
-                   Json{{"key", key}, {"value", text}});
+  throw InputError("ValueError", "「" + param_label(key) + "」不是有效数字：" + std::string(text),
+                   "not_a_number", Json{{"key", key}, {"value", text}});
 }
 
 // The number typed into a form as plain ASCII: full-width digits, signs, point,
@@ -77,7 +77,8 @@ std::optional<std::string> plain_number_text(std::string_view text, bool percent
   std::size_t group = 0;
   for (std::size_t i = start; i < end; ++i) {
     if (out[i] == ',') {
-      if (group == 0 || (i > first_comma && group != 3) || (i == first_comma && group > 3)) return std::nullopt;
+      if (group == 0 || (i > first_comma && group != 3) || (i == first_comma && group > 3))
+        return std::nullopt;
       group = 0;
     } else if (std::isdigit(static_cast<unsigned char>(out[i]))) {
       ++group;
@@ -115,8 +116,8 @@ double read_number(std::string_view key, std::string_view typed, bool percent = 
     // Too small to represent reads as zero; too large is no usable number.
     std::size_t e = digits.find_first_of("eE");
     if (e == std::string_view::npos || e + 1 >= digits.size() || digits[e + 1] != '-')
-      throw InputError("ValueError", "「" + param_label(key) + "」数值超出范围：" + std::string(typed), "too_large",
-                       Json{{"key", key}, {"value", typed}});
+      throw InputError("ValueError", "「" + param_label(key) + "」数值超出范围：" + std::string(typed),
+                       "too_large", Json{{"key", key}, {"value", typed}});
     value = 0.0;
   } else if (ec != std::errc()) {
     not_a_number(key, typed);
@@ -195,7 +196,8 @@ Json coerce_params(const Json& raw) {
     if (!full) invalid(key, value.dump(-1, ' ', false, Json::error_handler_t::replace));
     // Texts end up in payloads and files as JSON, which must be valid UTF-8.
     if (!valid_utf8(*full))
-      throw InputError("ValueError", "「" + param_label(key) + "」含有无效的文字编码", "invalid_text", Json{{"key", key}});
+      throw InputError("ValueError", "「" + param_label(key) + "」含有无效的文字编码", "invalid_text",
+                       Json{{"key", key}});
     const std::string_view text = trim(*full);
     const FieldKind kind = field->kind;
     if (text.empty() && kind != FieldKind::Text && kind != FieldKind::Choice) continue;
@@ -209,8 +211,8 @@ Json coerce_params(const Json& raw) {
       case FieldKind::Int: {
         const double v = std::trunc(read_number(key, text));
         if (!(std::fabs(v) <= static_cast<double>(std::numeric_limits<int>::max())))
-          throw InputError("ValueError", "「" + param_label(key) + "」数值超出范围：" + std::string(text), "too_large",
-                           Json{{"key", key}, {"value", text}});
+          throw InputError("ValueError", "「" + param_label(key) + "」数值超出范围：" + std::string(text),
+                           "too_large", Json{{"key", key}, {"value", text}});
         out[key] = static_cast<int>(v);
         break;
       }

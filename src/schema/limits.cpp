@@ -110,7 +110,8 @@ std::string typed_text(const Json& raw, std::string_view key) {
   return "";
 }
 
-Problem range_problem(std::string_view key, double value, const engine::Bounds& b, bool hard, std::string typed) {
+Problem range_problem(std::string_view key, double value, const engine::Bounds& b, bool hard,
+                      std::string typed) {
   const double scale = scale_of(key);
   Json args = field_words(key);
   args["range"] = range_text(b, value, scale);
@@ -202,9 +203,10 @@ FormCheck check_form(const Json& raw) {
   }
   for (const auto& v : engine::limit_violations(p, true)) {
     if (!find_field(v.key)) continue;
-    const bool known = std::any_of(fc.problems.begin(), fc.problems.end(),
-                                   [&](const Problem& q) { return q.key == v.key; });
-    if (!known) fc.problems.push_back(range_problem(v.key, v.value, v.bounds, v.hard, typed_text(raw, v.key)));
+    const bool known =
+        std::any_of(fc.problems.begin(), fc.problems.end(), [&](const Problem& q) { return q.key == v.key; });
+    if (!known)
+      fc.problems.push_back(range_problem(v.key, v.value, v.bounds, v.hard, typed_text(raw, v.key)));
   }
   std::stable_sort(fc.problems.begin(), fc.problems.end(), [](const Problem& a, const Problem& b) {
     if (a.error != b.error) return a.error;
@@ -249,14 +251,15 @@ Json limits_json() {
   for (const auto& l : engine::limits()) {
     if (!find_field(l.key)) continue;
     const double scale = scale_of(l.key);
-    out[std::string(l.key)] = {{"lo", bound(l.lo, scale)},
-                               {"hi", l.hi_key.empty() && !std::isfinite(l.hi) ? Json(nullptr) : Json(l.hi * scale)},
-                               {"lo_open", l.lo_open},
-                               {"hi_open", l.hi_open},
-                               {"hi_key", l.hi_key},
-                               {"hi_factor", l.hi_factor},
-                               {"soft_lo", bound(l.soft_lo, scale)},
-                               {"soft_hi", bound(l.soft_hi, scale)}};
+    out[std::string(l.key)] = {
+        {"lo", bound(l.lo, scale)},
+        {"hi", l.hi_key.empty() && !std::isfinite(l.hi) ? Json(nullptr) : Json(l.hi * scale)},
+        {"lo_open", l.lo_open},
+        {"hi_open", l.hi_open},
+        {"hi_key", l.hi_key},
+        {"hi_factor", l.hi_factor},
+        {"soft_lo", bound(l.soft_lo, scale)},
+        {"soft_hi", bound(l.soft_hi, scale)}};
   }
   return out;
 }

@@ -93,14 +93,16 @@ TEST(Comparisons, InvalidFormValueFailsBeforeAnyRun) {
   Json request = default_request(api);
   request["debt_rate"] = "七";
   const std::string error = "ValueError: 「债务利率」不是有效数字：七";
-  for (const Json& answer : {api.scenarios(request), api.sensitivity(request), api.term_sensitivity(request)}) {
+  for (const Json& answer :
+       {api.scenarios(request), api.sensitivity(request), api.term_sensitivity(request)}) {
     EXPECT_EQ(answer["error"], error);
     EXPECT_FALSE(answer.contains("rows"));
   }
   // A value outside the model's domain is refused by the range rules before any run.
   request["debt_rate"] = "7";
   request["construct_period"] = "0";
-  for (const Json& answer : {api.scenarios(request), api.sensitivity(request), api.term_sensitivity(request)}) {
+  for (const Json& answer :
+       {api.scenarios(request), api.sensitivity(request), api.term_sensitivity(request)}) {
     EXPECT_EQ(answer["error"], "ValueError: 「建设期」超出允许范围（1–20 年）：0");
     EXPECT_EQ(answer["code"], "out_of_range");
     EXPECT_FALSE(answer.contains("rows"));

@@ -60,8 +60,8 @@ TEST(Params, WrongTypesAreInputErrorsNamingTheKey) {
 
 TEST(Params, DomainLimitsRejectUnusableSets) {
   const char* bad[] = {
-      R"({"construct_period": 0})", R"({"oper_period": 0})",        R"({"oper_period": 101})",
-      R"({"debt_tenor": 0})",       R"({"cap_dc_mw": 0})",          R"({"cap_dc_mw": -5})",
+      R"({"construct_period": 0})", R"({"oper_period": 0})", R"({"oper_period": 101})",
+      R"({"debt_tenor": 0})",       R"({"cap_dc_mw": 0})",   R"({"cap_dc_mw": -5})",
   };
   for (const char* text : bad) EXPECT_THROW(compute(Json::parse(text)), InputError) << text;
   Params p;
