@@ -3,10 +3,16 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/json_limits.h"
 #include "engine/params.h"
 #include "wacc/http.h"
 
 namespace trevna::app {
+namespace {
+
+constexpr JsonLimits kFxReplyLimits{.max_depth = 8, .max_keys = 1000, .max_items = 1000, .max_values = 5000};
+
+}  // namespace
 
 std::string fx_service_base() {
   const char* value = std::getenv("TREVNA_FX_BASE");
@@ -19,7 +25,9 @@ std::optional<Json> fetch_fx_rates() {
   try {
     const auto body = wacc::http_get(fx_service_base() + "/v6/latest/USD", FX_TIMEOUT_SECONDS);
     if (!body) return std::nullopt;
-    const Json answer = Json::parse(*body, nullptr, false);
+    // A real table names some 160 currencies; a reply far larger is refused
+    // before anything is built from it.
+    const Json answer = parse_json(*body, kFxReplyLimits);
     if (!answer.is_object() || !answer.contains("rates") || !answer["rates"].is_object()) return std::nullopt;
     Json rates = Json::object();
     for (auto it = answer["rates"].begin(); it != answer["rates"].end(); ++it)

@@ -1,5 +1,6 @@
 #include "app/risk_op.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "app/api.h"
 #include "app/market_step.h"
 #include "engine/errors.h"
+#include "engine/limits.h"
 #include "engine/params.h"
 #include "schema/coerce.h"
 
@@ -31,12 +33,12 @@ double form_number(std::string_view key, double engine_value) {
   }
 }
 
-// The range a drawn value of `key` must stay in (engine units). Runs outside
-// it are counted as out of range rather than run. Hours cannot exceed a year;
-// prices, costs, hours and rates cannot be negative.
-std::pair<double, double> input_range(std::string_view key) {
-  if (key == "actual_gen_hours") return {0.0, 8760.0};
-  return {0.0, engine::kInf};
+// The range a drawn value of `key` must stay in (engine units): its hard
+// bounds in the base parameter set, and never negative (prices, costs, hours
+// and rates). Runs outside it are counted as out of range rather than run.
+std::pair<double, double> input_range(std::string_view key, const engine::Params& base) {
+  const engine::Interval allowed = engine::allowed_interval(key, base);
+  return {std::max(0.0, allowed.lo), engine::find_limit(key) ? allowed.hi : engine::kInf};
 }
 
 double number_at(const Json& object, std::string_view name, std::string_view label) {
@@ -149,7 +151,7 @@ PreparedRisk prepare_risk(const Json& params, const Json& options_in) {
     if (u.distribution == engine::Distribution::Normal && !(u.b >= 0)) refuse("「" + label + "」的标准差不能为负");
     for (const auto& other : out.plan.inputs)
       if (other.key == key) refuse("不确定输入重复：" + label);
-    std::tie(u.lower, u.upper) = input_range(key);
+    std::tie(u.lower, u.upper) = input_range(key, out.plan.base);
     out.plan.inputs.push_back(std::move(u));
     echo_inputs.push_back(std::move(echo));
   }

@@ -14,6 +14,7 @@
 #include "app/api.h"
 #include "app/market_step.h"
 #include "engine/errors.h"
+#include "engine/limits.h"
 #include "engine/params.h"
 #include "engine/solve.h"
 #include "schema/cards.h"
@@ -147,11 +148,16 @@ double Params::*driver_member(std::string_view key, const schema::Field*& field)
 const std::span<const SolveTarget> SOLVE_TARGETS{kTargets};
 
 // Fractions (percent fields) from 0 to 100 %; other inputs from 0 to ten
-// times their current size (at least 1).
-DriverRange driver_range(std::string_view key, double current) {
+// times their current size (at least 1); both kept within the key's hard
+// bounds so that no run of the search is one the engine would refuse.
+DriverRange driver_range(std::string_view key, double current, const Params& p) {
   const schema::Field* field = schema::find_field(key);
-  if (field && field->kind == schema::FieldKind::Pct) return {0.0, 1.0};
-  return {0.0, std::max(1.0, 10.0 * std::abs(current))};
+  DriverRange range = field && field->kind == schema::FieldKind::Pct
+                          ? DriverRange{0.0, 1.0}
+                          : DriverRange{0.0, std::max(1.0, 10.0 * std::abs(current))};
+  const engine::Interval allowed = engine::allowed_interval(key, p);
+  const DriverRange kept{std::max(range.lo, allowed.lo), std::min(range.hi, allowed.hi)};
+  return kept.lo < kept.hi ? kept : range;
 }
 
 Json sculpt_note(const ModelResult& m, double scale) {
@@ -218,7 +224,7 @@ Json Api::solve(const Json& raw, std::string_view target_key, const Json& target
   };
 
   const double current = base.*member;
-  const DriverRange range = driver_range(driver, current);
+  const DriverRange range = driver_range(driver, current, base);
   if (target->kind == TargetKind::Money) {
     Params p = base;
     engine::derive(p);

@@ -25,7 +25,7 @@ struct DriverRange {
   double lo;
   double hi;
 };
-DriverRange driver_range(std::string_view key, double current);
+DriverRange driver_range(std::string_view key, double current, const engine::Params& p);
 
 // The page's note on a sculpted loan: {code, text, args}; null when the loan
 // is not sculpted. Amounts are multiplied by `scale` (the display currency).

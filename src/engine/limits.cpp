@@ -206,6 +206,14 @@ Bounds soft_bounds(const Limit& limit) {
   return {limit.soft_lo, limit.soft_hi, false, false};
 }
 
+Interval allowed_interval(std::string_view key, const Params& p) {
+  const Limit* limit = find_limit(key);
+  if (!limit) return {-kMaxMagnitude, kMaxMagnitude};
+  const Bounds b = hard_bounds(*limit, p);
+  return {b.lo_open ? std::nextafter(b.lo, kUnbounded) : b.lo,
+          b.hi_open ? std::nextafter(b.hi, -kUnbounded) : b.hi};
+}
+
 std::vector<Violation> limit_violations(const Params& p, bool soft) {
   std::vector<Violation> out;
   for (const auto& limit : kLimits) {

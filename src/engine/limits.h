@@ -49,6 +49,15 @@ struct Bounds {
 Bounds hard_bounds(const Limit& limit, const Params& p);
 Bounds soft_bounds(const Limit& limit);
 
+// The closed interval a searched or drawn value of `key` may take in `p`: the
+// hard bounds with an open bound moved one representable step inward. A key
+// without a row gets the general magnitude.
+struct Interval {
+  double lo;
+  double hi;
+};
+Interval allowed_interval(std::string_view key, const Params& p);
+
 struct Violation {
   std::string_view key;
   double value;

@@ -153,5 +153,21 @@ TEST(ExchangeRates, FallbackIsNeverServedFromCache) {
   EXPECT_EQ(fx.hits(), 2);
 }
 
+TEST(ExchangeRates, PoisonedRepliesAreNotATable) {
+  std::string many_keys = R"({"rates":{"CNY":7.2)";
+  for (int i = 0; i < 100000; ++i) many_keys += ",\"K" + std::to_string(i) + "\":1";
+  many_keys += "}}";
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string cases[] = {
+      "not json",          deep, many_keys, R"({"rates":{"CNY":-7.2,"USD":1}})", R"({"rates":{"CNY":"7.2"}})",
+      R"({"rates":[7.2]})"};
+  FxServer fx;
+  ScopedEnv env({{"TREVNA_FX_BASE", fx.base()}});
+  for (const std::string& body : cases) {
+    fx.answer(200, body);
+    EXPECT_EQ(fetch_fx_rates(), std::nullopt) << body.substr(0, 60);
+  }
+}
+
 }  // namespace
 }  // namespace trevna::app::testing

@@ -93,6 +93,12 @@ TEST(Solve, NoValueInTheRangeNamesTheRangeAndWhatTheMetricReaches) {
       << error;
   EXPECT_NE(args["min"], args["max"]);
 
+  // The search stays within the driver's hard bounds: generation hours end at a year's 8,760.
+  const Json hours = api.solve(request, "project_irr", 5.0, "actual_gen_hours");
+  ASSERT_EQ(hours["code"], "solve.no_bracket") << hours.dump();
+  EXPECT_EQ(hours["args"]["hi"], "8760") << hours.dump();
+  EXPECT_NE(hours["args"]["max"], nullptr);
+
   // A form value the form cannot take fails as compute does.
   Json bad = request;
   bad["debt_rate"] = "x";
