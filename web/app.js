@@ -3,6 +3,7 @@
 // web/js/api.js talks to the bridge.
 import { call, callOnExit, transport } from './js/api.js';
 import { esc } from './js/escape.js';
+import { fmtNum } from './js/format.js';
 import * as lang from './js/lang.js';
 import { bi, tr, flat } from './js/lang.js';
 import * as form from './js/form.js';
@@ -54,7 +55,6 @@ const S = {
   rendered: new Set(),
   fileName: '',
   dirty: false,
-  fx: null,
   live: null,
   cmp: { scenarios: {}, sensitivity: {}, term: {} },
   sensMetric: 'irr',
@@ -149,8 +149,9 @@ async function runCompute() {
 
 function showResult(res) {
   status.computed(res.elapsed);
-  form.setUnits(res.unitMap);
+  form.setUnits(res.unitMap, res.inputUnitMap);
   form.setDerived(res.derived);
+  renderFx();
   S.live = res.waccLive || S.live;
   renderMarket();
   S.rendered.clear();
@@ -184,8 +185,8 @@ function renderTab(name) {
       overview.renderCards(el.cards, res.cards);
       overview.renderSummary(el.summary, res.summary, res.ccy);
       solve.renderSculptNote(el.sculptNote, res.sculpt);
-      overview.renderFirstYear(el.firstYear, res.firstYear);
-      charts.drawOverview(el.canvases, res.chart);
+      overview.renderFirstYear(el.firstYear, res.firstYear, moneyOf(res));
+      charts.drawOverview(el.canvases, res.chart, moneyOf(res));
       break;
     case 'annual': renderAnnual(); break;
     case 'decision': decision.render(el.decision, res.tables['决策信息模版'], res.ccy); break;
@@ -259,13 +260,34 @@ async function runComparison(kind, force = false) {
   }
 }
 
+// The display currency of an answer, for texts that name a money unit: its
+// code and the unit map of the compute payload.
+function moneyOf(res) {
+  return res && res.ccy ? { code: res.ccy.code, unitMap: res.unitMap } : null;
+}
+
+// A comparison's figures are in the currency of its own answer (yuan when it
+// names none); its unit texts come from the compute payload of that currency,
+// or else from the answer's currency record.
+function comparisonMoney(data) {
+  if (!data.ccy) return null;
+  if (S.result && S.result.ccy && S.result.ccy.code === data.ccy.code) return moneyOf(S.result);
+  const chinese = ['zh', 'zh-TW'].includes(lang.languages().main);
+  const unitMap = {
+    万元: { main: chinese ? data.ccy.unit : data.ccy.unit_en, sub: '' },
+    '元/kWh': { main: `${chinese ? data.ccy.prefix : data.ccy.code}/kWh`, sub: '' },
+  };
+  return { code: data.ccy.code, unitMap };
+}
+
 function drawComparison(kind) {
   const data = S.cmp[kind].data;
   if (!data) return;
-  if (kind === 'scenarios') compare.renderScenarios(el.cmpScenarios, data.rows, form.getValue('scenario'));
+  const money = comparisonMoney(data);
+  if (kind === 'scenarios') compare.renderScenarios(el.cmpScenarios, data.rows, form.getValue('scenario'), money);
   else if (kind === 'sensitivity') {
-    compare.renderSensitivity(el.sensTable, data);
-    charts.drawTornado(el.canvases.tornado, data, S.sensMetric);
+    compare.renderSensitivity(el.sensTable, data, money);
+    charts.drawTornado(el.canvases.tornado, data, S.sensMetric, money);
     el.cmpSensitivity.dataset.rows = String(data.rows.length);
   } else {
     compare.renderTerm(el.termTable, data.rows, form.getValue('debt_tenor'));
@@ -421,7 +443,8 @@ function onFieldChange(key, value, committed) {
   if (key === 'scenario') { applyPreset(value); return; }
   if (key === 'wacc_country') { refreshCountry(value).then(() => scheduleCompute(0)); return; }
   if (key === 'ui_lang' || key === 'ui_lang2') { changeLanguage().then(() => scheduleCompute(0)); return; }
-  if (key === 'display_ccy') refreshFx(false);
+  // My rate belongs to the currency it was given for.
+  if (key === 'display_ccy') form.setValues({ fx_user_rate: '' });
   scheduleCompute(committed ? 30 : 450);
   if (COMPARISONS[S.tab]) scheduleComparison();
 }
@@ -455,8 +478,7 @@ async function loadValues(values) {
   await refreshCountry(full.wacc_country || '');
   form.setValues({ wacc_ccy: full.wacc_ccy, wacc_sector: full.wacc_sector, rd_method: full.rd_method });
   if (langChanged) await changeLanguage();
-  if (full.display_ccy !== PAGE_DEFAULTS.display_ccy) refreshFx(false);
-  else renderFx();
+  renderFx();
   scheduleAutosave();
   await runCompute();
 }
@@ -498,7 +520,7 @@ function rerenderChrome() {
   form.render(el.form, S.schema, null);
   el.form.querySelectorAll('details.group').forEach((d, i) => { if (open[i] === false) d.open = false; });
   el.formScroll.scrollTop = scrollTop;
-  if (S.result) { form.setUnits(S.result.unitMap); form.setDerived(S.result.derived); }
+  if (S.result) { form.setUnits(S.result.unitMap, S.result.inputUnitMap); form.setDerived(S.result.derived); }
   placeFxNote();
   renderFx();
   applyStaticTexts();
@@ -519,31 +541,38 @@ function placeFxNote() {
   field.appendChild(note);
 }
 
-async function refreshFx(force) {
-  const code = form.getValue('display_ccy');
-  if (!code || code === PAGE_DEFAULTS.display_ccy) { S.fx = null; renderFx(); return; }
+// Fetches the rates again, then computes with them.
+async function refreshFx() {
   const note = $('fx-note');
   if (note) note.innerHTML = `<span class="spinner small"></span> ${bi('正在获取汇率…', 'Fetching rates…')}`;
   try {
-    S.fx = await call('fx_rate', force);
+    await call('fx_rate', true);
   } catch (error) {
-    S.fx = { ok: false, error: error.message };
+    status.toast('error', esc(error.message || String(error)));
   }
-  renderFx();
-  if (force) scheduleCompute(0);
+  scheduleCompute(0);
 }
 
+// The exchange-rate note of the figures shown: pair, rate, source and time,
+// or that no rate is known and the figures stay in yuan.
 function renderFx() {
   const note = $('fx-note');
   if (!note) return;
+  const fx = S.result && S.result.ccy && S.result.ccy.fx;
   const code = form.getValue('display_ccy');
-  if (!code || code === PAGE_DEFAULTS.display_ccy || !S.fx) { note.hidden = true; note.innerHTML = ''; return; }
+  if (!code || code === PAGE_DEFAULTS.display_ccy || !fx) { note.hidden = true; note.innerHTML = ''; return; }
   note.hidden = false;
-  if (!S.fx.ok) { note.innerHTML = `<span class="warn">${esc(S.fx.error || '')}</span>`; return; }
-  const source = S.fx.source === 'live' ? bi('联网实时汇率', 'live rate') : bi('离线兜底汇率', 'offline fallback rate');
-  note.innerHTML = `<span class="fx-src ${esc(S.fx.source)}">${source}</span> <span class="fx-text">${esc(S.fx.note)}</span>
-    <button type="button" class="link-btn" id="fx-refresh">${bi('刷新', 'Refresh')}</button>`;
-  $('fx-refresh').onclick = () => refreshFx(true);
+  const refresh = `<button type="button" class="link-btn" id="fx-refresh">${bi('刷新', 'Refresh')}</button>`;
+  if (fx.source === 'none') {
+    const text = tr('没有 {code} 的汇率，结果仍以人民币显示；可在“我的汇率”中填写。', 'No rate is known for {code}: figures stay in CNY. You can enter one under "My Rate".');
+    note.innerHTML = `<span class="warn fx-text" data-fx-source="none">${esc(text.split('{code}').join(fx.wanted))}</span> ${refresh}`;
+  } else {
+    const source = { live: tr('联网实时汇率', 'live rate'), saved: tr('已保存的联网汇率', 'saved live rate'), user: tr('我的汇率', 'My Rate') }[fx.source] || fx.source;
+    const rate = fmtNum(fx.yuan_per, fx.yuan_per >= 1 ? 4 : 6);
+    const text = `1 ${fx.wanted} = ${rate} CNY · ${source}${fx.at ? ' ' + fx.at : ''}`;
+    note.innerHTML = `<span class="fx-text" data-fx-source="${esc(fx.source)}"><bdi>${esc(text)}</bdi></span> ${refresh}`;
+  }
+  $('fx-refresh').onclick = () => refreshFx();
 }
 
 const SOURCE_TEXT = { live: ['联网实时', 'live'], cache: ['本地快照', 'cached snapshot'], fallback: ['内置兜底', 'built-in data'] };
@@ -854,7 +883,7 @@ function wire() {
     if (!button) return;
     S.sensMetric = button.dataset.metric;
     el.tornadoMetric.querySelectorAll('button').forEach((b) => b.classList.toggle('active', b === button));
-    if (S.cmp.sensitivity.data) charts.drawTornado(el.canvases.tornado, S.cmp.sensitivity.data, S.sensMetric);
+    if (S.cmp.sensitivity.data) charts.drawTornado(el.canvases.tornado, S.cmp.sensitivity.data, S.sensMetric, comparisonMoney(S.cmp.sensitivity.data));
   });
   document.addEventListener('click', (event) => {
     const refresh = event.target.closest('[data-market-refresh]');
@@ -921,7 +950,6 @@ async function start() {
     applyStaticTexts();
     setupExportDialog();
     selectTab('overview');
-    if (values.display_ccy !== PAGE_DEFAULTS.display_ccy) refreshFx(false);
     if (opened) status.toast('ok', `${bi('已打开', 'Opened')} <b>${esc(current.name)}</b>`);
     else if (last && last.ok && last.savedAt) status.toast('info', `${bi('已恢复上次的表单', 'Restored the last session')} · ${esc(last.savedAt)}`);
     if (last && last.damaged) status.toast('warn', `${bi('上次的表单记录已损坏，已从默认值开始', 'The last session record was damaged; started from the defaults')}${last.setAside ? ' · ' + esc(last.setAside) : ''}`, 10000);

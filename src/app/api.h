@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "app/slot.h"
 #include "engine/json.h"
 #include "engine/model.h"
+#include "schema/choices.h"
 #include "schema/limits.h"
 #include "wacc/live_data.h"
 
@@ -32,9 +34,26 @@ struct LastRun {
 // The held exchange-rate table with where it came from.
 struct FxState {
   Json rates;       // code -> units per US dollar
-  double ts = 0.0;  // seconds since the epoch of the last successful live fetch
-  std::string src;  // "live" or "fallback"
+  double ts = 0.0;  // seconds since the epoch of the live fetch the table came from
+  std::string src;  // "live", "saved" (the last live table, read back from disk) or "fallback"
 };
+
+// The currency the figures of an answer are in. When the chosen currency has
+// no known rate, the figures stay in yuan: `code` is "CNY" while `wanted`
+// names the chosen one, and `source` is "none".
+struct DisplayCurrency {
+  std::string code = "CNY";
+  std::string wanted = "CNY";
+  const schema::Currency* ccy = nullptr;
+  double scale = 1.0;     // display units per yuan
+  double yuan_per = 1.0;  // yuan per display unit
+  std::string source;     // "live", "saved", "user", "none"; empty for yuan chosen
+  double ts = 0.0;        // time of the live fetch behind a "live" or "saved" rate
+};
+
+// The payload's currency record: code, money units, prefix and scale, and
+// for a currency other than yuan chosen, what the exchange-rate note says.
+Json ccy_json(const DisplayCurrency& d);
 
 class RiskJobs;
 
@@ -150,8 +169,13 @@ class Api {
   engine::ModelResult _compute_with_live(Json& params);
   // The exchange-rate table (cached for FX_CACHE_SECONDS when live).
   Json _fx_table(bool force = false);
-  // Yuan per one unit of `code`.
-  double _ccy_scaler(std::string_view code);
+  // Yuan per one unit of `code` from the live or saved table; nullopt when
+  // neither knows the currency (no figure is then converted to it).
+  std::optional<double> _ccy_scaler(std::string_view code);
+  // The display currency of a parameter set: its `display_ccy` at the user's
+  // own rate (`fx_user_rate`, yuan per unit) when one is given, else at the
+  // table's rate, else yuan.
+  DisplayCurrency display_currency(const Json& params);
   // Replaces the held exchange-rate table.
   void _set_fx(FxState state);
   // The form texts of a parameter set.

@@ -1,6 +1,6 @@
 // Scenario comparison, driver sensitivity and loan-term sensitivity: several
 // engine runs on variations of one request. They keep nothing and leave
-// `last` alone; amounts stay in 万元.
+// `last` alone; amounts are in the display currency, like the compute payload's.
 #include <cmath>
 #include <optional>
 #include <string>
@@ -95,6 +95,7 @@ Json Api::scenarios(const Json& raw, const Json& own) {
   return on_parameters(raw, [&](const Json& base) -> Json {
     const std::shared_ptr<const Json> live = _live();
     const Json own_list = own_scenario_list(raw, own);
+    const DisplayCurrency d = display_currency(base);
     Json rows = Json::array();
     auto add_row = [&](Json params, std::string_view name, std::string_view name_en) {
       const engine::Metrics x = run_with_market_data(params, *live).metrics;
@@ -102,9 +103,9 @@ Json Api::scenarios(const Json& raw, const Json& own) {
                       {"name_en", name_en},
                       {"pirr", schema::fmt_pct(x.project_irr)},
                       {"eirr", schema::fmt_pct(x.equity_irr)},
-                      {"npv", schema::fmt_num(x.project_npv, 0)},
-                      {"enpv", schema::fmt_num(x.equity_npv, 0)},
-                      {"lcoe", schema::fmt_num(x.lcoe, 4)},
+                      {"npv", schema::fmt_num(x.project_npv * d.scale, 0)},
+                      {"enpv", schema::fmt_num(x.equity_npv * d.scale, 0)},
+                      {"lcoe", schema::fmt_num(x.lcoe * d.scale, 4)},
                       {"dscr", schema::fmt_num(x.min_dscr, 2)},
                       {"payback", schema::fmt_num(x.project_payback, 1)}});
     };
@@ -128,7 +129,9 @@ Json Api::scenarios(const Json& raw, const Json& own) {
       }
       rows.back()["own"] = true;
     }
-    return {{"ok", true}, {"rows", std::move(rows)}};
+    Json answer = {{"ok", true}, {"rows", std::move(rows)}};
+    if (d.wanted != "CNY") answer["ccy"] = ccy_json(d);
+    return answer;
   });
 }
 
@@ -136,6 +139,7 @@ Json Api::sensitivity(const Json& raw) {
   return on_parameters(raw, [this](const Json& base) -> Json {
     const std::shared_ptr<const Json> live = _live();
     Variations variations(base, *live);
+    const DisplayCurrency d = display_currency(base);
     Json rows = Json::array();
     for (const auto& driver : kDrivers) {
       auto it = base.find(driver.key);
@@ -147,7 +151,7 @@ Json Api::sensitivity(const Json& raw) {
         cells.push_back({{"irr", x.project_irr},
                          {"mirr", x.mirr_project},
                          {"eq_irr", x.equity_irr},
-                         {"npv", x.project_npv},
+                         {"npv", x.project_npv * d.scale},
                          {"dscr", x.min_dscr}});
       }
       rows.push_back({{"label", driver.label},
@@ -157,7 +161,9 @@ Json Api::sensitivity(const Json& raw) {
     }
     Json levels = Json::array();
     for (auto level : SENS_LEVELS) levels.push_back(level);
-    return {{"ok", true}, {"levels", std::move(levels)}, {"rows", std::move(rows)}};
+    Json answer = {{"ok", true}, {"levels", std::move(levels)}, {"rows", std::move(rows)}};
+    if (d.wanted != "CNY") answer["ccy"] = ccy_json(d);
+    return answer;
   });
 }
 

@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/files.h"
+#include "engine/errors.h"
 #include "engine/json_limits.h"
 #include "engine/params.h"
+#include "wacc/cache.h"
 #include "wacc/http.h"
 
 namespace trevna::app {
@@ -48,6 +51,42 @@ double fx_rate_of(const Json& rates, std::string_view code) {
   if (!rates.is_object()) return 0.0;
   auto it = rates.find(code);
   return (it != rates.end() && it->is_number()) ? it->get<double>() : 0.0;
+}
+
+std::filesystem::path fx_saved_path() {
+  return wacc::app_dir() / "fx_rates.json";
+}
+
+bool save_fx_rates(const Json& rates, double fetched_at) {
+  try {
+    const auto path = fx_saved_path();
+    std::filesystem::create_directories(path.parent_path());
+    write_file_atomic(path, json_text(Json{{"rates", rates}, {"fetched_at", fetched_at}}, -1));
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::optional<SavedFx> load_saved_fx_rates() {
+  const auto path = fx_saved_path();
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return std::nullopt;
+  try {
+    const Json file = read_json_file(path);
+    if (file.is_object() && file.contains("rates") && file["rates"].is_object() &&
+        fx_rate_of(file["rates"], "CNY") > 0.0 && file.contains("fetched_at") &&
+        file["fetched_at"].is_number() && std::isfinite(file["fetched_at"].get<double>())) {
+      Json rates = Json::object();
+      for (auto it = file["rates"].begin(); it != file["rates"].end(); ++it)
+        if (it->is_number() && std::isfinite(it->get<double>())) rates[it.key()] = it->get<double>();
+      return SavedFx{std::move(rates), file["fetched_at"].get<double>()};
+    }
+  } catch (const InputError&) {
+    // Unreadable or not JSON: set aside below.
+  }
+  set_aside(path);
+  return std::nullopt;
 }
 
 }  // namespace trevna::app

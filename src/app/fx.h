@@ -3,6 +3,7 @@
 //                   the rates are read from <host>/v6/latest/USD.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -27,5 +28,22 @@ Json fallback_fx_rates();
 
 // Units of `code` per US dollar in a table; 0 when absent or not a number.
 double fx_rate_of(const Json& rates, std::string_view code);
+
+// The last live table kept on disk, so that a restart without the service
+// still knows the rates it last saw: "fx_rates.json" in the application data
+// folder, {"rates": {...}, "fetched_at": seconds since the epoch}.
+std::filesystem::path fx_saved_path();
+
+struct SavedFx {
+  Json rates;
+  double fetched_at = 0.0;
+};
+// Writes the table atomically (temporary file, then rename); false when that
+// fails, leaving an earlier file as it was.
+bool save_fx_rates(const Json& rates, double fetched_at);
+// The saved table, or nullopt when there is none. A file that is there but
+// not a table with a positive CNY rate and a time is renamed aside
+// ("<name>.<time>.damaged") and counts as none.
+std::optional<SavedFx> load_saved_fx_rates();
 
 }  // namespace trevna::app

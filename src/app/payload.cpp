@@ -2,6 +2,7 @@
 // compute request with its result payload.
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -66,15 +67,8 @@ std::optional<double> card_value(const ModelResult& m, std::string_view key) {
   return engine::find_metric(m.metrics, key);
 }
 
-struct Display {
-  std::string code;
-  const schema::Currency* ccy;
-  double scale;
-  std::string lang, lang2;
-};
-
-Json cards_json(const ModelResult& m, const Display& d) {
-  const bool chinese = d.lang == "zh" || d.lang == "zh-TW";
+Json cards_json(const ModelResult& m, const DisplayCurrency& d, std::string_view lang) {
+  const bool chinese = lang == "zh" || lang == "zh-TW";
   Json cards = Json::array();
   for (const auto& c : schema::CARD_DEFS) {
     const std::string_view u = schema::card_unit(c.key);
@@ -93,7 +87,7 @@ Json cards_json(const ModelResult& m, const Display& d) {
   return cards;
 }
 
-Json first_year_json(const ModelResult& m) {
+Json first_year_json(const ModelResult& m, double scale) {
   Json rows = Json::array();
   const int i0 = m.t;
   if (i0 < 0 || i0 >= m.n) return rows;
@@ -104,27 +98,37 @@ Json first_year_json(const ModelResult& m) {
       {"还本", m.principal[i]},   {"所得税", m.tax[i]},
   };
   for (const auto& [label, value] : items)
-    rows.push_back({{"label", label}, {"label_en", schema::en(label)}, {"value", _num(value, 1)}});
+    rows.push_back({{"label", label}, {"label_en", schema::en(label)}, {"value", _num(value * scale, 1)}});
   return rows;
 }
 
-Json series_json(const engine::Series& values) {
+Json series_json(const engine::Series& values, double scale) {
   Json out = Json::array();
-  for (double v : values) out.push_back(_num(v, 4));
+  for (double v : values) out.push_back(_num(v * scale, 4));
   return out;
 }
 
-Json chart_json(const ModelResult& m, const schema::ExtraSeries& extra) {
+// The chart series, in ten-thousand units of the display currency.
+Json chart_json(const ModelResult& m, const schema::ExtraSeries& extra, double scale) {
   const engine::Series* cum_p = schema::find_extra(extra, "cum_p");
   const engine::Series* cum_e = schema::find_extra(extra, "cum_e");
   return {{"yr", m.yr},
           {"k", m.k},
-          {"cum_p", cum_p ? series_json(*cum_p) : Json::array()},
-          {"cum_e", cum_e ? series_json(*cum_e) : Json::array()},
-          {"cf_project", series_json(m.cf_project)},
-          {"revenue", series_json(m.revenue)},
-          {"opex", series_json(m.opex)},
+          {"cum_p", cum_p ? series_json(*cum_p, scale) : Json::array()},
+          {"cum_e", cum_e ? series_json(*cum_e, scale) : Json::array()},
+          {"cf_project", series_json(m.cf_project, scale)},
+          {"revenue", series_json(m.revenue, scale)},
+          {"opex", series_json(m.opex, scale)},
           {"t", m.t}};
+}
+
+// "YYYY-MM-DD HH:MM" in local time.
+std::string minute_text(double seconds) {
+  const auto t = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  if (localtime_r(&t, &local) == nullptr) return {};
+  char buffer[32];
+  return std::string(buffer, std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M", &local));
 }
 
 // A parameter of the set as a number, else the engine's effective value.
@@ -328,30 +332,24 @@ Json Api::compute(const Json& request) {
 
 Json Api::_payload(const Json& raw, const Json& params, const engine::ModelResult& m, const Json& live,
                    std::chrono::steady_clock::time_point start, std::vector<schema::Problem> warnings) {
-  Display d;
-  d.code = "CNY";
-  if (const Json& code = member(params, "display_ccy");
-      code.is_string() && schema::find_currency(code.get<std::string>()))
-    d.code = code.get<std::string>();
-  d.ccy = schema::find_currency(d.code);
-  d.scale = d.code == "CNY" ? 1.0 : 1.0 / _ccy_scaler(d.code);
+  const DisplayCurrency d = display_currency(params);
   auto lang_text = [&](std::string_view key) {
     if (std::string v = text_member(raw, key); !v.empty()) return v;
     return text_member(params, key);
   };
-  d.lang = main_lang_code(lang_text("ui_lang"));
-  d.lang2 = second_lang_code(lang_text("ui_lang2"));
+  const std::string lang = main_lang_code(lang_text("ui_lang"));
+  const std::string lang2 = second_lang_code(lang_text("ui_lang2"));
 
-  Json cards = cards_json(m, d);
+  Json cards = cards_json(m, d, lang);
   const schema::ExtraSeries extra = schema::build_extra(m);
   Json tables = Json::object();
   for (const auto& table_spec : schema::TABLE_SPECS)
     tables[std::string(table_spec.name)] = schema::series_table(m, extra, table_spec, d.scale);
   tables["术语表"] = schema::build_glossary();
   tables["决策信息模版"] = schema::build_decision(m, d.scale, std::string(d.ccy->cn), d.scale, d.ccy->prefix);
-  tables["LCOE计算表"] = schema::build_lcoe(m);
+  tables["LCOE计算表"] = schema::build_lcoe(m, d.scale, "万元", d.scale);
   tables["WACC计算表"] = schema::build_wacc_pack(m, live);
-  Json first_year = first_year_json(m);
+  Json first_year = first_year_json(m, d.scale);
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   Json payload = {
@@ -368,31 +366,29 @@ Json Api::_payload(const Json& raw, const Json& params, const engine::ModelResul
         {"genType", m.p.gen_type}}},
       {"firstYear", std::move(first_year)},
       {"derived", build_derived(m, d.scale)},
-      {"unitMap", _build_unit_map(asset_base_, _all_units(), d.lang, d.lang2, d.code, d.ccy->prefix)},
-      {"ccy",
-       {{"code", d.code},
-        {"unit", d.ccy->cn},
-        {"unit_en", d.ccy->en},
-        {"prefix", d.ccy->prefix},
-        {"rate", round_to(d.scale, 6)}}},
+      {"unitMap", _build_unit_map(asset_base_, _all_units(), lang, lang2, d.code, d.ccy->prefix)},
+      {"ccy", ccy_json(d)},
       {"tables", std::move(tables)},
       {"waccLive", live},
       {"waccInfo", wacc_info_json(m, params)},
-      {"chart", chart_json(m, extra)},
+      {"chart", chart_json(m, extra, d.scale)},
   };
+  // The form's inputs stay in yuan whatever the display currency: their units
+  // come from a yuan map.
+  if (d.code != "CNY") payload["inputUnitMap"] = _build_unit_map(asset_base_, _all_units(), lang, lang2, "CNY", "元");
   if (Json note = sculpt_note(m, d.scale); !note.is_null()) payload["sculpt"] = std::move(note);
 
   if (d.code != "CNY") {
-    // The LCOE and cost-of-capital tables stay in yuan (their amounts are not
-    // converted, and the latter names the yuan as one of its own currencies),
-    // so their unit texts must not claim the display currency.
+    // The cost-of-capital pack holds rates only and names the yuan as one of
+    // its own three currencies, and the input units stay in yuan: both are
+    // kept out of the currency pass.
     Json& t = payload["tables"];
-    Json lcoe = std::move(t["LCOE计算表"]), pack = std::move(t["WACC计算表"]);
-    t["LCOE计算表"] = nullptr;
+    Json pack = std::move(t["WACC计算表"]), inputs = std::move(payload["inputUnitMap"]);
     t["WACC计算表"] = nullptr;
-    _localize_money(payload, d.code, d.ccy->prefix, d.ccy->cn, d.ccy->en, d.lang);
-    t["LCOE计算表"] = std::move(lcoe);
+    payload["inputUnitMap"] = nullptr;
+    _localize_money(payload, d.code, d.ccy->prefix, d.ccy->cn, d.ccy->en, lang);
     t["WACC计算表"] = std::move(pack);
+    payload["inputUnitMap"] = std::move(inputs);
   }
   if (main_lang_code(text_member(params, "ui_lang")) == "en") {
     try {
@@ -415,13 +411,20 @@ std::shared_ptr<const FxState> Api::fx_state(bool force) {
   std::shared_ptr<const FxState> held = fx_.load();
   if (!force && held && held->src == "live" && now - held->ts < FX_CACHE_SECONDS) return held;
   if (auto rates = fetch_fx_rates()) {
+    save_fx_rates(*rates, now);  // best effort: the table in memory is used all the same
     auto fresh = std::make_shared<const FxState>(FxState{std::move(*rates), now, "live"});
     fx_.store(fresh);
     return fresh;
   }
   // A live table is kept however old (its time is not renewed, so the next
-  // call asks again); otherwise the fallback, which is never served from cache.
-  if (held && held->src == "live") return held;
+  // call asks again); else the last live table saved on disk; otherwise the
+  // fallback, which is never served from cache.
+  if (held && (held->src == "live" || held->src == "saved")) return held;
+  if (auto saved = load_saved_fx_rates()) {
+    auto kept = std::make_shared<const FxState>(FxState{std::move(saved->rates), saved->fetched_at, "saved"});
+    fx_.store(kept);
+    return kept;
+  }
   auto fallback =
       std::make_shared<const FxState>(FxState{fallback_fx_rates(), held ? held->ts : 0.0, "fallback"});
   fx_.store(fallback);
@@ -436,13 +439,59 @@ Json Api::_fx_table(bool force) {
   return fx_state(force)->rates;
 }
 
-double Api::_ccy_scaler(std::string_view code) {
+std::optional<double> Api::_ccy_scaler(std::string_view code) {
   if (code == "CNY") return 1.0;
   const std::shared_ptr<const FxState> fx = fx_state(false);
-  double cny = fx_rate_of(fx->rates, "CNY");
-  if (cny == 0.0) cny = 7.0;
-  const double r = fx_rate_of(fx->rates, code);
-  return r > 0.0 ? cny / r : cny;
+  if (fx->src != "live" && fx->src != "saved") return std::nullopt;
+  const double cny = fx_rate_of(fx->rates, "CNY"), r = fx_rate_of(fx->rates, code);
+  if (!(cny > 0.0 && r > 0.0)) return std::nullopt;
+  return cny / r;
+}
+
+DisplayCurrency Api::display_currency(const Json& params) {
+  DisplayCurrency d;
+  if (const Json& code = member(params, "display_ccy");
+      code.is_string() && schema::find_currency(code.get<std::string>()))
+    d.wanted = code.get<std::string>();
+  if (d.wanted != "CNY") {
+    // A rate the user gave for the chosen currency is theirs to choose: it
+    // wins over the table's.
+    if (const Json& own = member(params, "fx_user_rate");
+        own.is_number() && std::isfinite(own.get<double>()) && own.get<double>() > 0.0) {
+      d.yuan_per = own.get<double>();
+      d.source = "user";
+    } else if (const std::optional<double> yuan = _ccy_scaler(d.wanted)) {
+      const std::shared_ptr<const FxState> fx = fx_state(false);
+      d.yuan_per = *yuan;
+      d.source = fx->src;
+      d.ts = fx->ts;
+    } else {
+      d.source = "none";
+    }
+    if (d.source != "none") {
+      d.code = d.wanted;
+      d.scale = 1.0 / d.yuan_per;
+    }
+  }
+  d.ccy = schema::find_currency(d.code);
+  return d;
+}
+
+Json ccy_json(const DisplayCurrency& d) {
+  Json out = {{"code", d.code},
+              {"unit", d.ccy->cn},
+              {"unit_en", d.ccy->en},
+              {"prefix", d.ccy->prefix},
+              {"rate", round_to(d.scale, 6)}};
+  // What the exchange-rate note says: the pair, the rate, where it came from
+  // and when; or that no rate is known and the figures stay in yuan.
+  if (d.wanted != "CNY") {
+    Json fx = {{"wanted", d.wanted}, {"source", d.source}};
+    if (d.source != "none") fx["yuan_per"] = round_to(d.yuan_per, 6);
+    if (d.source == "live" || d.source == "saved") fx["at"] = minute_text(d.ts);
+    out["fx"] = std::move(fx);
+  }
+  return out;
 }
 
 Json Api::fx_rate(bool force) {
@@ -453,7 +502,8 @@ Json Api::fx_rate(bool force) {
           {"rates", fx->rates},
           {"source", fx->src.empty() ? std::string("fallback") : fx->src},
           {"usd_cny", round_to(cny, 4)},
-          {"note", "1 美元 = " + schema::fmt_fixed(cny, 4) + " 元"}};
+          {"note", "1 美元 = " + schema::fmt_fixed(cny, 4) + " 元"},
+          {"at", fx->src == "fallback" ? std::string() : minute_text(fx->ts)}};
 }
 
 }  // namespace trevna::app

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "export/languages.h"
+#include "export/translate.h"
 #include "export/translate_tables.h"
 #include "export/utf8.h"
 #include "schema/choices.h"
@@ -422,12 +423,21 @@ SheetModel metrics_sheet(const engine::ModelResult& m, const SheetContext& ctx) 
   s.name = std::string(_sheet_name("核心指标", ctx.lang));
   header_row(s, 0, {ctx.tr("指标", true), ctx.tr("数值", true)});
   const Style label_style = with_alignment({}, HAlign::None, VAlign::Center, true);
-  // Labels that name 万元 say "k" where the figures are thousands of yuan.
+  // Labels that name 万元 say "k" where the figures are thousands of yuan:
+  // in every language of a pair, the pack's own text for 万元 ("10K CNY",
+  // "10 тыс. CNY", "万CNY") as well as the Chinese ones.
   const bool relabel = ctx.converts && (ctx.lang == "zh-TW" || ctx.lang == "pair");
+  std::vector<std::string> ten_thousands;
+  for (const auto& code : ctx.codes)
+    if (std::string wan = _text_in(code, "万元", ctx.packs); wan.find("CNY") != std::string::npos)
+      ten_thousands.push_back(std::move(wan));
   int r = 1;
   for (const auto& row : kMetricRows) {
     std::string label = ctx.tr(row.label, true);
-    if (relabel) label = replace_all(replace_all(replace_all(label, "萬元", "k"), "万元", "k"), "¥10k", "k");
+    if (relabel) {
+      for (const auto& wan : ten_thousands) label = replace_all(label, wan, "k CNY");
+      label = replace_all(replace_all(replace_all(label, "萬元", "k"), "万元", "k"), "¥10k", "k");
+    }
     const bool money = row.label.find("（万元）") != std::string_view::npos;
     const double v = row.value(m) * (money ? ctx.factor : 1.0);
     CellValue value;

@@ -114,6 +114,7 @@ constexpr DictEntry kEntries[] = {
     {"土地租金标准", "Land Rent"},
     {"美元/公顷·年", "USD/ha·yr"},
     {"汇率", "FX Rate"},
+    {"我的汇率", "My Rate"},
     {"元/美元", "CNY/USD"},
     {"其他费用", "Other Costs"},
     {"元/kWp", "CNY/kW"},

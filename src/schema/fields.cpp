@@ -7,7 +7,7 @@ namespace trevna::schema {
 namespace {
 
 // clang-format off
-// 基本情形 (15)
+// 基本情形 (16)
 constexpr Field kGroup1[] = {
     {"scenario", "情景预设", FieldKind::Choice, ""},
     {"project_name", "项目名称（中文）", FieldKind::Text, ""},
@@ -15,6 +15,7 @@ constexpr Field kGroup1[] = {
     {"ui_lang", "界面语言（主）", FieldKind::Choice, ""},
     {"ui_lang2", "界面语言（副/对照）", FieldKind::Choice, ""},
     {"display_ccy", "计价货币", FieldKind::Choice, ""},
+    {"fx_user_rate", "我的汇率", FieldKind::Float, ""},
     {"storage_ratio", "储能配置比例", FieldKind::Pct, "%"},
     {"storage_duration", "储能配置时长", FieldKind::Float, "h"},
     {"gen_type", "发电类型", FieldKind::Choice, ""},

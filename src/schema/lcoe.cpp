@@ -24,7 +24,8 @@ LcoeParts _lcoe_parts(const engine::ModelResult& m, double rate) {
   return parts;
 }
 
-Json build_lcoe(const engine::ModelResult& m, double money_scale, const std::string& money_unit) {
+Json build_lcoe(const engine::ModelResult& m, double money_scale, const std::string& money_unit,
+                double price_scale) {
   const double rate = m.p.discount_rate;
   const LcoeParts parts = _lcoe_parts(m, rate);
   const auto money = [&](double v) { return fmt_num(v * money_scale, 1); };
@@ -35,7 +36,7 @@ Json build_lcoe(const engine::ModelResult& m, double money_scale, const std::str
       _row("残值现值", money(parts.pv_salv), money_unit, "期末固定资产余值折现（减项）"),
       _row("分子合计", money(parts.numerator), money_unit, "总投资 + 运营成本现值 − 抵税 − 残值", "total"),
       _row("发电量现值", fmt_num(parts.pv_gen, 4), "亿kWh", "运营期发电量逐年折现"),
-      _row("LCOE", fmt_num(parts.lcoe, 4), "元/kWh", "分子合计 ÷ 发电量现值 ÷ 1e4", "total"),
+      _row("LCOE", fmt_num(parts.lcoe * price_scale, 4), "元/kWh", "分子合计 ÷ 发电量现值 ÷ 1e4", "total"),
   });
   // Full-width bar between ideographic spaces.
   std::string footer = "折现率 WACC = " + fmt_num(rate * 100.0, 4) +

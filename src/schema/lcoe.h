@@ -22,8 +22,10 @@ struct LcoeParts {
 LcoeParts _lcoe_parts(const engine::ModelResult& m, double rate);
 
 // The seven-row "def" table at the record's discount rate. Money rows are
-// multiplied by `money_scale` and carry `money_unit`; energy and LCOE are never scaled.
+// multiplied by `money_scale` and carry `money_unit`; the LCOE (a price per
+// kWh) is multiplied by `price_scale` (a display currency's rate); energy is
+// never scaled.
 Json build_lcoe(const engine::ModelResult& m, double money_scale = 1.0,
-                const std::string& money_unit = "万元");
+                const std::string& money_unit = "万元", double price_scale = 1.0);
 
 }  // namespace trevna::schema

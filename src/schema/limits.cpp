@@ -208,6 +208,14 @@ FormCheck check_form(const Json& raw) {
     if (!known)
       fc.problems.push_back(range_problem(v.key, v.value, v.bounds, v.hard, typed_text(raw, v.key)));
   }
+  // The user's own exchange rate is not a model input and has no row of the
+  // engine's: yuan per unit of the display currency, above zero.
+  if (const auto it = fc.params.find("fx_user_rate"); it != fc.params.end() && it->is_number()) {
+    const engine::Bounds positive{.lo = 0.0, .lo_open = true};
+    if (!positive.holds(it->get<double>()))
+      fc.problems.push_back(
+          range_problem("fx_user_rate", it->get<double>(), positive, true, typed_text(raw, "fx_user_rate")));
+  }
   std::stable_sort(fc.problems.begin(), fc.problems.end(), [](const Problem& a, const Problem& b) {
     if (a.error != b.error) return a.error;
     return form_index(a.key) < form_index(b.key);

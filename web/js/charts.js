@@ -1,7 +1,7 @@
 // Charts drawn with the vendored Chart.js (web/vendor/chart.umd.js, loaded
 // as a classic script before the modules). Every chart is kept by its canvas
 // and replaced whole when new data arrive.
-import { tr, flat } from './lang.js';
+import { tr, flat, flatMoney } from './lang.js';
 import { fmtNum, fmtPct } from './format.js';
 
 const charts = new Map();
@@ -117,10 +117,11 @@ export function crossing(years, values) {
 
 const YEAR_TICKS = { stepSize: 1, precision: 0 };
 
-export function drawOverview(canvases, chart) {
+// `money`: the display currency of the series (lang.moneyPair).
+export function drawOverview(canvases, chart, money) {
   if (!chart || !chart.yr) return;
   const yr = chart.yr;
-  const unit = flat('人民币万元', '10K CNY', ' / ');
+  const unit = flatMoney('人民币万元', '10K CNY', money, ' / ');
   const t = chart.t || 0;
   const build = tr('建设期', 'Construction');
   const points = (series) => yr.map((y, i) => ({ x: y, y: series[i] }));
@@ -180,7 +181,7 @@ export function drawOverview(canvases, chart) {
 }
 
 // Tornado of one metric: each driver's −10 % and +10 % results around the base.
-export function drawTornado(canvas, sens, metric) {
+export function drawTornado(canvas, sens, metric, money) {
   const isRate = metric !== 'npv';
   const rows = (sens.rows || []).map((r) => {
     const [lo, base, hi] = r.cells.map((c) => c[metric]);
@@ -203,7 +204,7 @@ export function drawTornado(canvas, sens, metric) {
       suggestedMin: lo - pad,
       suggestedMax: hi + pad,
       grid: { color: COLORS.grid },
-      title: { display: true, text: isRate ? flat('全投资 IRR（%）', 'Project IRR (%)', ' / ') : flat('全投资 NPV（人民币万元）', 'Project NPV (10K CNY)', ' / ') },
+      title: { display: true, text: isRate ? flat('全投资 IRR（%）', 'Project IRR (%)', ' / ') : flatMoney('全投资 NPV（人民币万元）', 'Project NPV (10K CNY)', money, ' / ') },
       ticks: { callback: (v) => (isRate ? fmtNum(v, 1) + '%' : fmtNum(v, 0)) },
     },
     y: { grid: { display: false }, stacked: true },

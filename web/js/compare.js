@@ -1,27 +1,28 @@
 // Comparison views: scenarios side by side, the driver sensitivity and the
-// loan-tenor sensitivity. Amounts here are in ten-thousand yuan.
+// loan-tenor sensitivity. Amounts are in the display currency of the answer;
+// `money` (lang.moneyPair) makes the unit texts name it.
 import { esc } from './escape.js';
-import { bi, tr } from './lang.js';
+import { bi, biMoney, tr } from './lang.js';
 import { fmtNum, fmtPct, fmtGeneral } from './format.js';
 
-export function renderScenarios(container, rows, current) {
+export function renderScenarios(container, rows, current, money) {
   const cols = [
     ['pirr', '全投资 IRR', 'Project IRR'], ['eirr', '资本金 IRR', 'Equity IRR'],
     ['npv', '全投资 NPV（万元）', 'Project NPV (10K CNY)'], ['enpv', '资本金 NPV（万元）', 'Equity NPV (10K CNY)'],
     ['lcoe', 'LCOE（元/kWh）', 'LCOE (CNY/kWh)'], ['dscr', '最小 DSCR', 'Min DSCR'], ['payback', '回收期（年）', 'Payback (yr)'],
   ];
   container.innerHTML = `<div class="scroll"><table class="grid compare-table" data-compare="scenarios">
-    <thead><tr><th>${bi('情景', 'Scenario')}</th>${cols.map((c) => `<th>${bi(c[1], c[2])}</th>`).join('')}</tr></thead>
+    <thead><tr><th>${bi('情景', 'Scenario')}</th>${cols.map((c) => `<th>${biMoney(c[1], c[2], money)}</th>`).join('')}</tr></thead>
     <tbody>${rows.map((r) => `<tr class="${r.name === current ? 'current' : ''}">
       <th scope="row">${bi(r.name, r.name_en)}${r.name === current ? `<span class="tag">${esc(tr('当前', 'current'))}</span>` : ''}</th>
       ${cols.map((c) => `<td class="num">${esc(r[c[0]])}</td>`).join('')}</tr>`).join('')}</tbody></table></div>
-    <p class="table-note">${bi('每个情景以当前表单为基础，叠加情景预设的参数；金额为人民币万元。', 'Each scenario starts from the current form with its preset values on top; amounts in 10K CNY.')}</p>`;
+    <p class="table-note">${biMoney('每个情景以当前表单为基础，叠加情景预设的参数；金额为人民币万元。', 'Each scenario starts from the current form with its preset values on top; amounts in 10K CNY.', money)}</p>`;
 }
 
-export function renderSensitivity(container, data) {
+export function renderSensitivity(container, data, money) {
   const levels = data.levels || ['−10%', '基准 Base', '+10%'];
   const metrics = [['全投资 IRR', 'Project IRR'], ['资本金 IRR', 'Equity IRR'], ['全投资 NPV（万元）', 'Project NPV (10K CNY)'], ['最小 DSCR', 'Min DSCR']];
-  const groupHead = metrics.map(([zh, en]) => `<th colspan="3" class="grp">${bi(zh, en)}</th>`).join('');
+  const groupHead = metrics.map(([zh, en]) => `<th colspan="3" class="grp">${biMoney(zh, en, money)}</th>`).join('');
   // "基准 Base" is the back end's Chinese and English in one text; "+10%" reads left to right everywhere.
   const levelHtml = (text) => {
     const both = /^(\S*[\u3400-\u9fff]\S*) (.+)$/.exec(text);
@@ -38,7 +39,7 @@ export function renderSensitivity(container, data) {
     <thead><tr><th rowspan="2">${bi('驱动因素', 'Driver')}</th><th rowspan="2">${bi('基准值', 'Base value')}</th>${groupHead}</tr>
       <tr class="second">${levelHead}</tr></thead>
     <tbody>${body}</tbody></table></div>
-    <p class="table-note">${bi('基准值为引擎口径（百分比参数为小数）；NPV 为人民币万元。值为零的驱动因素不参与。', 'Base values in engine units (percentages as fractions); NPV in 10K CNY. Drivers at zero are left out.')}</p>`;
+    <p class="table-note">${biMoney('基准值为引擎口径（百分比参数为小数）；NPV 为人民币万元。值为零的驱动因素不参与。', 'Base values in engine units (percentages as fractions); NPV in 10K CNY. Drivers at zero are left out.', money)}</p>`;
 }
 
 export function renderTerm(container, rows, currentTenor) {

@@ -14,7 +14,8 @@ const SELF_NAMED_KEYS = new Set(['ui_lang', 'ui_lang2', 'display_ccy']);
 let schema = null;
 let root = null;
 let fieldOptions = {};
-let unitMap = null;
+let unitMap = null; // the inputs' units: always yuan, the unit the model reads them in
+let derivedUnitMap = null; // the derived rows' units: the display currency
 const fields = new Map(); // key -> { def, group, row, input, noteEl, unitEl }
 const rulesByKey = new Map();
 const dependents = new Map(); // driver -> [keys]
@@ -120,7 +121,7 @@ function derivedRowHtml(row) {
   return `<div class="derived-row" data-dkey="${esc(row.key)}" title="${esc(flat(row.hint, row.hint_en, '\n'))}">
     <span class="d-label">${bi(row.label, row.label_en)}</span>
     <span class="d-value" data-dvalue="${esc(row.key)}">—</span>
-    <span class="d-unit" data-dunit="${esc(row.key)}">${unitHtml(row.unit, row.unit_en, unitMap)}</span>
+    <span class="d-unit" data-dunit="${esc(row.key)}">${unitHtml(row.unit, row.unit_en, derivedUnitMap)}</span>
   </div>`;
 }
 
@@ -453,14 +454,17 @@ function applyFilter() {
   updateCounts();
 }
 
-export function setUnits(map) {
-  unitMap = map;
+// `map` in the display currency (derived rows), `inputMap` in yuan (inputs;
+// the payload sends it only when the two differ).
+export function setUnits(map, inputMap) {
+  derivedUnitMap = map;
+  unitMap = inputMap || map;
   for (const field of fields.values()) field.unitEl.innerHTML = unitHtml(field.def.unit, field.def.unit_en, unitMap);
   const derived = schema.derivedFields || {};
   for (const rows of Object.values(derived)) {
     for (const row of rows) {
       const el = root.querySelector(`[data-dunit="${CSS.escape(row.key)}"]`);
-      if (el) el.innerHTML = unitHtml(row.unit, row.unit_en, unitMap);
+      if (el) el.innerHTML = unitHtml(row.unit, row.unit_en, derivedUnitMap);
     }
   }
 }

@@ -62,6 +62,38 @@ export function count(n, zh, en) {
   return countText(state.main === 'zh' ? 'zh-CN' : state.main, Number(n), forms);
 }
 
+// Texts that name a yuan unit ("全投资 NPV（万元）") as they read with the
+// figures in the display currency: in each language of the pair, the text of
+// the yuan unit is replaced by the unit map's text for it. `money` is
+// {code, unitMap} of the answer the figures come from; yuan keeps the text.
+const MONEY_UNITS = [['人民币万元', '10K CNY', '万元'], ['万元', '10K CNY', '万元'], ['元/kWh', 'CNY/kWh', '元/kWh']];
+export function moneyPair(zh, en, money) {
+  const texts = pair(zh, en);
+  if (!money || !money.unitMap || !money.code || money.code === 'CNY') return texts;
+  return texts.map((text, side) => {
+    let out = text;
+    for (const [unit, unitEn, key] of MONEY_UNITS) {
+      const entry = money.unitMap[key];
+      const from = pair(unit, unitEn)[side] || (side === 1 ? '' : unit);
+      const to = entry ? (side === 0 ? entry.main : entry.sub || entry.main) : '';
+      if (out && from && to && from !== to) out = out.split(from).join(to);
+    }
+    return out;
+  });
+}
+
+export function biMoney(zh, en, money) {
+  const [main, sub] = moneyPair(zh, en, money);
+  const subHtml = sub ? `<span class="t-sub"><bdi>${escLines(sub)}</bdi></span>` : '';
+  return `<span class="t-main"><bdi>${escLines(main)}</bdi></span>${subHtml}`;
+}
+
+export function flatMoney(zh, en, money, sep = ' · ') {
+  const [main, sub] = moneyPair(zh, en, money);
+  if (!sub) return main;
+  return document.documentElement.dir === 'rtl' ? `\u2068${main}\u2069${sep}\u2068${sub}\u2069` : main + sep + sub;
+}
+
 // Main text only, for attributes and short places.
 export function tr(zh, en) {
   return pair(zh, en)[0];

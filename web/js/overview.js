@@ -1,7 +1,7 @@
 // The overview: headline cards by category, the run summary and the
 // first-year figures.
 import { esc } from './escape.js';
-import { bi, pair, count } from './lang.js';
+import { bi, biMoney, pair, count } from './lang.js';
 import { fmtNum, fmtPct } from './format.js';
 
 function cardUnit(card) {
@@ -52,12 +52,13 @@ export function renderSummary(container, summary, ccy) {
   container.innerHTML = `<table class="kv">${rows.map(([k, v]) => `<tr><th>${k}</th><td>${v}</td></tr>`).join('')}</table>`;
 }
 
-export function renderFirstYear(container, rows) {
+// `money`: the display currency of the figures (lang.moneyPair).
+export function renderFirstYear(container, rows, money) {
   if (!rows || rows.length === 0) {
     container.innerHTML = `<p class="muted">${bi('没有运营年', 'No operating year')}</p>`;
     return;
   }
   container.innerHTML = `<table class="kv">${rows.map((r) => `
     <tr><th>${bi(r.label, r.label_en)}</th><td class="num">${esc(fmtNum(r.value, 1))}</td></tr>`).join('')}</table>
-    <p class="table-note">${bi('单位：人民币万元（首年数据不随计价货币换算）', 'Unit: 10K CNY (first-year figures are not converted)')}</p>`;
+    <p class="table-note">${bi('金额单位', 'Amounts in')}：${biMoney('人民币万元', '10K CNY', money)}</p>`;
 }

@@ -29,9 +29,11 @@ inline std::filesystem::path source_dir() {
 }
 
 // Plays the exchange-rate service on a loopback port: GET /v6/latest/USD.
+// While it lives, the data folder is a private one, so that the table a live
+// fetch saves there stays with the test that fetched it.
 class FxServer {
  public:
-  FxServer() {
+  FxServer() : data_env_({{"XDG_DATA_HOME", data_.path().string()}}) {
     server_.Get("/v6/latest/USD", [this](const httplib::Request&, httplib::Response& response) {
       ++hits_;
       std::lock_guard lock(mutex_);
@@ -62,8 +64,11 @@ class FxServer {
                     R"(,"EUR":)" + std::to_string(eur) + "}}");
   }
   int hits() const { return hits_; }
+  const std::filesystem::path& data_folder() const { return data_.path(); }
 
  private:
+  TempDir data_;
+  ScopedEnv data_env_;
   httplib::Server server_;
   int port_ = 0;
   std::thread thread_;

@@ -1,6 +1,8 @@
 #include "app/currency.h"
 
 #include "app/fx.h"
+#include "app/numbers.h"
+#include "schema/format.h"
 #include "unit/app/app_testing.h"
 
 namespace trevna::app::testing {
@@ -106,14 +108,18 @@ TEST(UnitMap, UnitListIsSortedAndIncludesTheFixedUnits) {
 }
 
 TEST(ExchangeRates, FallbackWhileTheServiceIsUnreachable) {
+  TempDir data;
+  ScopedEnv env({{"XDG_DATA_HOME", data.path().string()}});
   Api api(TempDir().path());
   EXPECT_EQ(api.fx_rate(), (Json{{"ok", true},
                                  {"rates", {{"CNY", 7.0}, {"USD", 1.0}}},
                                  {"source", "fallback"},
                                  {"usd_cny", 7.0},
-                                 {"note", "1 美元 = 7.0000 元"}}));
-  // Every currency but CNY and USD is converted at the dollar's rate.
-  EXPECT_EQ(api._ccy_scaler("EUR"), 7.0);
+                                 {"note", "1 美元 = 7.0000 元"},
+                                 {"at", ""}}));
+  // The built-in table converts nothing: no currency has a known rate.
+  EXPECT_EQ(api._ccy_scaler("EUR"), std::nullopt);
+  EXPECT_EQ(api._ccy_scaler("USD"), std::nullopt);
   EXPECT_EQ(api._ccy_scaler("CNY"), 1.0);
 }
 
@@ -126,8 +132,8 @@ TEST(ExchangeRates, LiveTableCachedRefetchedWhenStaleAndKeptWhenRefetchFails) {
   EXPECT_EQ(answer["source"], "live");
   EXPECT_EQ(answer["usd_cny"], 7.2);
   EXPECT_EQ(answer["note"], "1 美元 = 7.2000 元");
-  EXPECT_DOUBLE_EQ(api._ccy_scaler("EUR"), 7.2 / 0.9);
-  EXPECT_EQ(api._ccy_scaler("XXX"), 7.2);
+  EXPECT_DOUBLE_EQ(api._ccy_scaler("EUR").value(), 7.2 / 0.9);
+  EXPECT_EQ(api._ccy_scaler("XXX"), std::nullopt);  // never at another currency's rate
   EXPECT_EQ(fx.hits(), 1);  // cached
 
   fx.answer(500, "");
@@ -167,6 +173,84 @@ TEST(ExchangeRates, PoisonedRepliesAreNotATable) {
     fx.answer(200, body);
     EXPECT_EQ(fetch_fx_rates(), std::nullopt) << body.substr(0, 60);
   }
+}
+
+TEST(ExchangeRates, LastLiveTableIsSavedAndUsedAfterARestartWithoutTheService) {
+  TempDir data;
+  ScopedEnv env({{"XDG_DATA_HOME", data.path().string()}});
+  {
+    FxServer fx;
+    fx.rates(7.2, 0.9);
+    ScopedEnv base({{"TREVNA_FX_BASE", fx.base()}, {"XDG_DATA_HOME", data.path().string()}});
+    Api first(TempDir().path());
+    EXPECT_EQ(first.fx_rate()["source"], "live");
+  }
+  // A new process, the service gone: the saved table with its time.
+  Api api(TempDir().path());
+  const Json answer = api.fx_rate();
+  EXPECT_EQ(answer["source"], "saved");
+  EXPECT_EQ(answer["usd_cny"], 7.2);
+  EXPECT_EQ(answer["at"].get<std::string>().size(), 16u);
+  EXPECT_DOUBLE_EQ(api._ccy_scaler("EUR").value(), 7.2 / 0.9);
+  EXPECT_EQ(api._ccy_scaler("JPY"), std::nullopt);
+
+  // A damaged file is set aside, and the program goes on without it.
+  write_text(fx_saved_path(), "{\"rates\": {\"CNY\": -1}}");
+  Api later(TempDir().path());
+  EXPECT_EQ(later.fx_rate()["source"], "fallback");
+  int damaged = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(fx_saved_path().parent_path()))
+    damaged += entry.path().filename().string().ends_with(".damaged");
+  EXPECT_EQ(damaged, 1);
+  EXPECT_FALSE(std::filesystem::exists(fx_saved_path()));
+}
+
+// The currency the figures of a compute are in, by where its rate comes from.
+TEST(DisplayCurrency, FiguresAreConvertedOnlyAtAKnownRate) {
+  TempDir data;
+  ScopedEnv env({{"XDG_DATA_HOME", data.path().string()}});
+  Api api(TempDir().path());
+  Json request = default_request(api);
+  const Json yuan = api.compute(request);
+  ASSERT_EQ(yuan["ok"], true) << yuan.dump();
+  auto card_text = [](const Json& payload, std::string_view key) {
+    for (const auto& c : payload["cards"])
+      if (c["key"] == key) return c["text"].get<std::string>();
+    return std::string();
+  };
+
+  // No service, no saved table, no rate of the user's: yuan, and it says so.
+  for (const char* label : {"日元 JPY", "美元 USD"}) {
+    request["display_ccy"] = label;
+    const Json payload = api.compute(request);
+    ASSERT_EQ(payload["ok"], true) << payload.dump();
+    EXPECT_EQ(payload["ccy"]["code"], "CNY") << label;
+    EXPECT_EQ(payload["ccy"]["fx"]["source"], "none") << label;
+    EXPECT_EQ(payload["cards"], yuan["cards"]) << label;
+    EXPECT_EQ(payload["tables"]["财务计划"], yuan["tables"]["财务计划"]) << label;
+  }
+  EXPECT_EQ(api.compute(request)["ccy"]["fx"]["wanted"], "USD");
+
+  // The user's rate: every figure at that rate, the note naming it as theirs.
+  request["display_ccy"] = "日元 JPY";
+  request["fx_user_rate"] = "0.05";
+  const Json jpy = api.compute(request);
+  ASSERT_EQ(jpy["ok"], true) << jpy.dump();
+  EXPECT_EQ(jpy["ccy"]["code"], "JPY");
+  EXPECT_EQ(jpy["ccy"]["fx"], (Json{{"wanted", "JPY"}, {"source", "user"}, {"yuan_per", 0.05}}));
+  const auto& m = api.last()->m;
+  EXPECT_EQ(card_text(jpy, "total_investment"), schema::fmt_num(m.p.total_investment / 0.05, 0));
+  EXPECT_EQ(jpy["firstYear"][0]["value"], round_to(m.revenue[static_cast<std::size_t>(m.t)] / 0.05, 1));
+  EXPECT_NE(jpy["tables"]["LCOE计算表"].dump().find("万日元"), std::string::npos);
+  const Json scenarios = api.scenarios(request);
+  EXPECT_EQ(scenarios["ccy"]["code"], "JPY");
+  EXPECT_EQ(scenarios["rows"][0]["lcoe"], schema::fmt_num(m.metrics.lcoe / 0.05, 4));
+
+  // A rate that is not above zero is refused at its field.
+  request["fx_user_rate"] = "0";
+  const Json refused = api.compute(request);
+  EXPECT_EQ(refused["ok"], false);
+  EXPECT_NE(refused.dump().find("fx_user_rate"), std::string::npos) << refused.dump();
 }
 
 }  // namespace

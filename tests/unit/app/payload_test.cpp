@@ -69,7 +69,7 @@ TEST(Compute, PayloadKeysInOrderAndYuanWithoutDisplayCurrency) {
   EXPECT_EQ(payload["unitMap"]["万元/年"], (Json{{"main", "万元/年"}, {"sub", ""}}));
 }
 
-TEST(Compute, UsdScalesMoneyButNotHoursRatiosFirstYearOrChart) {
+TEST(Compute, UsdScalesEveryMoneyViewButNotHoursOrRatios) {
   FxServer fx;
   fx.rates(7.2);
   ScopedEnv env({{"TREVNA_FX_BASE", fx.base()}});
@@ -79,11 +79,15 @@ TEST(Compute, UsdScalesMoneyButNotHoursRatiosFirstYearOrChart) {
   const Json payload = api.compute(request);
   ASSERT_EQ(payload["ok"], true) << payload.dump();
   const double scale = 1.0 / 7.2;
-  EXPECT_EQ(payload["ccy"], (Json{{"code", "USD"},
-                                  {"unit", "万美元"},
-                                  {"unit_en", "10K USD"},
-                                  {"prefix", "美元"},
-                                  {"rate", 0.138889}}));
+  Json ccy = payload["ccy"];
+  EXPECT_EQ(ccy["fx"].value("at", "").size(), 16u);  // "YYYY-MM-DD HH:MM" of the fetch
+  ccy["fx"].erase("at");
+  EXPECT_EQ(ccy, (Json{{"code", "USD"},
+                       {"unit", "万美元"},
+                       {"unit_en", "10K USD"},
+                       {"prefix", "美元"},
+                       {"rate", 0.138889},
+                       {"fx", {{"wanted", "USD"}, {"source", "live"}, {"yuan_per", 7.2}}}}));
   const auto& m = api.last()->m;
   EXPECT_EQ(card(payload, "total_investment")["text"], schema::fmt_num(m.p.total_investment * scale, 0));
   EXPECT_EQ(card(payload, "total_investment")["unit"], "万美元");
@@ -111,17 +115,26 @@ TEST(Compute, UsdScalesMoneyButNotHoursRatiosFirstYearOrChart) {
   EXPECT_GT(unscaled, 20);
   EXPECT_GT(scaled, 100);
 
-  EXPECT_EQ(payload["firstYear"][0]["value"], round_to(m.revenue[static_cast<std::size_t>(i)], 1));
-  EXPECT_EQ(payload["chart"]["revenue"][static_cast<std::size_t>(i)],
-            round_to(m.revenue[static_cast<std::size_t>(i)], 4));
+  // Every result view is in the display currency: the first-year box, the
+  // charts and the LCOE table too.
+  const auto at = static_cast<std::size_t>(i);
+  EXPECT_EQ(payload["firstYear"][0]["value"], round_to(m.revenue[at] * scale, 1));
+  EXPECT_EQ(payload["chart"]["revenue"][at], round_to(m.revenue[at] * scale, 4));
+  EXPECT_EQ(payload["chart"]["cum_p"].back(), round_to(schema::find_extra(extra, "cum_p")->back() * scale, 4));
+  const Json& lcoe_rows = payload["tables"]["LCOE计算表"]["rows"];
+  EXPECT_EQ(lcoe_rows[0]["cells"][1], schema::fmt_num(m.p.total_investment * scale, 1));
+  EXPECT_EQ(lcoe_rows[0]["cells"][2], "万美元");
+  EXPECT_EQ(lcoe_rows.back()["cells"][2], "美元/kWh");
+  // The form's inputs are read in yuan and keep yuan units.
+  EXPECT_EQ(payload["inputUnitMap"]["元/kWh"]["main"], "元/kWh");
+  EXPECT_EQ(payload["inputUnitMap"]["万元/年"]["main"], "万元/年");
   EXPECT_EQ(payload["derived"]["d_station_invest"], schema::fmt_num(m.p.station_invest * scale, 1));
   EXPECT_EQ(payload["derived"]["d_stor_eq_hours"],
             schema::fmt_num(m.p.storage_ratio * m.p.storage_days * m.p.storage_duration, 1));
 
-  // The currency pass reaches the decision table; the yuan-based LCOE and
-  // cost-of-capital tables keep their yuan units.
+  // The currency pass reaches the decision table; the cost-of-capital pack,
+  // which holds rates only, keeps its own yuan column.
   EXPECT_NE(payload["tables"]["决策信息模版"].dump().find("万美元"), std::string::npos);
-  EXPECT_EQ(payload["tables"]["LCOE计算表"]["rows"][0]["cells"][2], "万元");
   EXPECT_EQ(payload["tables"]["WACC计算表"]["sections"][1]["cols"][1], "人民币 RMB（本模型）");
   EXPECT_EQ(payload["unitMap"]["万元/年"]["main"], "万美元/年");
   EXPECT_EQ(payload["unitMap"]["元/kWh"]["main"], "美元/kWh");

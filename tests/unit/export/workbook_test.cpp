@@ -11,6 +11,7 @@
 #include "export/languages.h"
 #include "export/reader.h"
 #include "export/sheets.h"
+#include "export/translate.h"
 #include "export/utf8.h"
 #include "schema/format.h"
 #include "schema/report_tables.h"
@@ -266,6 +267,43 @@ TEST(ExportSheets, KeyMetricsShowDashesForMissingFiguresAndScaleMoneyRows) {
   // Pair variants whose figures are thousands of yuan say so in every line.
   const SheetModel pair = metrics_sheet(m, make_context("pair", std::vector<std::string>{"en", "zh"}));
   EXPECT_EQ(std::get<std::string>(value_at(pair, 4, 0)), "Project NPV (k)\n全投资 NPV（k）");
+}
+
+TEST(ExportSheets, KeyMetricsUnitsMatchTheFiguresInPairsLedByAnotherLanguage) {
+  const engine::ModelResult& m = pv_run().m;
+  const auto packs = std::filesystem::path(TREVNA_SOURCE_DIR) / "web" / "i18n";
+  const std::vector<std::vector<std::string>> pairs = {{"en", "ru"}, {"ja", "en"}, {"en", "zh"}};
+  // Rows (1-based) of amounts and of prices: amounts are thousands, prices stay per unit.
+  const int amount_rows[] = {4, 5, 17, 18, 19, 20, 21};
+  const int price_rows[] = {8, 14};
+  for (const auto& codes : pairs) {
+    const SheetContext ctx = make_context("pair", codes, packs);
+    ASSERT_EQ(ctx.factor, 10.0) << codes[0];
+    std::vector<std::string> ten_thousands = {"万", "萬", "10K"};
+    for (const auto& code : codes) ten_thousands.push_back(_text_in(code, "万元", packs));
+    const SheetModel s = metrics_sheet(m, ctx);
+    auto lines_of = [&](int row) {
+      std::vector<std::string> lines;
+      std::string text = std::get<std::string>(value_at(s, row, 0));
+      for (std::size_t at = 0; at != std::string::npos;) {
+        const std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end == std::string::npos ? end : end - at));
+        at = end == std::string::npos ? end : end + 1;
+      }
+      return lines;
+    };
+    for (int row : amount_rows) {
+      const auto lines = lines_of(row);
+      EXPECT_EQ(lines.size(), 2u) << codes[0] << "+" << codes[1] << " row " << row;
+      for (const auto& line : lines) {
+        EXPECT_NE(line.find('k'), std::string::npos) << line;
+        for (const auto& wan : ten_thousands) EXPECT_EQ(line.find(wan), std::string::npos) << line;
+      }
+    }
+    EXPECT_EQ(std::get<double>(value_at(s, 17, 1)), rounded2(m.p.total_investment * 10));
+    for (int row : price_rows)
+      for (const auto& line : lines_of(row)) EXPECT_EQ(line.find("k CNY"), std::string::npos) << line;
+  }
 }
 
 TEST(ExportSheets, AnnualSheetsScaleOnlyMoneyColumns) {
