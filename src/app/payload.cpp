@@ -375,7 +375,8 @@ Json Api::_payload(const Json& raw, const Json& params, const engine::ModelResul
   };
   // The form's inputs stay in yuan whatever the display currency: their units
   // come from a yuan map.
-  if (d.code != "CNY") payload["inputUnitMap"] = _build_unit_map(asset_base_, _all_units(), lang, lang2, "CNY", "元");
+  if (d.code != "CNY")
+    payload["inputUnitMap"] = _build_unit_map(asset_base_, _all_units(), lang, lang2, "CNY", "元");
   if (Json note = sculpt_note(m, d.scale); !note.is_null()) payload["sculpt"] = std::move(note);
 
   if (d.code != "CNY") {
@@ -439,13 +440,22 @@ Json Api::_fx_table(bool force) {
   return fx_state(force)->rates;
 }
 
-std::optional<double> Api::_ccy_scaler(std::string_view code) {
-  if (code == "CNY") return 1.0;
-  const std::shared_ptr<const FxState> fx = fx_state(false);
-  if (fx->src != "live" && fx->src != "saved") return std::nullopt;
-  const double cny = fx_rate_of(fx->rates, "CNY"), r = fx_rate_of(fx->rates, code);
+namespace {
+
+// Yuan per unit of `code` in a live or saved table; the built-in fallback
+// knows no real rate, and no currency is converted at another one's rate.
+std::optional<double> yuan_per_unit(const FxState& fx, std::string_view code) {
+  if (fx.src != "live" && fx.src != "saved") return std::nullopt;
+  const double cny = fx_rate_of(fx.rates, "CNY"), r = fx_rate_of(fx.rates, code);
   if (!(cny > 0.0 && r > 0.0)) return std::nullopt;
   return cny / r;
+}
+
+}  // namespace
+
+std::optional<double> Api::_ccy_scaler(std::string_view code) {
+  if (code == "CNY") return 1.0;
+  return yuan_per_unit(*fx_state(false), code);
 }
 
 DisplayCurrency Api::display_currency(const Json& params) {
@@ -460,8 +470,8 @@ DisplayCurrency Api::display_currency(const Json& params) {
         own.is_number() && std::isfinite(own.get<double>()) && own.get<double>() > 0.0) {
       d.yuan_per = own.get<double>();
       d.source = "user";
-    } else if (const std::optional<double> yuan = _ccy_scaler(d.wanted)) {
-      const std::shared_ptr<const FxState> fx = fx_state(false);
+    } else if (const std::shared_ptr<const FxState> fx = fx_state(false);
+               const std::optional<double> yuan = yuan_per_unit(*fx, d.wanted)) {
       d.yuan_per = *yuan;
       d.source = fx->src;
       d.ts = fx->ts;

@@ -134,7 +134,7 @@ TEST(ExchangeRates, LiveTableCachedRefetchedWhenStaleAndKeptWhenRefetchFails) {
   EXPECT_EQ(answer["note"], "1 美元 = 7.2000 元");
   EXPECT_DOUBLE_EQ(api._ccy_scaler("EUR").value(), 7.2 / 0.9);
   EXPECT_EQ(api._ccy_scaler("XXX"), std::nullopt);  // never at another currency's rate
-  EXPECT_EQ(fx.hits(), 1);  // cached
+  EXPECT_EQ(fx.hits(), 1);                          // cached
 
   fx.answer(500, "");
   EXPECT_EQ(api.fx_rate(true)["source"], "live");  // failed refetch keeps the live table

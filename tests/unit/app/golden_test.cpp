@@ -82,8 +82,10 @@ constexpr PayloadCase kPayloadCases[] = {
     {"sculpted", R"({"repay_method":"按目标DSCR雕塑","sculpt_dscr":"1.3","debt_ratio":"90"})"},
 };
 
+// Less what depends on the moment: the time taken and the time of the rate fetch.
 Json without_elapsed(Json payload) {
   payload.erase("elapsed");
+  if (payload.contains("ccy") && payload["ccy"].contains("fx")) payload["ccy"]["fx"].erase("at");
   return payload;
 }
 

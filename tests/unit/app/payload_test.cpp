@@ -120,7 +120,8 @@ TEST(Compute, UsdScalesEveryMoneyViewButNotHoursOrRatios) {
   const auto at = static_cast<std::size_t>(i);
   EXPECT_EQ(payload["firstYear"][0]["value"], round_to(m.revenue[at] * scale, 1));
   EXPECT_EQ(payload["chart"]["revenue"][at], round_to(m.revenue[at] * scale, 4));
-  EXPECT_EQ(payload["chart"]["cum_p"].back(), round_to(schema::find_extra(extra, "cum_p")->back() * scale, 4));
+  EXPECT_EQ(payload["chart"]["cum_p"].back(),
+            round_to(schema::find_extra(extra, "cum_p")->back() * scale, 4));
   const Json& lcoe_rows = payload["tables"]["LCOE计算表"]["rows"];
   EXPECT_EQ(lcoe_rows[0]["cells"][1], schema::fmt_num(m.p.total_investment * scale, 1));
   EXPECT_EQ(lcoe_rows[0]["cells"][2], "万美元");

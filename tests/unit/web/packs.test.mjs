@@ -18,7 +18,7 @@ function pageTexts() {
   for (const file of scripts) {
     const src = readFileSync(join(web, file), 'utf8');
     // bi('中文', 'English'), tr(…), flat(…), pair(…), { zh: '中文', en: … } and ['code', '中文', 'English'] rows.
-    for (const m of src.matchAll(/(?:\b(?:bi|tr|flat|pair)\(|\bzh:\s*)'([^'\\]*)'/g)) texts.add(m[1]);
+    for (const m of src.matchAll(/(?:\b(?:bi|tr|flat|pair|biMoney|flatMoney|moneyPair)\(|\bzh:\s*)'([^'\\]*)'/g)) texts.add(m[1]);
     for (const m of src.matchAll(/\[\s*'[\w-]+',\s*'([^'\\]*)',\s*'[^']*'\s*\]/g)) texts.add(m[1]);
   }
   return [...texts].filter((t) => CJK.test(t));
