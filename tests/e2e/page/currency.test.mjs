@@ -74,6 +74,8 @@ test('USD: each view shows the yuan figure ÷ the rate, the note names it, input
   const { page } = app;
   const yuan = await sample(page);
   const irr = await cardText(page, 'project_irr');
+  const units = () => page.$$eval('#param-form .f-unit', (nodes) => nodes.map((n) => n.textContent));
+  const yuanUnits = await units();
 
   await setField(page, 'display_ccy', '美元 USD');
   await cardChanges(page, 'total_investment', yuan.card);
@@ -93,9 +95,8 @@ test('USD: each view shows the yuan figure ÷ the rate, the note names it, input
   await openTab(page, 'scenarios');
   assert.match(await page.textContent('[data-compare="scenarios"] thead'), /万美元/);
   assert.match(await page.textContent('.field[data-key="benchmark_tariff"] .f-unit'), /元\/kWh/);
-  const inputUnits = await page.$$eval('#param-form .f-unit', (nodes) => nodes.map((n) => n.textContent));
-  assert.ok(inputUnits.some((u) => u.includes('万元')), 'money inputs show yuan units');
-  assert.deepEqual(inputUnits.filter((u) => /美元|USD/.test(u)), []);
+  assert.ok(yuanUnits.some((u) => u.includes('万元')), 'money inputs show yuan units');
+  assert.deepEqual(await units(), yuanUnits, 'input units do not follow the display currency');
   await openTab(page, 'overview');
 });
 
