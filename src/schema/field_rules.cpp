@@ -71,7 +71,7 @@ constexpr FieldRule kRules[] = {
 
 constexpr FieldHint kHints[] = {
     {"sculpt_dscr", "雕塑还款的目标 DSCR：每个还款年的还本付息 = 当年可偿债现金流 ÷ 本值；债务占比在此方式下为借款上限。", "Target DSCR of sculpted repayment: each repayment year's debt service = CFADS ÷ this value; the debt ratio becomes the borrowing cap."},
-    {"exchange_rate", "美元兑人民币汇率（元/美元）。默认使用联网实时汇率（1 美元 = 实时人民币），仅在离线且从未取到过实时值时用本参数兜底。", "USD/CNY rate. The live rate (1 USD = real-time CNY) is used by default; this value is only a fallback when offline and no live quote was ever fetched."},
+    {"exchange_rate", "美元兑人民币汇率（元/美元），用于以美元计的输入（如土地租金）。计价货币的换算不用它：那里用联网汇率、已保存的联网汇率或“我的汇率”。", "Yuan per US dollar, used for inputs priced in dollars (such as the land rent). Converting results to the display currency does not use it: that takes the live rate, the last saved live rate or “My Rate”."},
     {"fx_user_rate", "每单位计价货币折合多少元。填写后按此汇率换算所有结果；留空则用联网汇率或最近一次保存的联网汇率，两者都没有时结果保持人民币。", "Yuan per unit of the display currency. When given, every result is converted at this rate; when empty, the live rate or the last saved live rate is used, and without either the results stay in yuan."},
     {"storage_ratio", "储能配置比例（相对直流容量）。储能等效小时 = 比例 × 年充放天数 × 储能时长。", "Storage ratio vs DC capacity; storage equivalent hours = ratio × cycling days × duration."},
     {"storage_duration", "储能配置时长（小时）。同时用于储能 EPC 与租赁收入。", "Storage duration in hours; used by storage EPC and lease revenue."},
