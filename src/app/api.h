@@ -5,8 +5,10 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -199,6 +201,8 @@ class Api {
   Slot<const std::filesystem::path> current_path_;
   Slot<const Json> start_project_;  // the open_project answer of the file the program was started on
   Slot<const FxState> fx_;
+  std::atomic<double> fx_failed_at_{
+      -std::numeric_limits<double>::infinity()};  // time of the last failed fetch
   Slot<Dialogs> dialogs_;
   Slot<const Json> last_risk_;
   // Declared last: destroying it cancels and joins running risk jobs first.

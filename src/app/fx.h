@@ -14,6 +14,9 @@ namespace trevna::app {
 // Seconds a live table is served before it is fetched again.
 inline constexpr double FX_CACHE_SECONDS = 1800.0;
 inline constexpr double FX_TIMEOUT_SECONDS = 6.0;
+// Seconds after a failed fetch during which no call asks the service again
+// (unless forced): a silent host costs one timeout a minute, not one per compute.
+inline constexpr double FX_RETRY_SECONDS = 60.0;
 
 // The service address from the environment, without a trailing slash.
 std::string fx_service_base();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -411,14 +412,17 @@ std::shared_ptr<const FxState> Api::fx_state(bool force) {
       std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   std::shared_ptr<const FxState> held = fx_.load();
   if (!force && held && held->src == "live" && now - held->ts < FX_CACHE_SECONDS) return held;
-  if (auto rates = fetch_fx_rates()) {
+  const bool ask = force || now - fx_failed_at_.load() >= FX_RETRY_SECONDS;
+  if (auto rates = ask ? fetch_fx_rates() : std::nullopt) {
+    fx_failed_at_.store(-std::numeric_limits<double>::infinity());
     save_fx_rates(*rates, now);  // best effort: the table in memory is used all the same
     auto fresh = std::make_shared<const FxState>(FxState{std::move(*rates), now, "live"});
     fx_.store(fresh);
     return fresh;
   }
-  // A live table is kept however old (its time is not renewed, so the next
-  // call asks again); else the last live table saved on disk; otherwise the
+  if (ask) fx_failed_at_.store(now);
+  // A live table is kept however old (its time is not renewed, so a call
+  // after the retry pause asks again); else the last live table saved on disk; otherwise the
   // fallback, which is never served from cache.
   if (held && (held->src == "live" || held->src == "saved")) return held;
   if (auto saved = load_saved_fx_rates()) {
@@ -433,6 +437,7 @@ std::shared_ptr<const FxState> Api::fx_state(bool force) {
 }
 
 void Api::_set_fx(FxState state) {
+  fx_failed_at_.store(-std::numeric_limits<double>::infinity());
   fx_.store(std::make_shared<const FxState>(std::move(state)));
 }
 

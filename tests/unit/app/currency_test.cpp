@@ -148,15 +148,21 @@ TEST(ExchangeRates, LiveTableCachedRefetchedWhenStaleAndKeptWhenRefetchFails) {
   EXPECT_EQ(api.fx_rate()["usd_cny"], 7.3);
 }
 
-TEST(ExchangeRates, FallbackIsNeverServedFromCache) {
+TEST(ExchangeRates, AFailedFetchIsRememberedForAWhileAndAForcedOneAsksAgain) {
+  TempDir data;
   FxServer fx;
   fx.answer(200, "not json");
-  ScopedEnv env({{"TREVNA_FX_BASE", fx.base()}});
+  ScopedEnv env({{"TREVNA_FX_BASE", fx.base()}, {"XDG_DATA_HOME", data.path().string()}});
   Api api(TempDir().path());
   EXPECT_EQ(api.fx_rate()["source"], "fallback");
   fx.rates(7.25);
-  EXPECT_EQ(api.fx_rate()["source"], "live");
+  // A silent or broken service is not asked again by every compute.
+  EXPECT_EQ(api._ccy_scaler("USD"), std::nullopt);
+  EXPECT_EQ(api.fx_rate()["source"], "fallback");
+  EXPECT_EQ(fx.hits(), 1);
+  EXPECT_EQ(api.fx_rate(true)["source"], "live");
   EXPECT_EQ(fx.hits(), 2);
+  EXPECT_DOUBLE_EQ(api._ccy_scaler("USD").value(), 7.25);
 }
 
 TEST(ExchangeRates, PoisonedRepliesAreNotATable) {
