@@ -588,7 +588,7 @@ function marketHtml(live, compact) {
     <div class="m-facts"><span>${bi('数据日期', 'As of')}：<b>${esc(live.asof || '—')}</b></span>
       <span>${bi('抓取时间', 'Fetched')}：<b>${esc(fetched)}</b></span>
       ${compact ? '' : `<span>${bi('来源', 'Sources')}：${esc(sources)}</span>`}</div>
-    ${live.error ? `<div class="m-error">${esc(live.error)}</div>` : ''}
+    ${live.error ? `<div class="m-error">${esc(lang.message(live.error))}</div>` : ''}
     <div class="m-progress"></div>`;
 }
 
@@ -618,7 +618,7 @@ async function refreshMarket(holder) {
     renderMarket();
     const src = SOURCE_TEXT[live.source] || [live.source, live.source];
     if (live.source === 'live') status.toast('ok', `${bi('市场数据已更新', 'Market data updated')}（${esc(live.asof || '')}）`);
-    else status.toast('warn', `${bi('未能联网更新，使用', 'Could not refresh online; using')} ${bi(src[0], src[1])}${live.error ? '：' + esc(live.error) : ''}`, 8000);
+    else status.toast('warn', `${bi('未能联网更新，使用', 'Could not refresh online; using')} ${bi(src[0], src[1])}${live.error ? '：' + esc(lang.message(live.error)) : ''}`, 8000);
     await refreshCountry(form.getValue('wacc_country'));
     await runCompute();
   } catch (error) {
@@ -795,7 +795,7 @@ function exportSheets() {
 
 function setupExportDialog() {
   const labels = S.schema.choices.ui_lang || [];
-  const languages = [{ code: 'zh', label: '中文 (zh)' }].concat(labels.map((label) => ({ code: lang.langCode(label, ''), label })))
+  const languages = [{ code: 'zh', label: '中文 (zh)' }].concat(labels.map((label) => ({ code: lang.langCode(label, ''), label: form.languageLabel(label) })))
     .filter((l, i, all) => l.code && all.findIndex((x) => x.code === l.code) === i);
   const sub = lang.langCode(form.getValue('ui_lang2'), 'en');
   files.setupExport(el.exportDlg, exportSheets(), languages, {

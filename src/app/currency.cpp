@@ -131,7 +131,8 @@ std::string unit_text(std::string_view u, const Json& pack, std::string_view lan
   if (lang == "en") {
     std::string_view en = schema::en(u);
     if (en.empty()) en = unit_en_exact(u);
-    std::string out(en.empty() ? u : en);
+    std::optional<std::string> packed = en.empty() ? pack_text(pack, u) : std::nullopt;
+    std::string out = packed ? *packed : std::string(en.empty() ? u : en);
     replace_all(out, "CNY", code);
     return out;
   }
@@ -140,7 +141,8 @@ std::string unit_text(std::string_view u, const Json& pack, std::string_view lan
     return *t;
   }
   if (u.starts_with(kWan)) {
-    const std::string head = chinese_side(lang) ? "万" + std::string(cur_cn) : "10K " + std::string(code);
+    const std::string wan = lang == "zh-TW" ? "萬" : "万";
+    const std::string head = chinese_side(lang) ? wan + std::string(cur_cn) : "10K " + std::string(code);
     std::string_view rest = u.substr(kWan.size());
     std::string_view bare = rest.starts_with('/') ? rest.substr(1) : rest;
     std::string translated = bare.empty() ? std::string() : translate_rest(bare, pack);

@@ -38,10 +38,13 @@ function choiceOptions(key) {
   return labels.map((label, i) => ({ value: label, text: flat(label, en[i] || '', ' / ') }));
 }
 
-const HAN = /[\u3400-\u9fff]+/g;
 
 // Outside Chinese, a currency is named by the locale data beside its code, and
 // a language by its own name ("English 英语 (en)" -> "English — английский (en)").
+export function languageLabel(label) {
+  return selfNamedText('ui_lang', label);
+}
+
 function selfNamedText(key, label) {
   const { main } = languages();
   if (main === 'zh') return label;
@@ -51,7 +54,8 @@ function selfNamedText(key, label) {
   }
   const code = langCode(label, '');
   if (!code || code === 'none') return tr(label, label);
-  const own = label.replace(/\s*\([^)]*\)$/, '').replace(HAN, '').trim() || label.replace(/\s*\([^)]*\)$/, '');
+  const named = label.replace(/\s*\([^)]*\)$/, '');
+  const own = named.replace(/\s+[\u3400-\u9fff]+$/, '').trim() || named;
   const local = languageName(main, code);
   return `${own}${local && local !== own ? ' — ' + local : ''} (${code})`;
 }

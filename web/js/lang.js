@@ -36,10 +36,21 @@ export function languages() {
   return { main: state.main, sub: state.sub };
 }
 
+// The pack's text for a text holding numbers: each number stands for {0}, {1} …
+// in the key ("运营期 {0} 年") and goes back into the translation.
+const NUMBER = /[+-]?\d+(?:[.,]\d+)*%?/g;
+function patterned(pack, text) {
+  const numbers = [];
+  const key = text.replace(NUMBER, (m) => `{${numbers.push(m) - 1}}`);
+  return numbers.length && pack[key] ? pack[key].replace(/\{(\d+)\}/g, (_, i) => numbers[i]) : '';
+}
+
 function textIn(code, pack, zh, en) {
   if (!zh) return en || '';
   if (code === 'zh') return zh;
   if (pack[zh]) return pack[zh];
+  const numbered = patterned(pack, zh);
+  if (numbered) return numbered;
   if (code === 'zh-TW') return zh;
   return en || zh;
 }
@@ -92,6 +103,21 @@ export function flatMoney(zh, en, money, sep = ' · ') {
   const [main, sub] = moneyPair(zh, en, money);
   if (!sub) return main;
   return document.documentElement.dir === 'rtl' ? `\u2068${main}\u2069${sep}\u2068${sub}\u2069` : main + sep + sub;
+}
+
+// A message the back end wrote in Chinese from pieces (a head, "：", parts
+// between "；" or "　｜　"), in the main language: the whole text, or else each
+// piece, through the pack, numbers standing for {0}, {1} … in the key. A piece
+// the pack lacks stays as written.
+export function message(text) {
+  const s = String(text ?? '');
+  if (state.main === 'zh' || !s) return s;
+  const pack = state.mainPack;
+  if (pack[s]) return pack[s];
+  const wide = state.main === 'zh-TW' || state.main === 'ja';
+  const piece = (p) => pack[p] || patterned(pack, p) || p;
+  const mark = { '：': wide ? '：' : ': ', '；': wide ? '；' : '; ' };
+  return s.split(/([：；]|　｜　)/).map((p) => mark[p] || (p === '　｜　' ? p : piece(p))).join('');
 }
 
 // Main text only, for attributes and short places.

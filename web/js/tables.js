@@ -1,6 +1,6 @@
 // Annual statements and structured tables, drawn from their maps by type.
 import { esc, escLines } from './escape.js';
-import { bi, biLines, pair } from './lang.js';
+import { bi, biLines, languages, message, pair, tr } from './lang.js';
 
 function head(zh, en) {
   return bi(zh, en || '');
@@ -73,7 +73,7 @@ function matrixTable(t) {
 }
 
 function titled(t, inner) {
-  const footer = t.footer ? `<p class="table-footer">${escLines(t.footer)}</p>` : '';
+  const footer = t.footer ? `<p class="table-footer">${escLines(message(t.footer))}</p>` : '';
   return `<section class="struct" data-type="${esc(t.type)}"><h3>${bi(t.title, t.title_en)}</h3>
     <div class="scroll">${inner}</div>${footer}</section>`;
 }
@@ -86,10 +86,14 @@ export function structuredHtml(t) {
       return `<div class="combo"><h2 class="combo-title">${bi(t.title, t.title_en)}</h2>${
         (t.sections || []).map(structuredHtml).join('')}</div>`;
     case 'glossary': {
-      const cols = t.cols || [];
-      const colsEn = t.cols_en || [];
+      // Rows: term, English name, Chinese name, note. In another main language
+      // the Chinese name and the note are shown in that language.
+      const local = languages().main !== 'zh';
+      const cols = (t.cols || []).map((c, i) => (local && i === 2 ? '名称' : c));
+      const colsEn = (t.cols_en || []).map((c, i) => (local && i === 2 ? 'Name' : c));
+      const cell = (r, c, i) => (local && i === 2 ? tr(c, r[1]) : local && i === 3 ? tr(c, '') : c);
       const rows = (t.rows || []).map((r) =>
-        `<tr>${r.map((c, i) => `<td class="${i === 0 ? 'term' : ''}">${esc(c)}</td>`).join('')}</tr>`).join('');
+        `<tr>${r.map((c, i) => `<td class="${i === 0 ? 'term' : ''}">${esc(cell(r, c, i))}</td>`).join('')}</tr>`).join('');
       return titled(t, `<table class="grid glossary-table"><thead><tr>${
         cols.map((c, i) => `<th>${head(c, colsEn[i])}</th>`).join('')}</tr></thead><tbody>${rows}</tbody></table>`);
     }

@@ -70,7 +70,11 @@ function changedBy(config, chars) {
 // Han characters that are faults in the language: all of them, or those only Simplified Chinese writes.
 function badCharacters(code, texts) {
   const chars = [...new Set(texts.flatMap(([, t]) => t.match(HAN_ALL) || []))];
-  if (code === 'zh-TW') return changedBy('s2tw.json', chars);
+  if (code === 'zh-TW') {
+    // Changed by both the Taiwan and the Hong Kong conversion: 台 (台灣) is Traditional too.
+    const hk = changedBy('s2hk.json', chars);
+    return new Set([...changedBy('s2tw.json', chars)].filter((c) => hk.has(c)));
+  }
   if (code === 'ja') {
     // A Simplified character whose Traditional form is written differently in Japanese (费 → 費, 价 → 價 → 価);
     // 国 → 國 → 国 is Japanese as it is.
@@ -90,6 +94,8 @@ async function settle(page) {
 async function chooseLanguages(page, code) {
   await setField(page, 'ui_lang2', code === 'en' ? '无（单语言）' : LANGUAGES.en);
   await setField(page, 'ui_lang', LANGUAGES[code]);
+  // Toasts of the language before are not this language's texts.
+  await page.evaluate(() => document.querySelectorAll('#toasts > *').forEach((t) => t.remove()));
   await page.waitForFunction((want) => document.documentElement.lang === want, code === 'zh' ? 'zh-CN' : code, { timeout: 30000 });
   await settle(page);
 }
