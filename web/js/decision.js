@@ -2,7 +2,7 @@
 // editable become inputs; an edited price recomputes the item's amount, the
 // subtotals, the balances and the back-solved "Others" row on the page.
 import { esc, decodeRefs } from './escape.js';
-import { bi, biLines, languages, pair, tr } from './lang.js';
+import { bi, biLines, languages, pair, textOf, tr } from './lang.js';
 import { fmtNum, parseUserNumber } from './format.js';
 
 const GRID = 8;
@@ -85,6 +85,9 @@ function itemsOf(t) {
 
 // The amounts on the page are in ten-thousands of the display currency, so the
 // unit line names that unit (the builder's own line names thousands, "k").
+// The first block's banner: the project name and its fixed title, a line break, the same in English.
+const BANNER = /^(.*) \u6295\u8d44\u6784\u6210\u60c5\u51b5\n(.*) Investment Composition$/s;
+
 function unitRowText() {
   const c = currency || { unit: '万元', unit_en: '10K CNY', prefix: '元', code: 'CNY' };
   const code = c.code || 'CNY';
@@ -93,9 +96,10 @@ function unitRowText() {
     'Unit: {unit} · Prices in {prefix}/W (storage {prefix}/Wh)');
   // Chinese lines name the currency in Chinese; every other language gets the code.
   const { main: mainLang, sub: subLang } = languages();
-  const line = (text, lang) => (lang === 'zh' || lang === 'zh-TW'
-    ? fill(text, code === 'CNY' ? '人民币万元' : c.unit, c.prefix)
-    : fill(text, c.unit_en, code));
+  const line = (text, lang) => {
+    if (lang !== 'zh' && lang !== 'zh-TW') return fill(text, c.unit_en, code);
+    return fill(text, textOf(lang, code === 'CNY' ? '人民币万元' : c.unit, ''), c.prefix);
+  };
   return sub ? `${line(main, mainLang)}\n${line(sub, subLang)}` : line(main, mainLang);
 }
 
@@ -115,7 +119,14 @@ function cellHtml(row, cell, index, span) {
   let inner;
   // Only the builder's own head texts carry character references ("O&amp;M").
   const text = row.cls === 'subhead' ? decodeRefs(cell.t) : String(cell.t ?? '');
-  if (row.cls === 'unit-row') {
+  const banner = row.cls === 'banner' ? BANNER.exec(text) : null;
+  if (banner) {
+    // The project's name (the user's own text) stays as written; Chinese lines take the Chinese name.
+    const [main, sub] = pair('{name} 投资构成情况', '{name} Investment Composition');
+    const { main: mainLang, sub: subLang } = languages();
+    const named = (t, lang) => t.replace('{name}', lang === 'zh' || lang === 'zh-TW' ? banner[1] : banner[2]);
+    inner = `<span class="t-main"><bdi>${esc(named(main, mainLang))}</bdi></span>${sub ? `<span class="t-sub"><bdi>${esc(named(sub, subLang))}</bdi></span>` : ''}`;
+  } else if (row.cls === 'unit-row') {
     // Already in the chosen languages: main line, then the secondary line.
     const [main, sub] = unitRowText().split('\n');
     inner = `<span class="t-main"><bdi>${esc(main)}</bdi></span>${sub ? `<span class="t-sub"><bdi>${esc(sub)}</bdi></span>` : ''}`;
@@ -259,7 +270,7 @@ function recompute() {
   if (b3 && rate === 1) {
     const last = b3.parentElement.lastElementChild;
     if (last && last !== b3) {
-      last.innerHTML = esc(last.textContent.replace(/(Price\s+)-?[\d,]+\.\d+/, `$1${fmtNum(r.epcPrice * rate, 2)}`));
+      last.innerHTML = esc(last.textContent.replace(/-?[\d,]+\.\d+(?=\D*$)/, fmtNum(r.epcPrice * rate, 2)));
     }
   }
   root.dataset.edited = Object.keys(prices).length ? '1' : '';

@@ -38,7 +38,7 @@ export function languages() {
 
 // The pack's text for a text holding numbers: each number stands for {0}, {1} …
 // in the key ("运营期 {0} 年") and goes back into the translation.
-const NUMBER = /[+-]?\d+(?:[.,]\d+)*%?/g;
+const NUMBER = /\d{4}-\d{2}-\d{2}|[+-]?\d+(?:[.,]\d+)*%?/g;
 function patterned(pack, text) {
   const numbers = [];
   const key = text.replace(NUMBER, (m) => `{${numbers.push(m) - 1}}`);
@@ -53,6 +53,12 @@ function textIn(code, pack, zh, en) {
   if (numbered) return numbered;
   if (code === 'zh-TW') return zh;
   return en || zh;
+}
+
+// A text in the main or the secondary language.
+export function textOf(code, zh, en) {
+  const pack = code === state.main ? state.mainPack : code === state.sub ? state.subPack : {};
+  return textIn(code, pack, zh, en);
 }
 
 // [main text, secondary text or ''] of a Chinese text and its English form.
@@ -106,18 +112,19 @@ export function flatMoney(zh, en, money, sep = ' · ') {
 }
 
 // A message the back end wrote in Chinese from pieces (a head, "：", parts
-// between "；" or "　｜　"), in the main language: the whole text, or else each
+// between "；", "　｜　" or " · "), in the main language: the whole text, or else each
 // piece, through the pack, numbers standing for {0}, {1} … in the key. A piece
 // the pack lacks stays as written.
 export function message(text) {
   const s = String(text ?? '');
   if (state.main === 'zh' || !s) return s;
   const pack = state.mainPack;
-  if (pack[s]) return pack[s];
+  const whole = pack[s] || patterned(pack, s);
+  if (whole) return whole;
   const wide = state.main === 'zh-TW' || state.main === 'ja';
   const piece = (p) => pack[p] || patterned(pack, p) || p;
   const mark = { '：': wide ? '：' : ': ', '；': wide ? '；' : '; ' };
-  return s.split(/([：；]|　｜　)/).map((p) => mark[p] || (p === '　｜　' ? p : piece(p))).join('');
+  return s.split(/([：；]|　｜　| · )/).map((p) => mark[p] || (p === '　｜　' || p === ' · ' ? p : piece(p))).join('');
 }
 
 // Main text only, for attributes and short places.
@@ -148,7 +155,7 @@ export function bi(zh, en, cls = '') {
 // page's own texts, through the language packs; a leading section number
 // stays in front and is not part of the looked-up text.
 const CJK = /[\u3400-\u9fff]/;
-const NUMBERING = /^(\d+(?:\.\d+)*[.、]?\s+)([\u3400-\u9fff].*)$/s;
+const NUMBERING = /^(\d+(?:\.\d+)*[.、]?\s+)([A-Za-z\u3400-\u9fff].*)$/s;
 export function biLines(text) {
   const [first, ...rest] = String(text ?? '').split('\n');
   let en = rest.join('\n');

@@ -1,6 +1,7 @@
 // Annual statements and structured tables, drawn from their maps by type.
 import { esc, escLines } from './escape.js';
 import { bi, biLines, languages, message, pair, tr } from './lang.js';
+import { countryName } from './intl.js';
 
 function head(zh, en) {
   return bi(zh, en || '');
@@ -34,6 +35,16 @@ export function renderAnnual(container, name, table, ccy) {
       <thead><tr>${headCells}</tr></thead><tbody>${body}</tbody></table></div>`;
 }
 
+// A country of the reference data ("吉尔吉斯斯坦 Kyrgyzstan（B3）") by the
+// locale data in another main language, keeping its rating.
+const COUNTRY = /^[\u3400-\u9fff]+ ([A-Za-z][A-Za-z .,'’()-]*)（([A-Z][0-9]?)）$/;
+function cellHtml(text) {
+  const m = COUNTRY.exec(String(text ?? ''));
+  const { main } = languages();
+  if (!m || main === 'zh') return biLines(text);
+  return esc(`${countryName(main, m[1])} (${m[2]})`);
+}
+
 function defTable(t) {
   const cols = t.cols || [];
   const colsEn = t.cols_en || [];
@@ -41,7 +52,7 @@ function defTable(t) {
     if (row.section) return `<tr class="section"><td colspan="${cols.length}">${biLines(row.section)}</td></tr>`;
     const cells = row.cells.map((c, i) => {
       const cls = i === 1 ? numClass(c) : i === 0 ? 'item' : i === 3 ? 'note' : 'unit';
-      return `<td class="${cls}">${biLines(c)}</td>`;
+      return `<td class="${cls}">${cellHtml(c)}</td>`;
     }).join('');
     return `<tr class="${esc(row.cls || '')}">${cells}</tr>`;
   }).join('');

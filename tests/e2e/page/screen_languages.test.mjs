@@ -155,7 +155,9 @@ test('no visible Chinese in any interface language but Chinese', { timeout: 20 *
   const findings = [];
   for (const code of Object.keys(LANGUAGES)) {
     await chooseLanguages(page, code);
-    const texts = (await tour(page)).filter(([, text]) => HAN.test(text) && !data.has(text));
+    // The user's data inside a text ("100MW光伏项目 投资构成情况") is not looked at.
+    const texts = (await tour(page)).map(([where, text]) => [where, [...data].reduce((t, d) => t.replaceAll(d, ''), text)])
+      .filter(([, text]) => HAN.test(text));
     const bad = badCharacters(code, texts);
     const places = new Map(); // text -> first place it was seen (the form shows beside every tab)
     for (const [where, text] of texts) {
