@@ -6,8 +6,8 @@
 // Traditional Chinese, where Han characters belong, the fault is a character
 // that only Simplified Chinese writes (found with OpenCC's tables).
 //
-// Until every pack is complete the check reports what it finds without
-// failing; TREVNA_SCREEN_CHECK=strict makes a finding fail the test.
+// A finding fails the test, so that a text without its translations fails CI;
+// TREVNA_SCREEN_CHECK=report only lists the findings (to see what to translate).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -17,7 +17,7 @@ import { startApp, setField, openTab } from './harness.mjs';
 for (const name of ['TREVNA_FRED_BASE', 'TREVNA_DATALIB_BASE', 'TREVNA_RELAY_RAW', 'TREVNA_RELAY_CORS', 'TREVNA_RELAY_READER']) {
   process.env[name] ??= 'http://127.0.0.1:9';
 }
-const REPORT_ONLY = process.env.TREVNA_SCREEN_CHECK !== 'strict';
+const REPORT_ONLY = process.env.TREVNA_SCREEN_CHECK === 'report';
 
 const LANGUAGES = {
   'zh-TW': '繁體中文 (zh-TW)', en: 'English 英语 (en)', ru: 'Русский 俄语 (ru)', es: 'Español 西班牙语 (es)',
