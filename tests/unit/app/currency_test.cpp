@@ -97,6 +97,14 @@ TEST(UnitMap, MainAndSecondaryTextsWithAndWithoutPacks) {
   EXPECT_EQ(map["人/50MW"]["main"], "чел./50 МВт EUR");
   EXPECT_EQ(map["年"]["main"], "год");
   EXPECT_EQ(map["万元"]["main"], "10K EUR");
+
+  // English: the dictionary first, then the English pack for a unit it lacks; zh-TW writes 萬.
+  const Json en_pack = {{"倍", "x"}, {"年", "ignored"}};
+  const Json en_packed = unit_map_with_packs({"倍", "年"}, "en", "none", "CNY", "元", en_pack, none);
+  EXPECT_EQ(en_packed["倍"]["main"], "x");
+  EXPECT_EQ(en_packed["年"]["main"], "yr");
+  const Json tw = unit_map_with_packs({"万元/年"}, "zh-TW", "none", "USD", "美元", Json{{"年", "年"}}, none);
+  EXPECT_EQ(tw["万元/年"]["main"], "萬美元/年");
 }
 
 TEST(UnitMap, UnitListIsSortedAndIncludesTheFixedUnits) {
