@@ -59,6 +59,13 @@ Json ccy_json(const DisplayCurrency& d);
 
 class RiskJobs;
 
+// A comparison kept for the workbook: the parameter set it ran on (after the
+// market-data step, comparable with LastRun::params) and its figures.
+struct KeptComparison {
+  Json params;
+  Json figures;
+};
+
 struct SensDriver {
   std::string_view label;
   std::string_view label_en;
@@ -186,6 +193,9 @@ class Api {
   // `params` its parameter set after the market-data step, `start` when the
   // request began (for the elapsed time), `warnings` the form's legal but
   // unusual values (the result's own doubts are added).
+  // The kept comparisons that ran on `params`, for the workbook:
+  // {"scenarios", "sensitivity", "term"}, each null when none matches.
+  Json _comparisons_for(const Json& params) const;
   Json _payload(const Json& raw, const Json& params, const engine::ModelResult& m, const Json& live,
                 std::chrono::steady_clock::time_point start, std::vector<schema::Problem> warnings = {});
 
@@ -205,6 +215,11 @@ class Api {
       -std::numeric_limits<double>::infinity()};  // time of the last failed fetch
   Slot<Dialogs> dialogs_;
   Slot<const Json> last_risk_;
+  // The latest scenario comparison, driver and loan-tenor sensitivity, for
+  // the workbook of the case they ran on.
+  Slot<const KeptComparison> kept_scenarios_;
+  Slot<const KeptComparison> kept_sensitivity_;
+  Slot<const KeptComparison> kept_term_;
   // Declared last: destroying it cancels and joins running risk jobs first.
   std::shared_ptr<RiskJobs> risk_jobs_;
 };

@@ -44,9 +44,11 @@ constexpr Command kCommands[] = {
      "在新的桥接对象上运行一个操作并输出其 JSON 结果 / runs one bridge operation and prints its JSON result",
      run_call},
     {"export",
-     "trevna export --values FILE|- [--lang CODE] [--tables NAME,...] [--langs CODE,...] --out PATH",
-     "计算项目文件、方案或表单取值并写出工作簿（无对话框）/ computes the form values of a project file, "
-     "profile or JSON map and writes the workbook",
+     "trevna export --values FILE|- [--lang CODE] [--tables NAME,...] [--langs CODE,...] [--comparisons] "
+     "--out PATH",
+     "计算项目文件、方案或表单取值并写出工作簿（无对话框）；--comparisons 另运行情景对比与敏感性分析并写入 / "
+     "computes the form values of a project file, profile or JSON map and writes the workbook; --comparisons "
+     "also runs the scenario comparison and the sensitivities and writes their sheets",
      run_export},
     {"solve", "trevna solve [--values FILE|-] --target METRIC=VALUE --vary KEY [--payload]",
      "目标求解：求使指标达到目标值的表单参数取值 / goal seek: the value of one form field that brings a metric "
@@ -400,8 +402,13 @@ Json form_values(const std::string& source) {
 int run_export(const char* argv0, std::span<char* const> args) {
   std::string values, out, lang = "bi";
   Json tables = nullptr, langs = nullptr;
+  bool comparisons = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view flag = args[i];
+    if (flag == "--comparisons") {
+      comparisons = true;
+      continue;
+    }
     if (i + 1 >= args.size()) {
       std::cerr << "选项 " << flag << " 缺少取值\n";
       return 2;
@@ -424,16 +431,23 @@ int run_export(const char* argv0, std::span<char* const> args) {
   }
   if (values.empty() || out.empty()) {
     std::cerr << "用法：trevna export --values FILE|- [--lang CODE] [--tables NAME,...] [--langs CODE,...] "
-                 "--out PATH\n";
+                 "[--comparisons] --out PATH\n";
     return 2;
   }
   return exit_status_of([&] {
     Api api(asset_base_folder(argv0));
-    const Json computed = api.compute(form_values(values));
+    const Json form = form_values(values);
+    const Json computed = api.compute(form);
     if (computed.value("ok", false) != true) {
       std::cerr << computed.value("error", "") << '\n';
       return 2;
     }
+    if (comparisons)
+      for (const Json& answer : {api.scenarios(form), api.sensitivity(form), api.term_sensitivity(form)})
+        if (answer.value("ok", false) != true) {
+          std::cerr << answer.value("error", "") << '\n';
+          return 2;
+        }
     return print_answer(api.export_to(path_of(out), lang, tables, langs));
   });
 }

@@ -1,6 +1,7 @@
 // Scenario comparison, driver sensitivity and loan-term sensitivity: several
-// engine runs on variations of one request. They keep nothing and leave
-// `last` alone; amounts are in the display currency, like the compute payload's.
+// engine runs on variations of one request. They leave `last` alone and keep
+// only their latest figures (in 万元) for the workbook; amounts in the answers
+// are in the display currency, like the compute payload's.
 #include <cmath>
 #include <optional>
 #include <string>
@@ -87,9 +88,26 @@ Json named_refusal(std::string_view name, const InputError& e) {
   return refused;
 }
 
+// The parameter set a comparison ran on, as a compute of the same form keeps it.
+Json priced(const Json& base, const Json& live) {
+  Json params = base;
+  add_market_data(params, live);
+  return params;
+}
+
 }  // namespace
 
 const std::span<const SensDriver> SENS_DRIVERS{kDrivers};
+
+Json Api::_comparisons_for(const Json& params) const {
+  const auto figures = [&](const Slot<const KeptComparison>& slot) {
+    const std::shared_ptr<const KeptComparison> kept = slot.load();
+    return kept && kept->params == params ? kept->figures : Json();
+  };
+  return {{"scenarios", figures(kept_scenarios_)},
+          {"sensitivity", figures(kept_sensitivity_)},
+          {"term", figures(kept_term_)}};
+}
 
 Json Api::scenarios(const Json& raw, const Json& own) {
   return on_parameters(raw, [&](const Json& base) -> Json {
@@ -97,8 +115,18 @@ Json Api::scenarios(const Json& raw, const Json& own) {
     const Json own_list = own_scenario_list(raw, own);
     const DisplayCurrency d = display_currency(base);
     Json rows = Json::array();
+    Json figures = Json::array();
     auto add_row = [&](Json params, std::string_view name, std::string_view name_en) {
       const engine::Metrics x = run_with_market_data(params, *live).metrics;
+      figures.push_back({{"name", name},
+                         {"name_en", name_en},
+                         {"project_irr", x.project_irr},
+                         {"equity_irr", x.equity_irr},
+                         {"project_npv", x.project_npv},
+                         {"equity_npv", x.equity_npv},
+                         {"lcoe", x.lcoe},
+                         {"min_dscr", x.min_dscr},
+                         {"project_payback", x.project_payback}});
       rows.push_back({{"name", name},
                       {"name_en", name_en},
                       {"pirr", schema::fmt_pct(x.project_irr)},
@@ -129,6 +157,7 @@ Json Api::scenarios(const Json& raw, const Json& own) {
       }
       rows.back()["own"] = true;
     }
+    kept_scenarios_.store(std::make_shared<const KeptComparison>(priced(base, *live), std::move(figures)));
     Json answer = {{"ok", true}, {"rows", std::move(rows)}};
     if (d.wanted != "CNY") answer["ccy"] = ccy_json(d);
     return answer;
@@ -141,24 +170,36 @@ Json Api::sensitivity(const Json& raw) {
     Variations variations(base, *live);
     const DisplayCurrency d = display_currency(base);
     Json rows = Json::array();
+    Json kept_rows = Json::array();
     for (const auto& driver : kDrivers) {
       auto it = base.find(driver.key);
       const double value = (it != base.end() && it->is_number()) ? it->get<double>() : 0.0;
       if (!(std::abs(value) >= 1e-12)) continue;
       Json cells = Json::array();
+      Json kept_cells = Json::array();  // amounts in 万元
       for (double factor : SENS_FACTORS) {
         const engine::Metrics x = variations.run(driver.key, value * factor);
-        cells.push_back({{"irr", x.project_irr},
-                         {"mirr", x.mirr_project},
-                         {"eq_irr", x.equity_irr},
-                         {"npv", x.project_npv * d.scale},
-                         {"dscr", x.min_dscr}});
+        Json cell = {{"irr", x.project_irr},
+                     {"mirr", x.mirr_project},
+                     {"eq_irr", x.equity_irr},
+                     {"npv", x.project_npv},
+                     {"dscr", x.min_dscr}};
+        kept_cells.push_back(cell);
+        cell["npv"] = x.project_npv * d.scale;
+        cells.push_back(std::move(cell));
       }
+      kept_rows.push_back({{"label", driver.label},
+                           {"label_en", driver.label_en},
+                           {"key", driver.key},
+                           {"base", value},
+                           {"cells", std::move(kept_cells)}});
       rows.push_back({{"label", driver.label},
                       {"label_en", driver.label_en},
                       {"base", value},
                       {"cells", std::move(cells)}});
     }
+    kept_sensitivity_.store(
+        std::make_shared<const KeptComparison>(priced(base, *live), Json{{"rows", std::move(kept_rows)}}));
     Json levels = Json::array();
     for (auto level : SENS_LEVELS) levels.push_back(level);
     Json answer = {{"ok", true}, {"levels", std::move(levels)}, {"rows", std::move(rows)}};
@@ -181,6 +222,7 @@ Json Api::term_sensitivity(const Json& raw) {
                       {"emirr", x.mirr_equity},
                       {"dscr", x.min_dscr}});
     }
+    kept_term_.store(std::make_shared<const KeptComparison>(priced(base, *live), Json{{"rows", rows}}));
     return {{"ok", true}, {"rows", std::move(rows)}};
   });
 }

@@ -86,12 +86,13 @@ std::string failure_kind(const std::exception& e) {
 }
 
 // Writes the run's workbook; {ok, path, lang} or the failure.
-Json write_export(const LastRun& run, const Json& live, const std::filesystem::path& path,
-                  const ExportRequest& request, const std::filesystem::path& asset_base) {
+Json write_export(const LastRun& run, const Json& live, const Json& comparisons,
+                  const std::filesystem::path& path, const ExportRequest& request,
+                  const std::filesystem::path& asset_base) {
   const std::filesystem::path target = xport::with_xlsx_extension(path);
   try {
     const Json pack = schema::build_wacc_pack(run.m, live);
-    const xport::ExportRun source{run.m, run.params, live, pack};
+    const xport::ExportRun source{run.m, run.params, live, pack, &comparisons};
     xport::ExportOptions options;
     options.lang = request.lang;
     options.tables = request.tables;
@@ -126,7 +127,7 @@ Json Api::export_to(const std::filesystem::path& path, std::string_view lang, co
   if (const auto with_extension = xport::with_xlsx_extension(target);
       std::filesystem::exists(with_extension, ec) && !std::filesystem::is_regular_file(with_extension, ec))
     return failure("导出失败：" + path_text(with_extension) + " 不是普通文件");
-  return write_export(*run, *_live(), target, *request, asset_base_);
+  return write_export(*run, *_live(), _comparisons_for(run->params), target, *request, asset_base_);
 }
 
 Json Api::export_workbook(std::string_view lang, const Json& tables, const Json& langs) {
@@ -148,7 +149,7 @@ Json Api::export_workbook(std::string_view lang, const Json& tables, const Json&
   } catch (const std::exception&) {
     // A dialog that fails does not stop the export: it goes to the default place.
   }
-  return write_export(*run, *_live(), target, *request, asset_base_);
+  return write_export(*run, *_live(), _comparisons_for(run->params), target, *request, asset_base_);
 }
 
 }  // namespace trevna::app

@@ -1,5 +1,6 @@
 #include "export/export_names.h"
 
+#include <algorithm>
 #include <set>
 
 #include "export/languages.h"
@@ -51,7 +52,9 @@ std::string table_part(std::span<const std::string> tables) {
       if (c == ' ') c = '_';
     return name;
   }
-  if (!distinct.empty() && distinct.size() < ALL_SHEETS.size()) return "Selected_Tables";
+  const bool every_table =
+      std::ranges::all_of(ALL_SHEETS, [&](std::string_view t) { return distinct.contains(t); });
+  if (!distinct.empty() && !every_table) return "Selected_Tables";
   return "All_Tables";
 }
 

@@ -33,6 +33,8 @@ constexpr SheetName kSheetNames[] = {
     {"决策信息模版", "Decision Template"},
     {"LCOE计算表", "LCOE Calculation"},
     {"WACC计算表", "WACC Calculation"},
+    {"情景对比", "Scenarios"},
+    {"敏感性分析", "Sensitivity"},
 };
 
 constexpr std::string_view kAllSheets[] = {
@@ -55,6 +57,8 @@ constexpr std::string_view kAllSheets[] = {
     "LCOE计算表",
     "WACC计算表",
 };
+
+constexpr std::string_view kComparisonSheets[] = {"情景对比", "敏感性分析"};
 // clang-format on
 
 bool is_chinese_code(std::string_view code) {
@@ -66,6 +70,7 @@ bool is_chinese_code(std::string_view code) {
 const std::span<const LangVariant> LANGS{kLangs};
 const std::span<const SheetName> SHEET_EN{kSheetNames};
 const std::span<const std::string_view> ALL_SHEETS{kAllSheets};
+const std::span<const std::string_view> COMPARISON_SHEETS{kComparisonSheets};
 
 bool is_lang(std::string_view code) {
   return std::ranges::any_of(kLangs, [&](const LangVariant& l) { return l.code == code; });
@@ -76,7 +81,8 @@ std::string_view normalise_lang(std::string_view code) {
 }
 
 bool is_sheet_table(std::string_view table) {
-  return std::ranges::find(kAllSheets, table) != std::end(kAllSheets);
+  return std::ranges::find(kAllSheets, table) != std::end(kAllSheets) ||
+         std::ranges::find(kComparisonSheets, table) != std::end(kComparisonSheets);
 }
 
 std::string_view _sheet_name(std::string_view table, std::string_view /*lang*/) {

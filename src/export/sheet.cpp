@@ -1,5 +1,11 @@
 #include "export/sheet.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "export/layout.h"
+#include "schema/format.h"
+
 namespace trevna::xport {
 
 namespace styles {
@@ -62,6 +68,50 @@ void SheetModel::merge(int first_row, int first_col, int last_row, int last_col)
   merges.push_back({first_row, first_col, last_row, last_col});
 }
 
+Style number_style(NumberFormat format, int decimals, Style base) {
+  base.number = format;
+  base.decimals = static_cast<std::uint8_t>(std::clamp(decimals, 0, 10));
+  return base;
+}
+
+std::string number_format_code(const Style& style) {
+  const std::string places = style.decimals > 0 ? "." + std::string(style.decimals, '0') : std::string();
+  switch (style.number) {
+    case NumberFormat::Integer:
+      return "#,##0";
+    case NumberFormat::Decimal:
+      return "#,##0.00";
+    case NumberFormat::Fixed:
+      return "#,##0" + places;
+    case NumberFormat::Plain:
+      return "0" + places;
+    case NumberFormat::Percent:
+      return "0" + places + "%";
+    case NumberFormat::None:
+      break;
+  }
+  return {};
+}
+
+std::string shown_number(double x, const Style& style) {
+  if (!std::isfinite(x)) return schema::fmt_shortest(x);
+  switch (style.number) {
+    case NumberFormat::Integer:
+      return schema::fmt_fixed(x, 0);
+    case NumberFormat::Decimal:
+      return schema::fmt_fixed(x, 2);
+    case NumberFormat::Fixed:
+      return schema::fmt_fixed(x, style.decimals);
+    case NumberFormat::Plain:
+      return schema::fmt_fixed(x, style.decimals, false);
+    case NumberFormat::Percent:
+      return schema::fmt_fixed(x * 100.0, style.decimals, false) + "%";
+    case NumberFormat::None:
+      break;
+  }
+  return schema::fmt_general(x, 11);
+}
+
 std::string guard_formula(std::string text) {
   if (text.empty() || text.front() != '=') return text;
   const std::size_t first = text.find_first_not_of('=');
@@ -76,14 +126,16 @@ void finish_sheet(SheetModel& sheet) {
       if (!std::holds_alternative<std::monostate>(cell.value)) cell.style.border = true;
       const bool integer = std::holds_alternative<std::int64_t>(cell.value);
       const bool real = std::holds_alternative<double>(cell.value);
-      if (integer) cell.style.number = NumberFormat::Integer;
-      if (real) cell.style.number = NumberFormat::Decimal;
+      if (integer && cell.style.number == NumberFormat::None) cell.style.number = NumberFormat::Integer;
+      if (real && cell.style.number == NumberFormat::None) cell.style.number = NumberFormat::Decimal;
+      if (!integer && !real) cell.style.number = NumberFormat::None;
       if (band_row && (integer || real)) cell.style.fill = styles::kBandFill;
     }
   }
   for (const auto& m : sheet.merges)
     for (int r = m.first_row; r <= m.last_row; ++r)
       for (int c = m.first_col; c <= m.last_col; ++c) sheet.at(r, c).style.border = true;
+  fit_layout(sheet);
 }
 
 }  // namespace trevna::xport

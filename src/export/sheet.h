@@ -16,7 +16,11 @@ inline constexpr std::uint32_t kNoColor = 0xFFFFFFFFu;
 
 enum class HAlign : std::uint8_t { None, Left, Center, Right };
 enum class VAlign : std::uint8_t { None, Top, Center };
-enum class NumberFormat : std::uint8_t { None, Integer, Decimal };  // "#,##0", "#,##0.00"
+// How a figure is shown: Integer "#,##0", Decimal "#,##0.00", Fixed
+// "#,##0" with `decimals` decimals ("#,##0.0000" for 4), Plain the same
+// without thousands separators ("0.0"), Percent the fraction times 100 with
+// `decimals` decimals and "%" ("0.00%" for 2).
+enum class NumberFormat : std::uint8_t { None, Integer, Decimal, Fixed, Plain, Percent };
 
 struct Style {
   std::uint32_t fill = kNoColor;  // solid fill, RGB
@@ -28,6 +32,7 @@ struct Style {
   HAlign h = HAlign::None;
   VAlign v = VAlign::None;
   NumberFormat number = NumberFormat::None;
+  std::uint8_t decimals = 2;  // of Fixed and Percent
   bool operator==(const Style&) const = default;
 };
 
@@ -73,11 +78,19 @@ struct SheetModel {
   int row_count() const { return static_cast<int>(rows.size()); }
 };
 
+// A style showing figures as `format` with `decimals` decimals.
+Style number_style(NumberFormat format, int decimals, Style base = {});
+// The spreadsheet's format code of a style ("#,##0.0000", "0.00%"), empty for none.
+std::string number_format_code(const Style& style);
+// A figure as the spreadsheet shows it in that style (for measuring).
+std::string shown_number(double x, const Style& style);
+
 // The last touch every sheet gets: texts that begin with "=" become "＝" and
 // the text without its leading "=" (no cell may read as a formula); every
 // cell that holds a value, and every merged cell, gets the grid line; integers
-// get "#,##0", reals "#,##0.00"; on banded sheets the numeric cells of rows
-// 3, 5, 7, … get the band fill.
+// without a format of their own get "#,##0", reals "#,##0.00"; on banded
+// sheets the numeric cells of rows 3, 5, 7, … get the band fill; then the
+// columns and rows are fitted to their content (fit_layout, layout.h).
 void finish_sheet(SheetModel& sheet);
 
 // "=x" -> "＝x", "==x" -> "＝x"; other texts unchanged.

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <system_error>
 
 #include "export/languages.h"
 #include "export/translate.h"
@@ -28,7 +30,75 @@ double round_to(double x, int decimals) {
   return out;
 }
 
-// The header step: header style and a row 30 points high.
+// How many decimals `x` needs to show with six significant digits (at most
+// six).
+int decimals_needed(double x) {
+  const std::string text = schema::fmt_general(x);
+  if (text.find('e') != std::string::npos) return 6;
+  const std::size_t point = text.find('.');
+  return point == std::string::npos ? 0 : std::min(6, static_cast<int>(text.size() - point - 1));
+}
+
+// A figure written by a table builder as text ("1,234.50", "0.2858", "11.65%",
+// "−3.2"): its value and the format that shows it as written. Anything else
+// (a dash, a note, "11.10% ★") is not a figure.
+std::optional<std::pair<double, Style>> figure_of(std::string_view text, const Style& base) {
+  std::string digits;
+  std::size_t i = 0;
+  if (text.starts_with("-")) {
+    digits = "-";
+    i = 1;
+  } else if (text.starts_with("−")) {
+    digits = "-";
+    i = std::string_view("−").size();
+  }
+  int group = -1;  // digits since the last thousands separator; -1 before any separator
+  int lead = 0;
+  bool grouped = false;
+  for (; i < text.size() && text[i] != '.' && text[i] != '%' && text[i] != ' '; ++i) {
+    const char ch = text[i];
+    if (ch == ',') {
+      if (lead == 0 || (grouped ? group != 3 : lead > 3)) return std::nullopt;
+      grouped = true;
+      group = 0;
+    } else if (ch >= '0' && ch <= '9') {
+      digits += ch;
+      ++lead;
+      if (grouped) ++group;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (lead == 0 || (grouped && group != 3)) return std::nullopt;
+  int decimals = 0;
+  if (i < text.size() && text[i] == '.') {
+    digits += '.';
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++decimals) digits += text[i];
+    if (decimals == 0) return std::nullopt;
+  }
+  bool percent = false;
+  if (text.substr(i) == "%" || text.substr(i) == " %") {
+    percent = true;
+  } else if (i != text.size()) {
+    return std::nullopt;
+  }
+  double value = 0.0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) return std::nullopt;
+  if (percent) return std::pair{value / 100.0, number_style(NumberFormat::Percent, decimals, base)};
+  return std::pair{value, number_style(grouped ? NumberFormat::Fixed : NumberFormat::Plain, decimals, base)};
+}
+
+// Writes a structured-table text, as a number when it is a figure.
+void put_shown(SheetModel& s, int row, int col, std::string text, const Style& style = {}) {
+  if (auto figure = figure_of(text, style)) {
+    s.put(row, col, figure->first, figure->second);
+    return;
+  }
+  s.put(row, col, std::move(text), style);
+}
+
+// The header step: header style and a row at least 30 points high.
 void header_row(SheetModel& s, int row, const std::vector<std::string>& texts) {
   for (std::size_t c = 0; c < texts.size(); ++c) s.put(row, static_cast<int>(c), texts[c], styles::header());
   s.heights[row] = 30.0;
@@ -88,44 +158,100 @@ std::string choice_cell(const Json& value, const schema::Choice& choice, const S
   return label;
 }
 
-CellValue parameter_value(std::string_view key, const Json& value, std::string_view unit,
-                          const SheetContext& ctx) {
-  if (schema::param_kind(key) == "pct" && value.is_number())
-    return schema::fmt_general(value.get<double>() * 100.0) + " %";
+// A price per kWh, Wh or W: four decimals at least.
+bool is_price_unit(std::string_view unit) {
+  for (std::string_view per : {"元/kWh", "元/Wh", "元/Wp", "元/W"})
+    if (unit.starts_with(per)) return true;
+  return false;
+}
+
+// A parameter's value and how it is shown: percentages as fractions in a
+// percent format, prices with four decimals at least, money with separators,
+// other numbers with the decimals they have.
+std::pair<CellValue, Style> parameter_value(std::string_view key, const Json& value, std::string_view unit,
+                                            bool percent, const SheetContext& ctx, const Style& base) {
+  if (percent && value.is_number()) {
+    const double d = value.get<double>();
+    return {d, number_style(NumberFormat::Percent, decimals_needed(d * 100.0), base)};
+  }
   if (const schema::Choice* choice = schema::find_choice(key); choice && !value.is_null())
-    return choice_cell(value, *choice, ctx);
-  const bool money = ctx.converts && unit.starts_with("万元");
+    return {choice_cell(value, *choice, ctx), base};
+  const bool money = unit.starts_with("万元");
+  const double factor = money && ctx.converts ? 10.0 : 1.0;
   const bool fits_int64 =
       !value.is_number_unsigned() ||
       value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   if (value.is_number_integer() && fits_int64) {
     const auto i = value.get<std::int64_t>();
-    if (!money) return i;
+    const Style style = number_style(money ? NumberFormat::Integer : NumberFormat::Plain, 0, base);
+    if (factor == 1.0) return {i, style};
     constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 10;
-    return (i > kLimit || i < -kLimit) ? CellValue(static_cast<double>(i) * 10.0) : CellValue(i * 10);
+    return {(i > kLimit || i < -kLimit) ? CellValue(static_cast<double>(i) * 10.0) : CellValue(i * 10),
+            style};
   }
   if (value.is_number()) {
-    const double d = value.get<double>();
-    return money ? d * 10.0 : d;
+    const double d = value.get<double>() * factor;
+    int decimals = std::isfinite(d) ? decimals_needed(d) : 2;
+    if (is_price_unit(unit)) decimals = std::max(decimals, 4);
+    if (money) decimals = std::max(decimals, 2);
+    return {d, number_style(money ? NumberFormat::Fixed : NumberFormat::Plain, decimals, base)};
   }
-  if (value.is_boolean()) return value.get<bool>();
-  if (value.is_null()) return std::monostate{};
+  if (value.is_boolean()) return {value.get<bool>(), base};
+  if (value.is_null()) return {std::monostate{}, base};
   if (value.is_string()) {
     const std::string text = value.get<std::string>();
     if (ctx.lang == "en") {
       std::string_view english = english_of(text);
-      return english.empty() ? text : std::string(english);
+      return {english.empty() ? text : std::string(english), base};
     }
-    if (ctx.lang == "pair") return ctx.tr(text, true);
-    return text;
+    if (ctx.lang == "pair") return {ctx.tr(text, true), base};
+    return {text, base};
   }
   // A list (such as yearly rates) as its items separated by commas.
   if (value.is_array()) {
     std::string out;
     for (const auto& item : value) out += (out.empty() ? "" : ", ") + text_of(item);
-    return out;
+    return {out, base};
   }
-  return value.dump();
+  return {value.dump(), base};
+}
+
+// The market inputs the cost-of-capital step adds to the parameter set:
+// label, unit, and whether the value is a fraction shown as a percentage.
+struct MarketInput {
+  std::string_view key;
+  std::string_view label;
+  std::string_view unit;
+  bool percent;
+};
+// clang-format off
+constexpr MarketInput kMarketInputs[] = {
+    {"risk_free_rate_cny", "人民币 10 年期国债", "%", true},
+    {"risk_free_rate_usd", "美元 10 年期国债", "%", true},
+    {"risk_free_rate_local", "本币无风险利率", "%", true},
+    {"beta_u", "无杠杆 βu", "", false},
+    {"erp", "股权风险溢价 ERP", "%", true},
+    {"crp", "国别风险溢价 CRP", "%", true},
+    {"country_def_spread", "国别违约利差", "%", true},
+    {"credit_spread", "信用利差", "%", true},
+};
+// clang-format on
+
+const MarketInput* find_market_input(std::string_view key) {
+  for (const auto& input : kMarketInputs)
+    if (input.key == key) return &input;
+  return nullptr;
+}
+
+// A label in the workbook's language(s); in "bi" with its English line also
+// where the main dictionary has none.
+std::string parameter_label(std::string_view label, const SheetContext& ctx) {
+  std::string out = ctx.tr(std::string(label), true);
+  if (ctx.lang == "bi" && out.find('\n') == std::string::npos) {
+    const std::string english = _text_in("en", label, ctx.packs);
+    if (!english.empty() && english != label && !has_ideograph(english)) out += "\n" + english;
+  }
+  return out;
 }
 
 std::string parameter_unit(std::string_view unit, const SheetContext& ctx) {
@@ -139,7 +265,13 @@ std::string parameter_unit(std::string_view unit, const SheetContext& ctx) {
   return std::string(unit);
 }
 
-// ---- key metrics ------------------------------------------------------------
+// ---- key metrics and annual tables --------------------------------------------
+
+// Yearly rates held as fractions (depreciation, amortisation): shown as
+// percentages, since two decimals of the fraction would hide them.
+bool is_rate_column(std::string_view src) {
+  return src == "dep_rate" || src == "amort_rate";
+}
 
 enum class Shown { Percent, Rounded };
 
@@ -244,7 +376,7 @@ int write_block_row(SheetModel& s, int r, const Json& row, const SheetContext& c
       style.bold = true;
     }
     const Json& t = cell.is_object() && cell.contains("t") ? cell["t"] : Json();
-    s.put(r, c, ctx.tr(cell_text(t), false), style);
+    put_shown(s, r, c, ctx.tr(cell_text(t), false), style);
     if (span > 1) s.merge(r, c, r, c + span - 1);
     c += span;
   }
@@ -329,7 +461,7 @@ SheetModel combo_sheet(std::string name, const Json& table, const SheetContext& 
           continue;
         }
         c = 0;
-        for (const auto& v : cells_of(row)) s.put(r, c++, tr_cell(ctx, v, false));
+        for (const auto& v : cells_of(row)) put_shown(s, r, c++, tr_cell(ctx, v, false));
         ++r;
       }
       if (std::string footer = string_key(section, "footer"); !footer.empty())
@@ -358,7 +490,7 @@ SheetModel plain_sheet(std::string name, const Json& table, const SheetContext& 
       continue;
     }
     int c = 0;
-    for (const auto& v : cells_of(row)) s.put(r, c++, tr_cell(ctx, v, false));
+    for (const auto& v : cells_of(row)) put_shown(s, r, c++, tr_cell(ctx, v, false));
     ++r;
   }
   if (std::string footer = string_key(table, "footer"); !footer.empty())
@@ -394,26 +526,56 @@ std::string text_of(const Json& v) {
   return v.dump();
 }
 
+std::string unit_text(std::string_view unit, const SheetContext& ctx) {
+  return parameter_unit(unit, ctx);
+}
+
 SheetModel parameter_sheet(const Json& params, const SheetContext& ctx) {
   SheetModel s;
   s.name = std::string(_sheet_name("参数", ctx.lang));
   header_row(s, 0, {ctx.tr("参数", true), ctx.tr("取值", true), ctx.tr("单位", true)});
-  std::vector<std::string> keys;
-  if (params.is_object())
-    for (const auto& [key, _] : params.items()) keys.push_back(key);
-  std::ranges::sort(keys);
+  s.freeze = {1, 0};
 
   const Style label_style = with_alignment({}, HAlign::None, VAlign::Center, true);
   const Style cell_style = with_alignment({}, HAlign::None, VAlign::Center, false);
+  const auto has = [&](std::string_view key) { return params.is_object() && params.contains(key); };
   int r = 1;
-  for (const auto& key : keys) {
-    const schema::Field* field = schema::find_field(key);
-    const std::string_view unit = field ? field->unit : std::string_view{};
-    s.put(r, 0, field ? ctx.tr(field->label, true) : key, label_style);
-    s.put(r, 1, parameter_value(key, params[key], unit, ctx), cell_style);
-    s.put(r, 2, parameter_unit(unit, ctx), cell_style);
+  const auto put_row = [&](std::string label, std::string_view key, std::string_view unit, bool percent) {
+    s.put(r, 0, std::move(label), label_style);
+    auto [value, style] = parameter_value(key, params[std::string(key)], unit, percent, ctx, cell_style);
+    // A percentage shows its "%" itself; the unit column then says only what is more.
+    const bool shows_unit = style.number == NumberFormat::Percent && unit == "%";
+    s.put(r, 1, std::move(value), style);
+    s.put(r, 2, shows_unit ? std::string() : parameter_unit(unit, ctx), cell_style);
     ++r;
+  };
+  // The form's groups in form order, each under its title; the market inputs
+  // close the cost-of-capital group.
+  for (const auto& group : schema::GROUPS) {
+    const bool market =
+        std::ranges::any_of(group.fields, [](const auto& f) { return f.key == "wacc_country"; });
+    const bool any =
+        std::ranges::any_of(group.fields, [&](const auto& f) { return has(f.key); }) ||
+        (market && std::ranges::any_of(kMarketInputs, [&](const auto& m) { return has(m.key); }));
+    if (!any) continue;
+    s.put(r, 0, ctx.tr(std::string(group.title), true), styles::section());
+    s.merge(r, 0, r, 2);
+    ++r;
+    for (const auto& field : group.fields)
+      if (has(field.key) && schema::find_field(field.key) == &field)
+        put_row(parameter_label(field.label, ctx), field.key, field.unit,
+                field.kind == schema::FieldKind::Pct);
+    if (market)
+      for (const auto& input : kMarketInputs)
+        if (has(input.key)) put_row(parameter_label(input.label, ctx), input.key, input.unit, input.percent);
   }
+  // Keys the form does not know, by name.
+  std::vector<std::string> others;
+  if (params.is_object())
+    for (const auto& [key, _] : params.items())
+      if (!schema::find_field(key) && !find_market_input(key)) others.push_back(key);
+  std::ranges::sort(others);
+  for (const auto& key : others) put_row(key, key, {}, schema::param_kind(key) == "pct");
   set_widths(s, {36, 24, 18});
   return s;
 }
@@ -440,15 +602,15 @@ SheetModel metrics_sheet(const engine::ModelResult& m, const SheetContext& ctx) 
     }
     const bool money = row.label.find("（万元）") != std::string_view::npos;
     const double v = row.value(m) * (money ? ctx.factor : 1.0);
-    CellValue value;
-    if (!std::isfinite(v))
-      value = std::string(schema::DASH);
-    else if (row.shown == Shown::Percent)
-      value = schema::fmt_fixed(v * 100.0, row.decimals, false) + "%";
-    else
-      value = round_to(v, row.decimals);
+    const bool found = std::isfinite(v);
     s.put(r, 0, std::move(label), label_style);
-    s.put(r, 1, std::move(value));
+    if (!found)
+      s.put(r, 1, std::string(schema::DASH));
+    else if (row.shown == Shown::Percent)
+      s.put(r, 1, round_to(v, row.decimals + 2), number_style(NumberFormat::Percent, row.decimals));
+    else
+      s.put(r, 1, round_to(v, row.decimals),
+            number_style(money ? NumberFormat::Decimal : NumberFormat::Fixed, row.decimals));
     ++r;
   }
   set_widths(s, {36, 20});
@@ -477,16 +639,19 @@ SheetModel annual_sheet(const engine::ModelResult& m, const schema::ExtraSeries&
     for (std::size_t c = 0; c < table.cols.size(); ++c) {
       const auto& col = table.cols[c];
       const double v = schema::resolve_value(m, extra, col.src, i);
-      CellValue value;
+      const int row = i + 1;
+      const int at = static_cast<int>(c);
       if (!std::isfinite(v)) {
-        value = std::monostate{};
+        s.put(row, at, std::monostate{});
       } else if ((col.kind == "int" || col.kind == "op") && std::fabs(v) < 9e15) {
-        value = static_cast<std::int64_t>(std::trunc(v));
+        s.put(row, at, static_cast<std::int64_t>(std::trunc(v)));
+      } else if (is_rate_column(col.src)) {
+        s.put(row, at, round_to(v, 4), number_style(NumberFormat::Percent, 2));
+      } else if (col.kind == "f4" || col.kind == "raw4") {
+        s.put(row, at, round_to(money[c] ? v * ctx.factor : v, 4), number_style(NumberFormat::Fixed, 4));
       } else {
-        const int decimals = (col.kind == "f4" || col.kind == "raw4") ? 4 : 2;
-        value = round_to(money[c] ? v * ctx.factor : v, decimals);
+        s.put(row, at, round_to(money[c] ? v * ctx.factor : v, 2));
       }
-      s.put(i + 1, static_cast<int>(c), std::move(value));
     }
   }
   s.freeze = {1, 2};

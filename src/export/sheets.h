@@ -44,4 +44,18 @@ SheetModel annual_sheet(const engine::ModelResult& m, const schema::ExtraSeries&
 // plain table of columns and rows.
 SheetModel structured_sheet(std::string name, const Json& table, const SheetContext& ctx);
 
+// The scenario comparison ("情景对比"): the rows the bridge kept, each
+// {name, name_en, project_irr, equity_irr, project_npv, equity_npv, lcoe,
+// min_dscr, project_payback}, amounts in 万元.
+SheetModel scenario_sheet(const Json& rows, const SheetContext& ctx);
+// The sensitivities ("敏感性分析"): the driver sensitivity ({rows: [{label,
+// label_en, key, base, cells: [{irr, mirr, eq_irr, npv, dscr} × 3]}]}) and the
+// loan-tenor sensitivity ({rows: [{term, pirr, pmirr, eirr, emirr, dscr}]});
+// either may be null.
+SheetModel sensitivity_sheet(const Json& drivers, const Json& tenors, const SheetContext& ctx);
+
+// A parameter unit in the workbook's language(s), "万元" as "k" where the
+// variant shows thousands.
+std::string unit_text(std::string_view unit, const SheetContext& ctx);
+
 }  // namespace trevna::xport

@@ -20,12 +20,16 @@ std::set<std::string_view> wanted_tables(const std::vector<std::string>& tables)
   std::set<std::string_view> wanted;
   if (tables.empty()) {
     wanted.insert(ALL_SHEETS.begin(), ALL_SHEETS.end());
+    wanted.insert(COMPARISON_SHEETS.begin(), COMPARISON_SHEETS.end());
     return wanted;
   }
   std::vector<std::string> unknown;
   for (const auto& name : tables) {
-    if (is_sheet_table(name))
-      wanted.insert(*std::ranges::find(ALL_SHEETS, name));
+    if (auto it = std::ranges::find(ALL_SHEETS, name); it != ALL_SHEETS.end())
+      wanted.insert(*it);
+    else if (auto comparison = std::ranges::find(COMPARISON_SHEETS, name);
+             comparison != COMPARISON_SHEETS.end())
+      wanted.insert(*comparison);
     else
       unknown.push_back(name);
   }
@@ -36,6 +40,14 @@ std::set<std::string_view> wanted_tables(const std::vector<std::string>& tables)
     throw InputError("ValueError", message);
   }
   return wanted;
+}
+
+// A comparison the run has, or null.
+const Json& comparison(const ExportRun& run, const char* name) {
+  static const Json none;
+  if (run.comparisons == nullptr || !run.comparisons->is_object()) return none;
+  auto it = run.comparisons->find(name);
+  return it == run.comparisons->end() ? none : *it;
 }
 
 }  // namespace
@@ -70,6 +82,20 @@ std::vector<SheetModel> build_workbook_sheets(const ExportRun& run, const Export
   if (is_wanted("WACC计算表")) {
     if (!run.wacc_pack.is_object()) throw InputError("ValueError", "缺少 WACC计算表 的数据");
     sheets.push_back(structured_sheet(sheet_name("WACC计算表"), run.wacc_pack, ctx));
+  }
+
+  // The comparisons: always when asked for by name, otherwise when run.
+  const bool all = options.tables.empty();
+  const Json& scenarios = comparison(run, "scenarios");
+  if (is_wanted("情景对比") && (!scenarios.is_null() || !all)) {
+    if (scenarios.is_null()) throw InputError("ValueError", "尚未运行情景对比");
+    sheets.push_back(scenario_sheet(scenarios, ctx));
+  }
+  const Json& drivers = comparison(run, "sensitivity");
+  const Json& tenors = comparison(run, "term");
+  if (is_wanted("敏感性分析") && (!drivers.is_null() || !tenors.is_null() || !all)) {
+    if (drivers.is_null() && tenors.is_null()) throw InputError("ValueError", "尚未运行敏感性分析");
+    sheets.push_back(sensitivity_sheet(drivers, tenors, ctx));
   }
 
   for (auto& sheet : sheets) finish_sheet(sheet);

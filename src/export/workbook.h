@@ -19,6 +19,10 @@ struct ExportRun {
   const Json& params;     // the parameter set of the run, as kept with it
   const Json& live;       // the live market data record the pack was built from, or null
   const Json& wacc_pack;  // the "combo" table of the cost-of-capital build-up, or null
+  // The comparisons run on this case, or null: {"scenarios": rows,
+  // "sensitivity": answer, "term": answer}, each member null when not run
+  // (forms in sheets.h).
+  const Json* comparisons = nullptr;
 };
 
 struct ExportOptions {
@@ -28,10 +32,12 @@ struct ExportOptions {
   std::filesystem::path packs;      // folder of the interface translation tables (web/i18n); empty: none
 };
 
-// The wanted sheets, built and finished, in workbook order. Throws InputError
-// ("ValueError") for table names outside ALL_SHEETS — message "未知表格："
-// with the unknown names sorted and joined by "、" — and when the
-// cost-of-capital sheet is wanted without its pack.
+// The wanted sheets, built and finished, in workbook order. Without a table
+// list, every sheet of ALL_SHEETS and the comparison sheets the run has.
+// Throws InputError ("ValueError") for unknown table names — message
+// "未知表格：" with the unknown names sorted and joined by "、" — and when
+// the cost-of-capital sheet is wanted without its pack or a comparison sheet
+// without its comparison.
 std::vector<SheetModel> build_workbook_sheets(const ExportRun& run, const ExportOptions& options = {});
 
 // Builds the sheets and writes them to `path` (temporary file, then rename):

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -30,7 +31,7 @@ struct StyleHash {
     h = h * 31u + (static_cast<std::size_t>(s.bold) | static_cast<std::size_t>(s.italic) << 1 |
                    static_cast<std::size_t>(s.wrap) << 2 | static_cast<std::size_t>(s.border) << 3);
     h = h * 31u + static_cast<std::size_t>(s.h) * 7u + static_cast<std::size_t>(s.v) * 3u +
-        static_cast<std::size_t>(s.number);
+        static_cast<std::size_t>(s.number) * 11u + s.decimals;
     return h;
   }
 };
@@ -80,8 +81,7 @@ class Formats {
       case VAlign::None:
         break;
     }
-    if (s.number == NumberFormat::Integer) format_set_num_format(f, "#,##0");
-    if (s.number == NumberFormat::Decimal) format_set_num_format(f, "#,##0.00");
+    if (const std::string code = number_format_code(s); !code.empty()) format_set_num_format(f, code.c_str());
     cache_.emplace(s, f);
     return f;
   }
@@ -117,6 +117,25 @@ void write_cell(lxw_worksheet* ws, int r, int c, const Cell& cell, lxw_format* f
   check(err, "单元格");
 }
 
+// Printing: wide sheets print across the page, sheets that fit one page
+// width at a readable size are scaled to it, and frozen header rows repeat on
+// every printed page.
+void print_setup(lxw_worksheet* ws, const SheetModel& sheet) {
+  constexpr double kPortraitWidth = 100.0;  // column units a portrait page holds at full size
+  constexpr double kFitWidth = 150.0;       // beyond this, scaling to one page width would be too small
+  int columns = 0;
+  for (const auto& row : sheet.rows) columns = std::max(columns, static_cast<int>(row.size()));
+  double total = 0.0;
+  for (int c = 0; c < columns; ++c) {
+    auto it = sheet.widths.find(c);
+    total += it == sheet.widths.end() ? 8.43 : it->second;
+  }
+  if (total > kPortraitWidth) worksheet_set_landscape(ws);
+  if (total <= kFitWidth) worksheet_fit_to_pages(ws, 1, 0);
+  if (sheet.freeze && sheet.freeze->first > 0)
+    check(worksheet_repeat_rows(ws, 0, row_of(sheet.freeze->first - 1)), "打印标题行");
+}
+
 void write_sheet(lxw_workbook* wb, Formats& formats, const SheetModel& sheet) {
   lxw_worksheet* ws = workbook_add_worksheet(wb, sheet.name.c_str());
   if (ws == nullptr) fail("工作簿写入失败：无法添加工作表 " + sheet.name);
@@ -126,6 +145,7 @@ void write_sheet(lxw_workbook* wb, Formats& formats, const SheetModel& sheet) {
   for (const auto& [row, height] : sheet.heights)
     check(worksheet_set_row(ws, row_of(row), height, nullptr), "行高");
   if (sheet.freeze) worksheet_freeze_panes(ws, row_of(sheet.freeze->first), col_of(sheet.freeze->second));
+  print_setup(ws, sheet);
 
   // Cells inside a merged range, other than its first, are written by the merge.
   std::vector<std::vector<bool>> covered(sheet.rows.size());

@@ -8,6 +8,7 @@
 #include "app/app_info.h"
 #include "app/cli.h"
 #include "schema/coerce.h"
+#include "export/reader.h"
 #include "unit/app/app_testing.h"
 #include "unit/app/limit_cases.h"
 
@@ -107,6 +108,14 @@ TEST(CommandLine, ExportWritesTheWorkbookOfAProjectFile) {
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.err, "未知表格：甲\n");
   EXPECT_EQ(run({"export", "--out", "x"}).status, 2);
+
+  // --comparisons runs them first, so their sheets follow.
+  const Outcome compared = run({"export", "--values", (folder.path() / "p.trevnamodel").string(), "--tables",
+                                "核心指标,情景对比,敏感性分析", "--comparisons", "--out",
+                                (folder.path() / "c.xlsx").string()});
+  EXPECT_EQ(compared.status, 0) << compared.err;
+  EXPECT_EQ(xport::read_workbook(folder.path() / "c.xlsx").sheet_names(),
+            (std::vector<std::string>{"Key Metrics", "Scenarios", "Sensitivity"}));
 }
 
 TEST(CommandLine, ExportRefusesWhatIsNotAProjectAndNeverWritesBesideTheNamedTarget) {

@@ -85,6 +85,30 @@ TEST_F(Export, PairWithoutListTakesTheRunsInterfaceLanguages) {
   EXPECT_TRUE(dialogs->suggested.ends_with("_zh_en.xlsx")) << dialogs->suggested;
 }
 
+TEST_F(Export, ComparisonsOfTheExportedCaseAddTheirSheets) {
+  const Json request = default_request(api);
+  computed();
+  ASSERT_EQ(api.scenarios(request)["ok"], true);
+  ASSERT_EQ(api.term_sensitivity(request)["ok"], true);
+  const auto target = home.path() / "all.xlsx";
+  ASSERT_EQ(api.export_to(target)["ok"], true);
+  std::vector<std::string> names = sheets(path_text(target));
+  ASSERT_EQ(names.size(), 20u);
+  EXPECT_EQ(names[18], "Scenarios");
+  EXPECT_EQ(names[19], "Sensitivity");
+  const xport::ReadWorkbook book = xport::read_workbook(target);
+  EXPECT_EQ(book.sheet("Scenarios")->used_rows(), 4);  // header and three presets
+  // Asked for by name, a comparison that was not run is refused.
+  const Json refused = api.export_to(home.path() / "s.xlsx", "bi", "敏感性分析");
+  ASSERT_EQ(refused["ok"], true) << refused.dump();  // the tenor sensitivity was run
+  // Another case: the kept comparisons belong to the old one and stay out.
+  computed({{"debt_ratio", "60"}});
+  ASSERT_EQ(api.export_to(target)["ok"], true);
+  EXPECT_EQ(sheets(path_text(target)).size(), 18u);
+  const Json missing = api.export_to(home.path() / "t.xlsx", "bi", "情景对比");
+  EXPECT_EQ(missing["error"], "导出失败：ValueError: 尚未运行情景对比");
+}
+
 TEST_F(Export, WriteFailureIsReportedAndLeavesNoFile) {
   computed();
   const auto target = home.path() / "missing" / "x.xlsx";

@@ -50,6 +50,7 @@ TEST(OpenpyxlCheck, ExportedWorkbooksReadBackAsWritten) {
   if (!openpyxl_available()) GTEST_SKIP() << "python3-openpyxl is not installed";
   SampleRun sample;
   sample.wacc_pack["sections"][2]["footer"] = "=A1 行＝债务成本";
+  sample.comparisons = testing::sample_comparisons();
   const std::string script = std::string(TREVNA_SOURCE_DIR) + "/tests/tools/check_workbook.py";
   const Case cases[] = {
       {"bi", {}, {}, 1.0},
@@ -67,6 +68,8 @@ TEST(OpenpyxlCheck, ExportedWorkbooksReadBackAsWritten) {
     for (auto table : ALL_SHEETS)
       if (c.tables.empty() || std::ranges::find(c.tables, table) != c.tables.end())
         names.push_back(std::string(_sheet_name(table)));
+    if (c.tables.empty())
+      for (auto table : COMPARISON_SHEETS) names.push_back(std::string(_sheet_name(table)));
     const bool wacc = c.tables.empty() || std::ranges::find(c.tables, "WACC计算表") != c.tables.end();
     Json expected = {{"path", path.string()},
                  {"lang", c.lang},

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/json.h"
@@ -115,16 +116,56 @@ inline Json sample_wacc_pack() {
           {"sections", Json::array({steps, compare, sens})}};
 }
 
+// Comparisons as the bridge keeps them: three scenarios, two drivers, seven tenors.
+inline Json sample_comparisons() {
+  Json scenarios = Json::array();
+  const char* names[][2] = {{"基准", "Base"}, {"保守", "Conservative"}, {"乐观", "Optimistic"}};
+  for (int i = 0; i < 3; ++i)
+    scenarios.push_back({{"name", names[i][0]},
+                         {"name_en", names[i][1]},
+                         {"project_irr", 0.0712 + 0.01 * i},
+                         {"equity_irr", 0.1325 + 0.02 * i},
+                         {"project_npv", 12345.678 * i},
+                         {"equity_npv", 2345.6 * i},
+                         {"lcoe", 0.28581},
+                         {"min_dscr", 1.2345},
+                         {"project_payback", 9.87}});
+  Json drivers = Json::array();
+  for (auto [label, label_en, key, base] :
+       {std::tuple{"电价（PPA）", "Price (PPA)", "benchmark_tariff", 0.4015},
+        std::tuple{"债务比例", "Debt ratio", "debt_ratio", 0.7}}) {
+    Json cells = Json::array();
+    for (double f : {0.9, 1.0, 1.1})
+      cells.push_back({{"irr", 0.07 * f},
+                       {"mirr", 0.06 * f},
+                       {"eq_irr", 0.13 * f},
+                       {"npv", 10000.0 * f},
+                       {"dscr", 1.3 * f}});
+    drivers.push_back(
+        {{"label", label}, {"label_en", label_en}, {"key", key}, {"base", base}, {"cells", cells}});
+  }
+  Json tenors = Json::array();
+  for (int term : {5, 8, 10, 12, 15, 18, 20})
+    tenors.push_back({{"term", term},
+                      {"pirr", 0.07},
+                      {"pmirr", 0.06},
+                      {"eirr", 0.12 + term * 0.001},
+                      {"emirr", 0.1},
+                      {"dscr", 1.1 + term * 0.01}});
+  return {{"scenarios", scenarios}, {"sensitivity", {{"rows", drivers}}}, {"term", {{"rows", tenors}}}};
+}
+
 // A run with everything an export needs, kept alive together.
 struct SampleRun {
   engine::ModelResult m;
   Json params;
   Json live = nullptr;
   Json wacc_pack;
+  Json comparisons;  // null: none
 
   explicit SampleRun(const Json& overrides = Json::object())
       : m(engine::compute(overrides)), params(full_params(m)), wacc_pack(sample_wacc_pack()) {}
-  ExportRun run() const { return {m, params, live, wacc_pack}; }
+  ExportRun run() const { return {m, params, live, wacc_pack, &comparisons}; }
 };
 
 // A new folder under the system's temporary folder, removed with its content.

@@ -9,6 +9,7 @@
 
 #include "engine/errors.h"
 #include "export/languages.h"
+#include "export/layout.h"
 #include "export/reader.h"
 #include "export/sheets.h"
 #include "export/translate.h"
@@ -213,20 +214,22 @@ int row_of_label(const SheetModel& s, std::string_view label) {
   return -1;
 }
 
-TEST(ExportSheets, ParameterSheetWritesValuesUnitsAndChoicesPerVariant) {
-  Json params = {{"storage_ratio", 0.0841}, {"land_comp_annual", 180}, {"gen_type", "pv"},
-                 {"om_mode", 2.0},          {"zz_unknown", "备注"},    {"dc_mw", 125.0}};
+TEST(ExportSheets, ParameterSheetFollowsTheFormWithValuesUnitsAndChoicesPerVariant) {
+  Json params = {
+      {"storage_ratio", 0.0841}, {"land_comp_annual", 180}, {"gen_type", "pv"},           {"om_mode", 2.0},
+      {"zz_unknown", "备注"},    {"dc_mw", 125.0},          {"benchmark_tariff", 0.4015}, {"erp", 0.0423}};
   struct Case {
     std::string lang;
-    std::string ratio_label, comp_unit, gen_label, om_label;
+    std::string ratio_label, comp_unit, gen_label, om_label, erp_label, first_group;
     CellValue comp;
   };
   const Case cases[] = {
       {"bi", "储能配置比例\nStorage Ratio", "万元/年", "光伏 / Solar PV", "外委 / Outsourced",
-       std::int64_t{180}},
-      {"zh-CN", "储能配置比例", "万元/年", "光伏", "外委", std::int64_t{180}},
-      {"en", "Storage Ratio", "k CNY/yr", "Solar PV", "Outsourced", std::int64_t{1800}},
-      {"zh-TW", "儲能配置比例", "k/年", "光伏", "外委", std::int64_t{1800}},
+       "股权风险溢价 ERP\nEquity Risk Premium ERP", "基本情形\nGeneral", std::int64_t{180}},
+      {"zh-CN", "储能配置比例", "万元/年", "光伏", "外委", "股权风险溢价 ERP", "基本情形", std::int64_t{180}},
+      {"en", "Storage Ratio", "k CNY/yr", "Solar PV", "Outsourced", "Equity Risk Premium ERP", "General",
+       std::int64_t{1800}},
+      {"zh-TW", "儲能配置比例", "k/年", "光伏", "外委", "股權風險溢價 ERP", "基本情形", std::int64_t{1800}},
   };
   const SampleRun& run = pv_run();
   for (const auto& c : cases) {
@@ -234,20 +237,28 @@ TEST(ExportSheets, ParameterSheetWritesValuesUnitsAndChoicesPerVariant) {
     const ExportRun r{run.m, params, run.live, run.wacc_pack};
     const auto sheets = build_workbook_sheets(r, {c.lang, {"参数"}, {}, {}});
     const SheetModel& s = sheets.front();
-    ASSERT_EQ(s.row_count(), 7);
-    EXPECT_EQ(s.freeze, std::nullopt);
-    EXPECT_EQ(s.heights.at(0), 30.0);
-    const int ratio = row_of_label(s, c.ratio_label);
-    ASSERT_GT(ratio, 0);
-    EXPECT_EQ(std::get<std::string>(value_at(s, ratio, 1)), "8.41 %");
-    // Rows follow the key order: dc_mw, gen_type, land_comp_annual, om_mode, storage_ratio, zz_unknown.
-    EXPECT_EQ(ratio, 5);
-    EXPECT_EQ(value_at(s, 3, 1), c.comp);
-    EXPECT_EQ(std::get<std::string>(value_at(s, 3, 2)), c.comp_unit);
-    EXPECT_EQ(std::get<std::string>(value_at(s, 2, 1)), c.gen_label);
-    EXPECT_EQ(std::get<std::string>(value_at(s, 4, 1)), c.om_label);
-    EXPECT_EQ(std::get<std::string>(value_at(s, 6, 0)), "zz_unknown");
-    EXPECT_EQ(value_at(s, 1, 1), CellValue(125.0));  // DC capacity is not money
+    // Header, four group titles, eight rows: the form's groups in form order,
+    // the market inputs in the cost-of-capital group, unknown keys last by name.
+    ASSERT_EQ(s.row_count(), 13);
+    EXPECT_GE(s.heights.at(0), 30.0);
+    EXPECT_EQ(std::get<std::string>(value_at(s, 1, 0)), c.first_group);
+    EXPECT_EQ(s.rows[1][0].style.fill, styles::kSectionFill);
+    EXPECT_EQ(row_of_label(s, c.ratio_label), 2);
+    EXPECT_EQ(value_at(s, 2, 1), CellValue(0.0841));
+    EXPECT_EQ(number_format_code(s.rows[2][1].style), "0.00%");
+    EXPECT_EQ(std::get<std::string>(value_at(s, 3, 1)), c.gen_label);
+    EXPECT_EQ(value_at(s, 5, 1), CellValue(0.4015));
+    EXPECT_EQ(number_format_code(s.rows[5][1].style), "0.0000");  // a price keeps its four decimals
+    EXPECT_EQ(std::get<std::string>(value_at(s, 7, 1)), c.om_label);
+    EXPECT_EQ(value_at(s, 8, 1), c.comp);
+    EXPECT_EQ(number_format_code(s.rows[8][1].style), "#,##0");
+    EXPECT_EQ(std::get<std::string>(value_at(s, 8, 2)), c.comp_unit);
+    EXPECT_EQ(row_of_label(s, c.erp_label), 10);
+    EXPECT_EQ(number_format_code(s.rows[10][1].style), "0.00%");
+    EXPECT_EQ(std::get<std::string>(value_at(s, 10, 2)), "");  // the figure shows its "%"
+    EXPECT_EQ(std::get<std::string>(value_at(s, 11, 0)), "dc_mw");
+    EXPECT_EQ(value_at(s, 11, 1), CellValue(125.0));  // not money: never scaled
+    EXPECT_EQ(std::get<std::string>(value_at(s, 12, 0)), "zz_unknown");
   }
 }
 
@@ -262,8 +273,13 @@ TEST(ExportSheets, KeyMetricsShowDashesForMissingFiguresAndScaleMoneyRows) {
   EXPECT_EQ(std::get<std::string>(value_at(s, 6, 1)), "—");
   EXPECT_EQ(std::get<std::string>(value_at(s, 4, 0)), "Project NPV (k)");
   EXPECT_EQ(std::get<double>(value_at(s, 17, 1)), rounded2(m.p.total_investment * 10));
-  EXPECT_EQ(std::get<std::string>(value_at(s, 3, 1)),
-            schema::fmt_fixed(m.metrics.equity_irr * 100, 2, false) + "%");
+  EXPECT_EQ(number_format_code(s.rows[17][1].style), "#,##0.00");
+  // Percentages are fractions in a percent format; LCOE shows four decimals.
+  EXPECT_EQ(std::get<double>(value_at(s, 3, 1)),
+            std::stod(schema::fmt_fixed(m.metrics.equity_irr, 4, false)));
+  EXPECT_EQ(number_format_code(s.rows[3][1].style), "0.00%");
+  EXPECT_EQ(std::get<double>(value_at(s, 8, 1)), std::stod(schema::fmt_fixed(m.metrics.lcoe, 4, false)));
+  EXPECT_EQ(number_format_code(s.rows[8][1].style), "#,##0.0000");
   // Pair variants whose figures are thousands of yuan say so in every line.
   const SheetModel pair = metrics_sheet(m, make_context("pair", std::vector<std::string>{"en", "zh"}));
   EXPECT_EQ(std::get<std::string>(value_at(pair, 4, 0)), "Project NPV (k)\n全投资 NPV（k）");
@@ -347,6 +363,26 @@ TEST(ExportSheets, AnnualSheetsLeaveUndefinedRatiosEmptyAndBandNumbers) {
   EXPECT_EQ(s.rows[0][0].style.fill, styles::header().fill);
 }
 
+TEST(ExportSheets, YearlyRatesArePercentagesAndCheckColumnsKeepFourDecimals) {
+  const auto& run = pv_run();
+  const auto extra = schema::build_extra(run.m);
+  const auto table = [](std::string_view name) -> const schema::TableSpec& {
+    return *std::ranges::find_if(schema::TABLE_SPECS, [&](const auto& t) { return t.name == name; });
+  };
+  const auto column = [](const schema::TableSpec& t, std::string_view src) {
+    return static_cast<int>(std::ranges::find_if(t.cols, [&](const auto& c) { return c.src == src; }) -
+                            t.cols.begin());
+  };
+  const SheetModel dep = annual_sheet(run.m, extra, table("折旧表"), make_context("bi", {}));
+  const int rate = column(table("折旧表"), "dep_rate");
+  EXPECT_EQ(std::get<double>(value_at(dep, 2, rate)), std::stod(schema::fmt_fixed(run.m.dep_rate, 4, false)));
+  EXPECT_EQ(number_format_code(dep.rows[2][static_cast<std::size_t>(rate)].style), "0.00%");
+  const SheetModel balance = annual_sheet(run.m, extra, table("资产负债表"), make_context("bi", {}));
+  EXPECT_EQ(number_format_code(
+                balance.rows[2][static_cast<std::size_t>(column(table("资产负债表"), "bs_check"))].style),
+            "#,##0.0000");
+}
+
 TEST(ExportSheets, StructuredTablesKeepTheirLayout) {
   const auto sheets = build_workbook_sheets(
       pv_run().run(), {"en", {"术语表", "决策信息模版", "LCOE计算表", "WACC计算表"}, {}, {}});
@@ -368,6 +404,11 @@ TEST(ExportSheets, StructuredTablesKeepTheirLayout) {
 
   const SheetModel& lcoe = sheet_named(sheets, "LCOE Calculation");
   EXPECT_EQ(lcoe.freeze, (std::pair<int, int>{1, 0}));
+  // The builder's figures are numbers shown as the builder wrote them.
+  EXPECT_TRUE(std::holds_alternative<double>(value_at(lcoe, 7, 1)));
+  EXPECT_EQ(number_format_code(lcoe.rows[7][1].style), "0.0000");
+  EXPECT_TRUE(std::holds_alternative<double>(value_at(lcoe, 1, 1)));
+  EXPECT_TRUE(number_format_code(lcoe.rows[1][1].style).starts_with("#,##0."));
   EXPECT_EQ(std::get<std::string>(value_at(lcoe, 1, 2)), "k");
   EXPECT_TRUE(lcoe.rows[8].empty());  // one empty row before the footer
   EXPECT_THAT(std::get<std::string>(value_at(lcoe, 9, 0)), HasSubstr("operating period"));
@@ -380,6 +421,29 @@ TEST(ExportSheets, StructuredTablesKeepTheirLayout) {
   EXPECT_EQ(wacc.rows[0][0].style.fill, styles::kSectionTitleFill);
   EXPECT_EQ(std::get<std::string>(value_at(wacc, 2, 0)), "Item");
   EXPECT_EQ(wacc.rows[2][0].style.fill, styles::header().fill);
+  EXPECT_EQ(value_at(wacc, 3, 1), CellValue(30.0));  // "30.00" with the unit "%" beside it
+  EXPECT_EQ(number_format_code(wacc.rows[3][1].style), "0.00");
+  // Item names and notes fit their columns: no cut "Equity S…".
+  EXPECT_GE(wacc.widths.at(0), text_width("Equity Share E/V") + kCellPadding);
+}
+
+TEST(ExportSheets, BuilderTextsBecomeFiguresOnlyWhenWholeNumbers) {
+  const Json table = {{"type", "def"},
+                      {"cols", Json::array({"a", "b", "c", "d", "e", "f", "g", "h"})},
+                      {"rows", Json::array({{{"cells", Json::array({"1,234.50", "−3.2", "11.65%", "2026",
+                                                                    "11.10% ★", "1,23", "—", "8.41 %"})}}})}};
+  const SheetModel s = structured_sheet("T", table, make_context("zh-CN", {}));
+  EXPECT_EQ(value_at(s, 1, 0), CellValue(1234.5));
+  EXPECT_EQ(number_format_code(s.rows[1][0].style), "#,##0.00");
+  EXPECT_EQ(value_at(s, 1, 1), CellValue(-3.2));
+  EXPECT_NEAR(std::get<double>(value_at(s, 1, 2)), 0.1165, 1e-15);
+  EXPECT_EQ(number_format_code(s.rows[1][2].style), "0.00%");
+  EXPECT_EQ(value_at(s, 1, 3), CellValue(2026.0));
+  EXPECT_EQ(number_format_code(s.rows[1][3].style), "0");  // a year keeps no separator
+  EXPECT_EQ(value_at(s, 1, 4), CellValue(std::string("11.10% ★")));
+  EXPECT_EQ(value_at(s, 1, 5), CellValue(std::string("1,23")));
+  EXPECT_EQ(value_at(s, 1, 6), CellValue(std::string("—")));
+  EXPECT_NEAR(std::get<double>(value_at(s, 1, 7)), 0.0841, 1e-15);
 }
 
 TEST(ExportSheets, PlainTablesMergeSectionRows) {
