@@ -16,7 +16,8 @@ Json number_texts() {
 }
 
 TEST(NumberText, AcceptedTexts) {
-  for (const auto& c : number_texts()["accepted"]) {
+  const Json texts = number_texts();  // held: a loop over a member of a temporary would read freed memory
+  for (const auto& c : texts["accepted"]) {
     const std::string key = c[0], text = c[2];
     const double scale = c[1].get<bool>() ? 0.01 : 1.0;
     const Json out = coerce_params(Json{{key, text}});
@@ -25,7 +26,8 @@ TEST(NumberText, AcceptedTexts) {
 }
 
 TEST(NumberText, RefusedTextsNameTheFieldAndTheTextAsTyped) {
-  for (const auto& c : number_texts()["refused"]) {
+  const Json texts = number_texts();
+  for (const auto& c : texts["refused"]) {
     const std::string key = c[0], text = c[2];
     try {
       coerce_params(Json{{key, text}});
