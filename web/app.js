@@ -286,13 +286,22 @@ function drawComparison(kind) {
   const money = comparisonMoney(data);
   if (kind === 'scenarios') compare.renderScenarios(el.cmpScenarios, data.rows, form.getValue('scenario'), money);
   else if (kind === 'sensitivity') {
-    compare.renderSensitivity(el.sensTable, data, money);
+    compare.renderSensitivity(el.sensTable, data, money, S.sensMetric, fieldUnit);
     charts.drawTornado(el.canvases.tornado, data, S.sensMetric, money);
     el.cmpSensitivity.dataset.rows = String(data.rows.length);
   } else {
     compare.renderTerm(el.termTable, data.rows, form.getValue('debt_tenor'));
     charts.drawTerm(el.canvases.term, data.rows);
   }
+}
+
+// A field's unit as the form shows it.
+function fieldUnit(key) {
+  for (const group of S.schema.groups) {
+    const f = group.fields.find((x) => x.key === key);
+    if (f) return lang.unitText(f.unit, f.unit_en, S.result && S.result.unitMap);
+  }
+  return '';
 }
 
 // ---------- goal seek ----------
@@ -883,7 +892,8 @@ function wire() {
     if (!button) return;
     S.sensMetric = button.dataset.metric;
     el.tornadoMetric.querySelectorAll('button').forEach((b) => b.classList.toggle('active', b === button));
-    if (S.cmp.sensitivity.data) charts.drawTornado(el.canvases.tornado, S.cmp.sensitivity.data, S.sensMetric, comparisonMoney(S.cmp.sensitivity.data));
+    // The table follows the chart's order.
+    if (S.cmp.sensitivity.data) drawComparison('sensitivity');
   });
   document.addEventListener('click', (event) => {
     const refresh = event.target.closest('[data-market-refresh]');

@@ -2,9 +2,11 @@
 // engine runs on variations of one request. They leave `last` alone and keep
 // only their latest figures (in 万元) for the workbook; amounts in the answers
 // are in the display currency, like the compute payload's.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/answers.h"
 #include "app/api.h"
@@ -45,13 +47,18 @@ class Variations {
  public:
   Variations(const Json& base, const Json& live) : base_(base), live_(live) {}
 
-  engine::Metrics run(std::string_view key, const Json& value) {
+  // The parameter set every variation starts from, market data included.
+  const engine::Params& start() {
     if (!start_) {
       Json priced = base_;
       add_market_data(priced, live_);
       start_.emplace(engine::params_with(priced));
     }
-    engine::Params p = *start_;
+    return *start_;
+  }
+
+  engine::Metrics run(std::string_view key, const Json& value) {
+    engine::Params p = start();
     engine::set_param(p, key, value);
     // A variation outside the model's domain (a debt ratio pushed past 100 %, a
     // tenor longer than the operating period) has no answer; the others still do.
@@ -67,6 +74,32 @@ class Variations {
   const Json& live_;
   std::optional<engine::Params> start_;
 };
+
+// Whether two runs agree on every metric (a metric without an answer in both counts as equal).
+bool same_metrics(const engine::Metrics& a, const engine::Metrics& b) {
+  for (const auto& f : engine::metric_fields()) {
+    const double x = a.*(f.member);
+    const double y = b.*(f.member);
+    if (!(x == y || (std::isnan(x) && std::isnan(y)))) return false;
+  }
+  return true;
+}
+
+// Why a driver moved by ten percent changes no result: the setting that takes
+// it out of the model, or, without a known one, that it has no effect here.
+struct NoEffect {
+  std::string_view zh;
+  std::string_view en;
+};
+NoEffect no_effect_reason(std::string_view key, const engine::Params& p) {
+  const bool itemised_cost = key == "avg_salary" || key == "other_cost_rate" || key == "land_rent_usd";
+  if (itemised_cost && p.om_cost_mode == 1)
+    return {"运维成本按「投资额×比例」计算，分项费用不参与",
+            "O&M cost is investment × rate: itemised costs are not used"};
+  if (key == "vat_rate" && p.tariff_incl_tax == 0)
+    return {"电价不含税，增值税不参与计算", "Tariffs exclude tax: VAT is not part of the model"};
+  return {"当前设置下不影响任何结果", "No effect on any result under the current settings"};
+}
 
 // Answers with `body` run on the form's values as a parameter set; a value the
 // form cannot take, or a variation the model rejects, answers with its message.
@@ -177,8 +210,9 @@ Json Api::sensitivity(const Json& raw) {
       if (!(std::abs(value) >= 1e-12)) continue;
       Json cells = Json::array();
       Json kept_cells = Json::array();  // amounts in 万元
+      std::vector<engine::Metrics> runs;
       for (double factor : SENS_FACTORS) {
-        const engine::Metrics x = variations.run(driver.key, value * factor);
+        const engine::Metrics& x = runs.emplace_back(variations.run(driver.key, value * factor));
         Json cell = {{"irr", x.project_irr},
                      {"mirr", x.mirr_project},
                      {"eq_irr", x.equity_irr},
@@ -193,10 +227,19 @@ Json Api::sensitivity(const Json& raw) {
                            {"key", driver.key},
                            {"base", value},
                            {"cells", std::move(kept_cells)}});
-      rows.push_back({{"label", driver.label},
-                      {"label_en", driver.label_en},
-                      {"base", value},
-                      {"cells", std::move(cells)}});
+      // The base as the form shows it (a percentage field: 15 for 0.15), and
+      // whether the driver moves any result under these settings.
+      const bool effect = !std::ranges::all_of(runs, [&](const auto& x) { return same_metrics(x, runs[1]); });
+      Json row = {{"label", driver.label}, {"label_en", driver.label_en},
+                  {"base", value},         {"cells", std::move(cells)},
+                  {"key", driver.key},     {"base_text", schema::display_value(driver.key, value)},
+                  {"effect", effect}};
+      if (!effect) {
+        const NoEffect why = no_effect_reason(driver.key, variations.start());
+        row["reason"] = why.zh;
+        row["reason_en"] = why.en;
+      }
+      rows.push_back(std::move(row));
     }
     kept_sensitivity_.store(
         std::make_shared<const KeptComparison>(priced(base, *live), Json{{"rows", std::move(kept_rows)}}));

@@ -80,6 +80,28 @@ void check_domain(const Params& p);
 // cell life so short that the replacements cannot be counted).
 void check_derived(const Params& p);
 
+// Financial plan lines of a record whose statements are built: each year's net
+// cash change (operating + investing + financing) into `cash_change`, and into
+// `cash_recon` the closing cash those changes add up to less the cash the
+// balance sheet implies (liabilities and equity less every non-cash asset).
+// The gap is zero while the cash-flow statement and the balance sheet agree.
+void reconcile_cash(ModelResult& m);
+
+// The levelised cost of energy laid open, discounted at `rate` to the first
+// operating year (exponent 0). Money in 万元, energy in 亿kWh, costs in 元/kWh.
+struct LcoeParts {
+  double pv_fixed = 0.0;    // operating outlays: opex + sales tax + surcharges
+  double pv_levy = 0.0;     // the local levy
+  double pv_shield = 0.0;   // (dep + amort) x tax rate
+  double pv_salv = 0.0;     // residual value in the last operating year
+  double pv_gen = 0.0;      // energy sold
+  double numerator = 0.0;   // total investment + pv_fixed - pv_shield - pv_salv
+  double lcoe = kNaN;       // numerator / pv_gen / 1e4, the local levy left out
+  double lcoe_levy = kNaN;  // the same with the levy among the outlays: the metric `lcoe`
+};
+// NaN costs when no energy is sold.
+LcoeParts lcoe_parts(const ModelResult& m, double rate);
+
 // --- The record by name ------------------------------------------------------
 
 enum class RecordKind { RealSeries, IntSeries, FlagSeries, Scalar, IntScalar };

@@ -28,7 +28,8 @@
   /* statements */                                                                           \
   X(wc) X(cip) X(nbv_bs) X(amort_bs) X(vat_asset) X(assets_fixed) X(cash) X(total_assets)    \
   X(debt_bal) X(equity_bal) X(reserve_cum) X(total_le) X(bs_check)                           \
-  X(cfo) X(cfi) X(cff) X(cash_cf) X(cash_cf_check) X(roe_series) X(gear_series)
+  X(cfo) X(cfi) X(cff) X(cash_cf) X(cash_cf_check) X(cash_change) X(cash_recon)              \
+  X(roe_series) X(gear_series)
 
 #define TREVNA_RECORD_SCALARS(X)                                                             \
   X(stor_eq_hours) X(p_over) X(p_mkt) X(tax_gross) X(stor_cap) X(stor_mwh)                   \

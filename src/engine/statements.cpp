@@ -44,7 +44,7 @@ void balance_sheet_and_cash_flows(ModelResult& m) {
 
   for (Series* s : {&m.wc, &m.cip, &m.nbv_bs, &m.amort_bs, &m.vat_asset, &m.assets_fixed, &m.cash, &m.total_assets,
                     &m.debt_bal, &m.equity_bal, &m.reserve_cum, &m.total_le, &m.bs_check, &m.cfo, &m.cfi, &m.cff,
-                    &m.cash_cf, &m.cash_cf_check, &m.roe_series, &m.gear_series})
+                    &m.cash_cf, &m.cash_cf_check, &m.roe_series, &m.gear_series, &m.cash_change, &m.cash_recon})
     *s = zeros(n);
 
   double amort_run = 0.0;
@@ -105,6 +105,7 @@ void balance_sheet_and_cash_flows(ModelResult& m) {
     m.roe_series[u] = m.ni[u] / std::max(m.equity + m.reserve_cum[u] + m.re[u], 1e-9);
     m.gear_series[u] = m.total_le[u] > 0.0 ? (m.closing[u] + m.wc_open[u]) / m.total_le[u] : 0.0;
   }
+  reconcile_cash(m);
 }
 
 void cost_of_capital(ModelResult& m) {
@@ -113,26 +114,6 @@ void cost_of_capital(ModelResult& m) {
   m.beta_l = p.beta_u * (1.0 + (1.0 - p.tax_rate) * (eqr > 0.0 ? (1.0 - eqr) / eqr : 0.0));
   m.cost_equity = p.risk_free_rate + m.beta_l * p.erp + p.crp;
   m.wacc_capm = (1.0 - eqr) * p.wacc_rd * (1.0 - p.tax_rate) + eqr * m.cost_equity;
-}
-
-// Levelised cost of energy in 元/kWh, discounted to the first operating year.
-double levelised_cost(const ModelResult& m, const Series& factors) {
-  const Params& p = m.p;
-  const auto first = static_cast<size_t>(m.t);
-  const size_t len = static_cast<size_t>(m.n) - first;
-  Series fixed(len), shield(len), energy(len);
-  for (size_t j = 0; j < len; ++j) {
-    const size_t u = first + j;
-    fixed[j] = m.opex[u] + m.sales_tax[u] + m.local_levy[u] + m.surtax[u];
-    shield[j] = (m.dep[u] + m.amort[u]) * p.tax_rate;
-    energy[j] = m.gen[u] / 10000.0;
-  }
-  const double pv_fixed = present_value(factors, fixed);
-  const double pv_shield = present_value(factors, shield);
-  const double pv_salvage = m.salvage_value / factors[static_cast<size_t>(p.oper_period - 1)];
-  const double pv_gen = present_value(factors, energy);
-  if (!(pv_gen > 0.0)) return kNaN;
-  return (p.total_investment + pv_fixed - pv_shield - pv_salvage) / pv_gen / 10000.0;
 }
 
 void metrics(ModelResult& m) {
@@ -171,7 +152,7 @@ void metrics(ModelResult& m) {
   mx.min_icr = icr_s.min;
   mx.avg_icr = icr_s.mean;
 
-  mx.lcoe = levelised_cost(m, factors);
+  mx.lcoe = lcoe_parts(m, d).lcoe_levy;
   mx.wacc_capm = m.wacc_capm;
 
   double roe_sum = 0.0;
@@ -215,3 +196,49 @@ void run_statements(ModelResult& m) {
 }
 
 }  // namespace trevna::engine::detail
+
+namespace trevna::engine {
+
+void reconcile_cash(ModelResult& m) {
+  const auto n = static_cast<size_t>(m.n);
+  m.cash_change.assign(n, 0.0);
+  m.cash_recon.assign(n, 0.0);
+  double closing = 0.0;
+  for (size_t u = 0; u < n; ++u) {
+    m.cash_change[u] = m.cfo[u] + m.cfi[u] + m.cff[u];
+    closing += m.cash_change[u];
+    m.cash_recon[u] = closing - (m.total_le[u] - m.assets_fixed[u]);
+  }
+}
+
+LcoeParts lcoe_parts(const ModelResult& m, double rate) {
+  const Params& p = m.p;
+  const Series factors = detail::growth_factors(rate, m.n);
+  const auto first = static_cast<size_t>(m.t);
+  const size_t len = static_cast<size_t>(m.n) - first;
+  Series fixed(len), levy(len), outlays(len), shield(len), energy(len);
+  for (size_t j = 0; j < len; ++j) {
+    const size_t u = first + j;
+    fixed[j] = m.opex[u] + m.sales_tax[u] + m.surtax[u];
+    levy[j] = m.local_levy[u];
+    outlays[j] = m.opex[u] + m.sales_tax[u] + m.local_levy[u] + m.surtax[u];
+    shield[j] = (m.dep[u] + m.amort[u]) * p.tax_rate;
+    energy[j] = m.gen[u] / 10000.0;
+  }
+  LcoeParts parts;
+  parts.pv_fixed = detail::present_value(factors, fixed);
+  parts.pv_levy = detail::present_value(factors, levy);
+  parts.pv_shield = detail::present_value(factors, shield);
+  parts.pv_salv = m.salvage_value / factors[static_cast<size_t>(p.oper_period - 1)];
+  parts.pv_gen = detail::present_value(factors, energy);
+  parts.numerator = p.total_investment + parts.pv_fixed - parts.pv_shield - parts.pv_salv;
+  if (!(parts.pv_gen > 0.0)) return parts;
+  // The division by 10000 turns 万元 per 亿kWh into 元/kWh. The outlays with
+  // the levy are summed year by year, so the metric is one present value.
+  const double pv_outlays = detail::present_value(factors, outlays);
+  parts.lcoe = parts.numerator / parts.pv_gen / 10000.0;
+  parts.lcoe_levy = (p.total_investment + pv_outlays - parts.pv_shield - parts.pv_salv) / parts.pv_gen / 10000.0;
+  return parts;
+}
+
+}  // namespace trevna::engine

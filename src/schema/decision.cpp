@@ -286,11 +286,13 @@ Json build_decision(const engine::ModelResult& m, double money_scale,
       values({caps_ac + " / " + caps_dc, fmt_num(p.tariff, 4), fmt_num(element(m.hours, m.t), 0),
               storage_text, fmt_num(mt.min_dscr, 2) + " / " + fmt_num(mt.avg_dscr, 2),
               fmt_num(p.land_area, 1), fmt_num(p.land_rent_usd, 0), b.money(p.land_comp_annual)}));
-  block1.push_back(heads(
-      {b.money_head("项目总投资", "Total Investment"), "全投资 IRR\nProject IRR", "资本金 IRR\nEquity IRR",
-       b.money_head("其中：电站总投资", "Station Investment"),
-       b.money_head("其中：储能总投资", "Storage Investment"), "储能动态投资造价\nStorage Cost\n（元/Wh）",
-       "电站动态投资造价\nStation Cost\n（元/W）", "平均运维成本\nAvg O&amp;M Cost\n（元/kW）"}));
+  block1.push_back(
+      heads({b.money_head("项目总投资", "Total Investment"), "全投资 IRR\nProject IRR",
+             "资本金 IRR\nEquity IRR", b.money_head("其中：电站总投资", "Station Investment"),
+             b.money_head("储能投资（含全寿命期电池更换）",
+                          "Storage Investment incl. Lifetime Battery Replacements"),
+             "储能动态投资造价\nStorage Cost\n（元/Wh）", "电站动态投资造价\nStation Cost\n（元/W）",
+             "平均运维成本\nAvg O&amp;M Cost\n（元/kW）"}));
   block1.push_back(values({b.money(p.total_investment), fmt_pct(mt.project_irr, 2), fmt_pct(mt.equity_irr, 2),
                            b.money(p.station_invest), b.money(p.storage_invest), fmt_num(storage_price, 4),
                            fmt_num(p.station_invest / (dc * 100.0), 2), fmt_num(avg_om, 2)}));

@@ -39,6 +39,9 @@ std::string fmt_fixed(double x, int decimals, bool grouped) {
   Buffer buf;
   auto res = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::fixed, decimals);
   std::string_view plain(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
+  // A value that rounds to zero is zero: no "-0.0" for a residue of -0.04.
+  if (plain.starts_with('-') && plain.find_first_not_of("0.", 1) == std::string_view::npos)
+    plain.remove_prefix(1);
   return grouped ? group_thousands(plain) : std::string(plain);
 }
 

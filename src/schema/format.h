@@ -12,7 +12,8 @@ namespace trevna::schema {
 inline constexpr std::string_view DASH = "—";
 
 // `x` with `decimals` decimals and, when `grouped`, comma thousands
-// separators: fmt_fixed(-1234567.25, 1) is "-1,234,567.2". `x` must be finite.
+// separators: fmt_fixed(-1234567.25, 1) is "-1,234,567.2". A value that rounds
+// to zero has no sign ("0.0", never "-0.0"). `x` must be finite.
 std::string fmt_fixed(double x, int decimals, bool grouped = true);
 
 // General notation: rounded to `significant` digits; fixed point when the

@@ -1,33 +1,15 @@
 #include "schema/lcoe.h"
 
-#include <cmath>
-
 #include "schema/dictionary.h"
 #include "schema/format.h"
 #include "schema/structured.h"
 
 namespace trevna::schema {
 
-LcoeParts _lcoe_parts(const engine::ModelResult& m, double rate) {
-  LcoeParts parts;
-  const auto at = [](const engine::Series& s, std::size_t i) { return i < s.size() ? s[i] : 0.0; };
-  for (int j = 0; j < m.a; ++j) {
-    const auto i = static_cast<std::size_t>(m.t + j);
-    const double discount = std::pow(1.0 + rate, j);
-    parts.pv_fixed += (at(m.opex, i) + at(m.sales_tax, i) + at(m.surtax, i)) / discount;
-    parts.pv_shield += (at(m.dep, i) + at(m.amort, i)) * m.p.tax_rate / discount;
-    parts.pv_gen += at(m.gen, i) / 10000.0 / discount;
-  }
-  parts.pv_salv = m.salvage_value / std::pow(1.0 + rate, m.a - 1);
-  parts.numerator = m.p.total_investment + parts.pv_fixed - parts.pv_shield - parts.pv_salv;
-  parts.lcoe = parts.pv_gen > 0.0 ? parts.numerator / parts.pv_gen / 10000.0 : engine::kNaN;
-  return parts;
-}
-
 Json build_lcoe(const engine::ModelResult& m, double money_scale, const std::string& money_unit,
                 double price_scale) {
   const double rate = m.p.discount_rate;
-  const LcoeParts parts = _lcoe_parts(m, rate);
+  const engine::LcoeParts parts = engine::lcoe_parts(m, rate);
   const auto money = [&](double v) { return fmt_num(v * money_scale, 1); };
   Json rows = Json::array({
       _row("总投资", money(m.p.total_investment), money_unit, "建设投资 + 建设期利息 + 流动资金"),
@@ -36,7 +18,12 @@ Json build_lcoe(const engine::ModelResult& m, double money_scale, const std::str
       _row("残值现值", money(parts.pv_salv), money_unit, "期末固定资产余值折现（减项）"),
       _row("分子合计", money(parts.numerator), money_unit, "总投资 + 运营成本现值 − 抵税 − 残值", "total"),
       _row("发电量现值", fmt_num(parts.pv_gen, 4), "亿kWh", "运营期发电量逐年折现"),
-      _row("LCOE", fmt_num(parts.lcoe * price_scale, 4), "元/kWh", "分子合计 ÷ 发电量现值 ÷ 1e4", "total"),
+      _row("LCOE（不含地方提留）", fmt_num(parts.lcoe * price_scale, 4), "元/kWh", "分子合计 ÷ 发电量现值 ÷ 1e4",
+           "total"),
+      // The headline card counts the local levy among the outlays: its figure is the last row.
+      _row("地方提留现值", money(parts.pv_levy), money_unit, "地方提留逐年折现"),
+      _row("LCOE（含地方提留）", fmt_num(parts.lcoe_levy * price_scale, 4), "元/kWh",
+           "（分子合计 + 地方提留现值）÷ 发电量现值 ÷ 1e4，即指标卡的 LCOE", "total"),
   });
   // Full-width bar between ideographic spaces.
   std::string footer = "折现率 WACC = " + fmt_num(rate * 100.0, 4) +

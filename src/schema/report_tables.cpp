@@ -197,10 +197,10 @@ constexpr ColumnSpec kTable12[] = {
     {"cfo", "经营活动", 105, "f1"},
     {"cfi", "投资活动", 105, "f1"},
     {"cff", "筹资活动", 105, "f1"},
-    {"cash_cf", "现金净变动", 105, "f1"},
+    {"cash_change", "现金净变动", 105, "f1"},
     {"cash", "期末现金", 105, "f1"},
     {"dsra_bal", "DSRA 余额", 95, "f1"},
-    {"cash_cf_check", "勾稽差异", 100, "f4"},
+    {"cash_recon", "勾稽差异", 100, "f4"},
 };
 
 constexpr TableSpec kTables[] = {

@@ -3,6 +3,7 @@
 // and replaced whole when new data arrive.
 import { tr, flat, flatMoney } from './lang.js';
 import { fmtNum, fmtPct } from './format.js';
+import { byImpact } from './compare.js';
 
 const charts = new Map();
 const COLORS = {
@@ -183,11 +184,12 @@ export function drawOverview(canvases, chart, money) {
 // Tornado of one metric: each driver's −10 % and +10 % results around the base.
 export function drawTornado(canvas, sens, metric, money) {
   const isRate = metric !== 'npv';
-  const rows = (sens.rows || []).map((r) => {
+  // The table's order; drivers that move nothing have no bar.
+  const rows = byImpact(sens.rows || [], metric).filter((r) => r.effect !== false).map((r) => {
     const [lo, base, hi] = r.cells.map((c) => c[metric]);
     const ok = [lo, base, hi].every((v) => typeof v === 'number' && Number.isFinite(v));
-    return { label: flat(r.label, r.label_en, ' · '), lo, base, hi, ok, range: ok ? Math.abs(hi - lo) : -1 };
-  }).filter((r) => r.ok).sort((a, b) => b.range - a.range);
+    return { label: flat(r.label, r.label_en, ' · '), lo, base, hi, ok };
+  }).filter((r) => r.ok);
   const base = rows.length ? rows[0].base : 0;
   const scale = isRate ? 100 : 1;
   const fmt = (v) => (isRate ? fmtPct(v, 2) : fmtNum(v, 0));

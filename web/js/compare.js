@@ -19,7 +19,22 @@ export function renderScenarios(container, rows, current, money) {
     <p class="table-note">${biMoney('每个情景以当前表单为基础，叠加情景预设的参数；金额为人民币万元。', 'Each scenario starts from the current form with its preset values on top; amounts in 10K CNY.', money)}</p>`;
 }
 
-export function renderSensitivity(container, data, money) {
+// The drivers by their effect on one metric, largest swing first: drivers whose
+// three results are all known, then those missing a result, then the drivers
+// that move nothing under the current settings. The tornado and the table
+// both take this order.
+export function byImpact(rows, metric) {
+  const swing = (r) => {
+    if (r.effect === false) return -2;
+    const v = r.cells.map((c) => c[metric]);
+    return v.every((x) => typeof x === 'number' && Number.isFinite(x)) ? Math.abs(v[2] - v[0]) : -1;
+  };
+  return rows.map((r, i) => ({ r, i, s: swing(r) })).sort((a, b) => b.s - a.s || a.i - b.i).map((x) => x.r);
+}
+
+// `unitOf(key)` gives a field's unit as the form shows it, so that each base
+// value reads as it does in the form (7 % rather than 0.07).
+export function renderSensitivity(container, data, money, metric = 'irr', unitOf = () => '') {
   const levels = data.levels || ['−10%', '基准 Base', '+10%'];
   const metrics = [['全投资 IRR', 'Project IRR'], ['资本金 IRR', 'Equity IRR'], ['全投资 NPV（万元）', 'Project NPV (10K CNY)'], ['最小 DSCR', 'Min DSCR']];
   const groupHead = metrics.map(([zh, en]) => `<th colspan="3" class="grp">${biMoney(zh, en, money)}</th>`).join('');
@@ -30,16 +45,26 @@ export function renderSensitivity(container, data, money) {
   };
   const levelHead = metrics.map(() => levels.map((l, i) => `<th class="lvl-head${i === 1 ? ' base' : ''}">${levelHtml(l)}</th>`).join('')).join('');
   const cells = (r, pick) => r.cells.map((c, i) => `<td class="num${i === 1 ? ' base' : ''}">${esc(pick(c))}</td>`).join('');
-  const body = (data.rows || []).map((r) => `<tr>
-      <th scope="row">${bi(r.label, r.label_en)}</th>
-      <td class="num muted">${esc(fmtGeneral(r.base))}</td>
+  const baseText = (r) => {
+    if (r.base_text === undefined) return fmtGeneral(r.base);
+    const unit = unitOf(r.key) || '';
+    return unit ? `${r.base_text}${unit.startsWith('%') ? '' : ' '}${unit}` : r.base_text;
+  };
+  const body = byImpact(data.rows || [], metric).map((r) => {
+    const head = `<th scope="row">${bi(r.label, r.label_en)}</th><td class="num muted">${esc(baseText(r))}</td>`;
+    if (r.effect === false) {
+      return `<tr class="no-effect" data-key="${esc(r.key)}">${head}
+        <td colspan="${metrics.length * 3}" class="reason">${bi('无影响', 'No effect')}<span class="why">${bi(r.reason, r.reason_en)}</span></td></tr>`;
+    }
+    return `<tr data-key="${esc(r.key || '')}">${head}
       ${cells(r, (c) => fmtPct(c.irr))}${cells(r, (c) => fmtPct(c.eq_irr))}${cells(r, (c) => fmtNum(c.npv, 0))}${cells(r, (c) => fmtNum(c.dscr, 2))}
-    </tr>`).join('');
+    </tr>`;
+  }).join('');
   container.innerHTML = `<div class="scroll"><table class="grid compare-table sens-table" data-compare="sensitivity">
     <thead><tr><th rowspan="2">${bi('驱动因素', 'Driver')}</th><th rowspan="2">${bi('基准值', 'Base value')}</th>${groupHead}</tr>
       <tr class="second">${levelHead}</tr></thead>
     <tbody>${body}</tbody></table></div>
-    <p class="table-note">${biMoney('基准值为引擎口径（百分比参数为小数）；NPV 为人民币万元。值为零的驱动因素不参与。', 'Base values in engine units (percentages as fractions); NPV in 10K CNY. Drivers at zero are left out.', money)}</p>`;
+    <p class="table-note">${biMoney('基准值按表单的单位显示；驱动因素按对所选指标的影响从大到小排列，与龙卷风图一致；NPV 为人民币万元。值为零的驱动因素不参与；在当前设置下不影响结果的驱动因素注明原因。', 'Base values in the form\'s units; drivers ordered by their effect on the chosen metric, largest first, as in the tornado; NPV in 10K CNY. Drivers at zero are left out; a driver with no effect under the current settings says why.', money)}</p>`;
 }
 
 export function renderTerm(container, rows, currentTenor) {

@@ -12,6 +12,22 @@ function cardUnit(card) {
   return `<div class="c-unit">${esc(main || card.unit_en)}${shownSub}</div>`;
 }
 
+// A card's figure sized to fit its card (at least 104 px wide): smaller type
+// for nine to thirteen characters, and past that the compact form of the
+// interface language ("1.27T", "1270万亿") with the full figure as its tooltip.
+function cardFigure(text) {
+  const length = [...text].length;
+  const plain = (cls) => ({ cls, html: `<span class="c-text">${esc(text)}</span>` });
+  if (length <= 8) return plain('');
+  if (length <= 10) return plain(' long');
+  const percent = text.endsWith('%');
+  const x = Number(text.replace(/,/g, '').replace(/%$/, ''));
+  if (length <= 13 || !Number.isFinite(x)) return plain(' longer');
+  const compact = new Intl.NumberFormat(document.documentElement.lang || 'en',
+    { notation: 'compact', maximumSignificantDigits: 3 }).format(x) + (percent ? '%' : '');
+  return { cls: ' compact', html: `<span class="c-text" title="${esc(text)}" tabindex="0">${esc(compact)}</span>` };
+}
+
 export function renderCards(container, cards) {
   const groups = [];
   for (const card of cards) {
@@ -25,11 +41,14 @@ export function renderCards(container, cards) {
   container.innerHTML = groups.map((g) => `
     <section class="card-group" data-cat="${esc(g.cat)}">
       <h3>${bi(g.cat, g.cat_en)}</h3>
-      <div class="card-grid">${g.cards.map((c) => `
-        <div class="card${c.text === '—' ? ' missing' : ''}${c.text.startsWith('-') ? ' neg' : ''}" data-card="${esc(c.key)}" data-key="${esc(c.key)}">
+      <div class="card-grid">${g.cards.map((c) => {
+    const figure = cardFigure(c.text);
+    return `
+        <div class="card${c.text === '—' ? ' missing' : ''}${c.text.startsWith('-') ? ' neg' : ''}${figure.cls}" data-card="${esc(c.key)}" data-key="${esc(c.key)}" data-full="${esc(c.text)}">
           <div class="c-label label">${bi(c.label, c.label_en)}</div>
-          <div class="c-value value"><span class="c-text">${esc(c.text)}</span></div>${cardUnit(c)}
-        </div>`).join('')}
+          <div class="c-value value">${figure.html}</div>${cardUnit(c)}
+        </div>`;
+  }).join('')}
       </div>
     </section>`).join('');
 }

@@ -25,8 +25,10 @@ test('the driver sensitivity draws a table and a tornado of IRR and NPV', async 
   const { page } = app;
   await openTab(page, 'sensitivity');
   await page.waitForSelector('[data-compare="sensitivity"] tbody tr', { timeout: 60000 });
-  const rows = await page.locator('[data-compare="sensitivity"] tbody tr').count();
-  assert.ok(rows >= 5 && rows <= 12, `${rows} drivers`);
+  const all = await page.locator('[data-compare="sensitivity"] tbody tr').count();
+  assert.ok(all >= 5 && all <= 12, `${all} drivers`);
+  // A driver that moves nothing has a row that says so and no bar.
+  const rows = await page.locator('[data-compare="sensitivity"] tbody tr:not(.no-effect)').count();
   const irr = await chartOf(page, 'chart-tornado');
   assert.equal(irr.labels.length, rows);
   assert.deepEqual(irr.sets, [rows, rows]);
@@ -34,6 +36,33 @@ test('the driver sensitivity draws a table and a tornado of IRR and NPV', async 
   await page.click('#tornado-metric [data-metric="npv"]');
   const npv = await chartOf(page, 'chart-tornado');
   assert.equal(npv.labels.length, rows);
+});
+
+test('the sensitivity table follows the tornado, shows bases in form units and marks drivers without effect', async () => {
+  const { page } = app;
+  await openTab(page, 'sensitivity');
+  await page.waitForSelector('[data-compare="sensitivity"] tbody tr', { timeout: 60000 });
+  const tableOrder = () => page.$$eval('[data-compare="sensitivity"] tbody tr:not(.no-effect) th',
+    (cells) => cells.map((c) => c.querySelector('.t-main').textContent.trim()));
+  const chartOrder = () => page.evaluate(() => window.Chart.getChart(document.getElementById('chart-tornado'))
+    .data.labels.map((l) => l.split(' · ')[0]));
+  for (const metric of ['irr', 'npv']) {
+    await page.click(`#tornado-metric [data-metric="${metric}"]`);
+    assert.deepEqual(await tableOrder(), await chartOrder(), metric);
+  }
+  // Under the default O&M basis (investment × rate) the itemised costs move nothing: said so, with the reason, last.
+  const inert = await page.$$eval('[data-compare="sensitivity"] tbody tr.no-effect',
+    (rows) => rows.map((r) => ({ key: r.dataset.key, text: r.querySelector('.reason').textContent, last: !r.nextElementSibling || r.nextElementSibling.classList.contains('no-effect') })));
+  // With tax-exclusive tariffs the VAT rate moves nothing either.
+  assert.deepEqual(inert.map((r) => r.key).sort(), ['avg_salary', 'land_rent_usd', 'other_cost_rate', 'vat_rate']);
+  for (const r of inert) {
+    assert.match(r.text, /无影响/);
+    assert.match(r.text, r.key === 'vat_rate' ? /电价不含税/ : /投资额×比例/);
+    assert.ok(r.last, `${r.key} comes after the drivers that matter`);
+  }
+  // The debt rate reads as the form writes it: 7 %, not 0.07.
+  const rate = await page.textContent('[data-compare="sensitivity"] tr[data-key="debt_rate"] td.muted');
+  assert.equal(rate.trim(), '7%');
 });
 
 test('the loan-tenor sensitivity has seven tenors in a table and a line chart', async () => {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <map>
 
 #include "schema/format.h"
 #include "unit/app/app_testing.h"
@@ -39,6 +40,41 @@ TEST(Sensitivity, TwelveDriversAtThreeLevelsWithBaseEqualToCompute) {
   const auto before = api.last();
   api.sensitivity(request);
   EXPECT_EQ(api.last(), before);
+}
+
+// Each row carries its base as the form writes it and says whether the driver
+// moves any result; under the default O&M basis (investment × rate) the
+// itemised costs do not, nor does the VAT rate with tax-exclusive tariffs, and
+// the row says why.
+TEST(Sensitivity, BaseInFormUnitsAndDriversWithoutEffectMarked) {
+  Api api(TempDir().path());
+  Json request = default_request(api);
+  const Json answer = api.sensitivity(request);
+  ASSERT_EQ(answer["ok"], true) << answer.dump();
+  const std::string itemised = "运维成本按「投资额×比例」计算，分项费用不参与";
+  const std::map<std::string, std::string> inert{{"avg_salary", itemised},
+                                                 {"other_cost_rate", itemised},
+                                                 {"land_rent_usd", itemised},
+                                                 {"vat_rate", "电价不含税，增值税不参与计算"}};
+  for (const auto& row : answer["rows"]) {
+    const std::string key = row["key"];
+    EXPECT_EQ(row["effect"], !inert.contains(key)) << key;
+    if (inert.contains(key)) {
+      EXPECT_EQ(row["reason"], inert.at(key)) << key;
+      EXPECT_FALSE(row["reason_en"].get<std::string>().empty()) << key;
+    } else {
+      EXPECT_FALSE(row.contains("reason")) << key;
+    }
+  }
+  const Json& rate = answer["rows"][7];
+  EXPECT_EQ(rate["key"], "debt_rate");
+  EXPECT_EQ(rate["base_text"], "7");
+  EXPECT_EQ(answer["rows"][0]["base_text"], request["benchmark_tariff"]);
+
+  // Costed item by item with tax-inclusive tariffs, every driver counts.
+  request["om_cost_mode"] = "自下而上分项";
+  request["tariff_incl_tax"] = "是";
+  for (const auto& row : api.sensitivity(request)["rows"]) EXPECT_EQ(row["effect"], true) << row["key"];
 }
 
 TEST(Sensitivity, ZeroAndUnsetDriversAreSkipped) {

@@ -341,6 +341,45 @@ TEST(Statements, UnamortisedRemainderShowsInTheLastYearCheck) {
   EXPECT_NEAR(m.metrics.max_bs_error, 1000.0 * 5 / 30, 1e-6);
 }
 
+// The financial plan: the net change is the year's own cash flow, so the closing
+// cash is its running total; the reconciliation compares that closing cash with
+// the cash the balance sheet implies and is zero while the statements agree.
+TEST(Statements, FinancialPlanNetChangeAndReconciliation) {
+  for (const char* v : {"{}", R"({"construct_period": 2, "dsra_months": 6, "reserve_rate": 0.1})"}) {
+    const ModelResult m = run(v);
+    ASSERT_EQ(m.cash_change.size(), m.cash.size());
+    for (size_t i = 0; i < m.cash.size(); ++i) {
+      const double before = i == 0 ? 0.0 : m.cash[i - 1];
+      EXPECT_NEAR(m.cash_change[i], m.cash[i] - before, 1e-9) << v << " year " << i + 1;
+      EXPECT_NEAR(m.cash_recon[i], 0.0, 1e-9) << v << " year " << i + 1;
+    }
+  }
+  // Not the closing cash: the default's third year adds less than it closes with.
+  const ModelResult m = run();
+  EXPECT_GT(m.cash[2] - m.cash_change[2], 1.0);
+}
+
+// A statement line that disagrees with the balance sheet shows in the
+// reconciliation from its year on; a balance-sheet line, in its own year.
+TEST(Statements, ReconciliationShowsABrokenStatement) {
+  ModelResult m = run();
+  m.cfo[3] += 5.0;
+  reconcile_cash(m);
+  EXPECT_NEAR(m.cash_recon[2], 0.0, 1e-9);
+  for (size_t i = 3; i < m.cash_recon.size(); ++i) EXPECT_NEAR(m.cash_recon[i], 5.0, 1e-9) << i;
+  EXPECT_NEAR(m.cash_change[3], m.cfo[3] + m.cfi[3] + m.cff[3], 1e-12);
+
+  ModelResult other = run();
+  other.total_le[6] += 2.5;
+  reconcile_cash(other);
+  EXPECT_NEAR(other.cash_recon[6], -2.5, 1e-9);
+  EXPECT_NEAR(other.cash_recon[7], 0.0, 1e-9);
+
+  // The unamortised remainder of the other assets is such a disagreement.
+  const ModelResult left = run(R"({"other_asset_base": 1000, "other_asset_life": 30})");
+  EXPECT_NEAR(left.cash_recon.back(), -1000.0 * 5 / 30, 1e-6);
+}
+
 TEST(Metrics, DefaultHeadlineFigures) {
   const ModelResult m = run();
   const Metrics& x = m.metrics;
@@ -390,6 +429,12 @@ TEST(Metrics, LcoeFromItsDefinition) {
         10000;
     EXPECT_NEAR(m.metrics.lcoe, lcoe, 1e-12) << c.overrides;
     EXPECT_NEAR(m.metrics.lcoe, c.lcoe, 1e-9) << c.overrides;
+    // Laid open: the metric is the parts' LCOE with the levy among the outlays.
+    const LcoeParts parts = lcoe_parts(m, d);
+    EXPECT_EQ(parts.lcoe_levy, m.metrics.lcoe) << c.overrides;
+    EXPECT_NEAR((parts.numerator + parts.pv_levy) / parts.pv_gen / 10000, m.metrics.lcoe, 1e-12)
+        << c.overrides;
+    EXPECT_LT(parts.lcoe, parts.lcoe_levy) << c.overrides;
   }
 }
 

@@ -27,6 +27,10 @@ TEST(Format, FixedPointIsCorrectlyRoundedAndGrouped) {
       {999.96, 1, "1,000.0"},
       {100.0, 0, "100"},
       {0.00004, 4, "0.0000"},
+      {-0.04, 1, "0.0"},  // rounds to zero: no sign
+      {-0.0, 2, "0.00"},
+      {-0.05, 1, "-0.1"},
+      {-0.00004, 4, "0.0000"},
       {1e21, 0, "1,000,000,000,000,000,000,000"},
   };
   for (const auto& c : cases) EXPECT_EQ(fmt_fixed(c.x, c.decimals), c.text) << c.x;
@@ -55,6 +59,8 @@ TEST(Format, NumbersAndPercentagesShowADashWithoutAValue) {
   EXPECT_EQ(fmt_pct(0.1159), "11.59%");
   EXPECT_EQ(fmt_pct(12.5), "1,250.00%");
   EXPECT_EQ(fmt_pct(kNaN), "—");
+  EXPECT_EQ(fmt_pct(-0.00001), "0.00%");
+  EXPECT_EQ(fmt_num(-0.4, 0), "0");
   EXPECT_EQ(fmt_pct(std::nullopt, 1), "—");
 }
 
@@ -79,6 +85,7 @@ TEST(Format, CellsFollowTheirKind) {
       {1234567.456, "f1", "1,234,567.5"},
       {1234567.456, "f2", "1,234,567.46"},
       {-2.25, "f1", "-2.2"},
+      {-0.03, "f1", "0.0"},
       {0.0475, "f2", "0.05"},
       {0.00004, "f4", "0.0000"},
       {1.23456, "other", "1.2346"},
