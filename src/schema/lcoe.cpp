@@ -18,8 +18,8 @@ Json build_lcoe(const engine::ModelResult& m, double money_scale, const std::str
       _row("残值现值", money(parts.pv_salv), money_unit, "期末固定资产余值折现（减项）"),
       _row("分子合计", money(parts.numerator), money_unit, "总投资 + 运营成本现值 − 抵税 − 残值", "total"),
       _row("发电量现值", fmt_num(parts.pv_gen, 4), "亿kWh", "运营期发电量逐年折现"),
-      _row("LCOE（不含地方提留）", fmt_num(parts.lcoe * price_scale, 4), "元/kWh", "分子合计 ÷ 发电量现值 ÷ 1e4",
-           "total"),
+      _row("LCOE（不含地方提留）", fmt_num(parts.lcoe * price_scale, 4), "元/kWh",
+           "分子合计 ÷ 发电量现值 ÷ 1e4", "total"),
       // The headline card counts the local levy among the outlays: its figure is the last row.
       _row("地方提留现值", money(parts.pv_levy), money_unit, "地方提留逐年折现"),
       _row("LCOE（含地方提留）", fmt_num(parts.lcoe_levy * price_scale, 4), "元/kWh",
