@@ -10,30 +10,18 @@
 #include "export/workbook.h"
 #include "schema/format.h"
 #include "unit/export/sample_run.h"
+#include "unit/export/shell_command.h"
 
 namespace trevna::xport {
 namespace {
 
 using testing::SampleRun;
 using testing::TempDir;
+using testing::run;
+using testing::shell_quote;
 
 constexpr const char* kPython = "/usr/bin/python3";
 
-std::string shell_quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// Runs a command; its exit status and what it printed.
-std::pair<int, std::string> run(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return {-1, "popen failed"};
-  std::array<char, 4096> buf;
-  while (std::fgets(buf.data(), buf.size(), pipe) != nullptr) output += buf.data();
-  return {::pclose(pipe), output};
-}
 
 bool openpyxl_available() {
   return run(std::string(kPython) + " -c 'import openpyxl'").first == 0;

@@ -11,27 +11,15 @@
 
 #include "export/workbook.h"
 #include "unit/export/sample_run.h"
+#include "unit/export/shell_command.h"
 
 namespace trevna::xport {
 namespace {
 
+using testing::run;
 using testing::SampleRun;
+using testing::shell_quote;
 using testing::TempDir;
-
-std::string quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-std::pair<int, std::string> run(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return {-1, "popen failed"};
-  std::array<char, 4096> buf;
-  while (std::fgets(buf.data(), buf.size(), pipe) != nullptr) output += buf.data();
-  return {::pclose(pipe), output};
-}
 
 TEST(RenderCheck, CostOfCapitalItemNamesShowWhole) {
   const SampleRun sample;
@@ -41,10 +29,10 @@ TEST(RenderCheck, CostOfCapitalItemNamesShowWhole) {
   // A profile of its own, so that a LibreOffice already running elsewhere is not used.
   const std::string profile = "file://" + (dir / "profile").string();
   auto [status, output] =
-      run("soffice -env:UserInstallation=" + quoted(profile) + " --headless --convert-to pdf --outdir " +
-          quoted(dir.path.string()) + " " + quoted(book.string()));
+      run("soffice -env:UserInstallation=" + shell_quote(profile) + " --headless --convert-to pdf --outdir " +
+          shell_quote(dir.path.string()) + " " + shell_quote(book.string()));
   ASSERT_EQ(status, 0) << output;
-  auto [text_status, text] = run("pdftotext -layout " + quoted((dir / "wacc.pdf").string()) + " -");
+  auto [text_status, text] = run("pdftotext -layout " + shell_quote((dir / "wacc.pdf").string()) + " -");
   ASSERT_EQ(text_status, 0) << text;
   for (const char* name :
        {"Equity Share E/V", "Debt Share D/V", "Tax Rate Tc", "Unlevered Beta βu", "Risk-Free Rate Rf",
