@@ -74,7 +74,8 @@ TEST(Sensitivity, BaseInFormUnitsAndDriversWithoutEffectMarked) {
   // Costed item by item with tax-inclusive tariffs, every driver counts.
   request["om_cost_mode"] = "自下而上分项";
   request["tariff_incl_tax"] = "是";
-  for (const auto& row : api.sensitivity(request)["rows"]) EXPECT_EQ(row["effect"], true) << row["key"];
+  const Json costed = api.sensitivity(request);
+  for (const auto& row : costed["rows"]) EXPECT_EQ(row["effect"], true) << row["key"];
 }
 
 TEST(Sensitivity, ZeroAndUnsetDriversAreSkipped) {
