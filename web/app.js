@@ -315,9 +315,14 @@ async function runSolve(request) {
 
 
 // ---------- risk ----------
-function riskFields() {
+function fieldLabels() {
   const out = {};
-  for (const group of S.schema.groups) for (const f of group.fields) out[f.key] = { label: f.label, label_en: f.label_en, unit: f.unit || '', unit_en: f.unit_en || '' };
+  for (const group of S.schema.groups) {
+    for (const f of group.fields) {
+      out[f.key] = { label: f.label, label_en: f.label_en, unit: f.unit || '', unit_en: f.unit_en || '',
+        choices: (S.schema.choices && S.schema.choices[f.key]) || [], choices_en: (S.schema.choicesEn && S.schema.choicesEn[f.key]) || [] };
+    }
+  }
   return out;
 }
 
@@ -335,7 +340,7 @@ async function showRisk(reset = false) {
     box.textContent = error.message || String(error);
     return;
   }
-  risk.renderSettings(box, S.risk.options, riskFields());
+  risk.renderSettings(box, S.risk.options, fieldLabels());
   risk.showRunning(box, Boolean(S.risk.job));
   drawRisk();
 }
@@ -409,6 +414,8 @@ async function cancelRisk() {
 async function showCases() {
   const res = await call('profiles').catch(() => ({ ok: false }));
   cases.renderChooser($('cases-chooser'), res && res.ok ? res.items : []);
+  // The last comparison, in the language now chosen.
+  if (S.cases) cases.renderResult($('cases-result'), S.cases, fieldLabels());
 }
 
 async function compareCases(chosen) {
@@ -416,8 +423,8 @@ async function compareCases(chosen) {
   try {
     const res = await call('compare_cases', list);
     if (!res || !res.ok) { cases.showError($('cases-chooser'), (res && res.error) || tr('运行失败', 'Run failed')); return; }
-    S.cases = res;
-    cases.renderResult($('cases-result'), res);
+    S.cases = { ...res, chosen };
+    cases.renderResult($('cases-result'), S.cases, fieldLabels());
   } catch (error) {
     cases.showError($('cases-chooser'), error.message || String(error));
   }

@@ -2,7 +2,7 @@
 // them, with the inputs that differ, headline metrics and project cash flows
 // next to each other. The view never calls the bridge: app.js binds it.
 import { esc } from './escape.js';
-import { bi, flat } from './lang.js';
+import { bi, flat, tr } from './lang.js';
 import { fmtNum, fmtPct } from './format.js';
 
 const METRICS = {
@@ -40,9 +40,21 @@ export function showError(container, message) {
   box.textContent = message || '';
 }
 
-export function renderResult(container, data) {
-  const head = (first) => `<tr><th>${first}</th>${data.names.map((n) => `<th>${esc(n)}</th>`).join('')}</tr>`;
-  const inputs = data.inputs.map((row) => `<tr><th scope="row">${esc(row.label)}</th>${row.values.map((v) => `<td class="num">${esc(v)}</td>`).join('')}</tr>`).join('');
+// `data` is the back end's answer with `chosen`, the ids compared ('' for the
+// current form); `fields` = key -> {label, label_en, choices, choices_en} of
+// the form, to name the inputs that differ and their choices in the interface
+// language.
+export function renderResult(container, data, fields = {}) {
+  const names = data.names.map((n, i) => (data.chosen && data.chosen[i] === '' ? tr('当前表单', 'Current form') : n));
+  const head = (first) => `<tr><th>${first}</th>${names.map((n) => `<th>${esc(n)}</th>`).join('')}</tr>`;
+  const label = (row) => (fields[row.key] ? bi(fields[row.key].label, fields[row.key].label_en) : esc(row.label));
+  // A choice shows as the form names it; numbers and free text as they are.
+  const value = (row, v) => {
+    const f = fields[row.key];
+    const i = f && f.choices ? f.choices.indexOf(v) : -1;
+    return i >= 0 ? tr(v, f.choices_en[i] || v) : v;
+  };
+  const inputs = data.inputs.map((row) => `<tr><th scope="row">${label(row)}</th>${row.values.map((v) => `<td class="num">${esc(value(row, v))}</td>`).join('')}</tr>`).join('');
   const metrics = data.metrics.map((m) => {
     const [zh, en, fmt] = METRICS[m.key];
     return `<tr data-metric="${esc(m.key)}"><th scope="row">${bi(zh, en)}</th>${m.values.map((v, i) => `<td class="num">${esc(fmt(v))}${

@@ -1,7 +1,8 @@
 // What a user sees in each interface language: the page opened in every
 // non-Chinese language (and in Traditional Chinese), with Chinese as neither
 // the main nor the secondary language, visiting every tab, the dialogs, an
-// input error, the market-data and exchange-rate notes. Any visible Han
+// input error, the market-data and exchange-rate notes, a short risk run, a
+// goal seek with its answer and its error, and two cases side by side. Any visible Han
 // character outside the user's own data is a fault; in Japanese and
 // Traditional Chinese, where Han characters belong, the fault is a character
 // that only Simplified Chinese writes (found with OpenCC's tables).
@@ -25,7 +26,7 @@ const LANGUAGES = {
   km: 'ខ្មែរ 高棉语 (km)', my: 'မြန်မာ 缅甸语 (my)', lo: 'ລາວ 老挝语 (lo)', kk: 'Қазақша 哈萨克语 (kk)',
   ky: 'Кыргызча 吉尔吉斯语 (ky)', uz: 'Oʻzbekcha 乌兹别克语 (uz)', tg: 'Тоҷикӣ 塔吉克语 (tg)', ar: 'العربية 阿拉伯语 (ar)',
 };
-const TABS = ['overview', 'annual', 'decision', 'lcoe', 'wacc', 'glossary', 'scenarios', 'sensitivity', 'term'];
+const TABS = ['overview', 'annual', 'decision', 'lcoe', 'wacc', 'glossary', 'scenarios', 'sensitivity', 'term', 'risk', 'solve', 'cases'];
 const HAN = /[\u3400-\u9fff\uf900-\ufaff]/u;
 const HAN_ALL = /[\u3400-\u9fff\uf900-\ufaff]/gu;
 
@@ -137,6 +138,38 @@ async function tour(page) {
   await page.locator('#f-debt_rate').blur();
   await settle(page);
 
+  // The views that show their content after an action: a short risk run, a
+  // goal seek with its answer and one out of reach, cases side by side.
+  await openTab(page, 'risk');
+  await page.waitForSelector('#tab-risk:not([hidden]) .risk-inputs tbody tr', { timeout: 30000 });
+  await page.fill('.r-runs', '200');
+  await page.evaluate(() => { document.getElementById('risk-result').innerHTML = ''; });
+  await page.click('.r-run');
+  await page.waitForSelector('[data-compare="risk"] tbody tr', { timeout: 30000 });
+  await settle(page);
+  await look('risk result');
+
+  await openTab(page, 'solve');
+  await page.click('[data-question="breakeven"]');
+  await page.waitForSelector('.solve-answer', { timeout: 30000 });
+  await look('solve answer');
+  await page.selectOption('.solve-form select[name="target"]', 'project_irr');
+  await page.fill('.solve-form input[name="value"]', '90');
+  await page.selectOption('.solve-form select[name="driver"]', 'debt_rate');
+  await page.click('[data-solve]');
+  await page.waitForSelector('.solve-error[data-code="solve.no_bracket"]', { timeout: 30000 });
+  await look('solve error');
+
+  await openTab(page, 'cases');
+  await page.waitForSelector(`.cases-pick input[value="${CASE}"]`, { timeout: 10000 });
+  await page.click('.c-run');
+  await look('cases error');
+  await page.check(`.cases-pick input[value="${CASE}"]`);
+  await page.evaluate(() => { document.getElementById('cases-result').innerHTML = ''; });
+  await page.click('.c-run');
+  await page.waitForSelector('[data-compare="cases-metrics"] tbody tr', { timeout: 30000 });
+  await look('cases result');
+
   for (const [button, dialog] of [['#btn-profiles', '#profiles-dialog'], ['#btn-export', '#export-dialog']]) {
     await page.click(button);
     await page.waitForSelector(`${dialog}[open]`, { timeout: 10000 });
@@ -148,8 +181,28 @@ async function tour(page) {
   return seen;
 }
 
+// A saved profile that differs from the form in a number and a choice, so
+// that the cases view has rows of inputs that differ.
+const CASE = 'case B';
+async function saveDifferingProfile(page) {
+  const rate = await page.locator('#f-debt_rate').inputValue();
+  const repay = await page.locator('#f-repay_method').inputValue();
+  await setField(page, 'debt_rate', '9.9');
+  await page.selectOption('#f-repay_method', '等额本金');
+  await settle(page);
+  await page.click('#btn-profiles');
+  await page.fill('#profiles-dialog input[name="name"]', CASE);
+  await page.click('#profiles-dialog .profile-save button[type="submit"]');
+  await page.waitForSelector('#profiles-dialog .profile-list li', { timeout: 10000 });
+  await page.click('#profiles-dialog .dlg-close');
+  await setField(page, 'debt_rate', rate);
+  await page.selectOption('#f-repay_method', repay);
+  await settle(page);
+}
+
 test('no visible Chinese in any interface language but Chinese', { timeout: 20 * 60 * 1000 }, async () => {
   const { page } = app;
+  await saveDifferingProfile(page);
   // The user's own data stays as typed: the project name.
   const data = new Set([await page.locator('#f-project_name').inputValue()]);
   const findings = [];
