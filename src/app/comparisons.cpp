@@ -190,7 +190,8 @@ Json Api::scenarios(const Json& raw, const Json& own) {
       }
       rows.back()["own"] = true;
     }
-    kept_scenarios_.store(std::make_shared<const KeptComparison>(KeptComparison{priced(base, *live), std::move(figures)}));
+    kept_scenarios_.store(
+        std::make_shared<const KeptComparison>(KeptComparison{priced(base, *live), std::move(figures)}));
     Json answer = {{"ok", true}, {"rows", std::move(rows)}};
     if (d.wanted != "CNY") answer["ccy"] = ccy_json(d);
     return answer;
@@ -241,8 +242,8 @@ Json Api::sensitivity(const Json& raw) {
       }
       rows.push_back(std::move(row));
     }
-    kept_sensitivity_.store(
-        std::make_shared<const KeptComparison>(KeptComparison{priced(base, *live), Json{{"rows", std::move(kept_rows)}}}));
+    kept_sensitivity_.store(std::make_shared<const KeptComparison>(
+        KeptComparison{priced(base, *live), Json{{"rows", std::move(kept_rows)}}}));
     Json levels = Json::array();
     for (auto level : SENS_LEVELS) levels.push_back(level);
     Json answer = {{"ok", true}, {"levels", std::move(levels)}, {"rows", std::move(rows)}};
@@ -265,7 +266,8 @@ Json Api::term_sensitivity(const Json& raw) {
                       {"emirr", x.mirr_equity},
                       {"dscr", x.min_dscr}});
     }
-    kept_term_.store(std::make_shared<const KeptComparison>(KeptComparison{priced(base, *live), Json{{"rows", rows}}}));
+    kept_term_.store(
+        std::make_shared<const KeptComparison>(KeptComparison{priced(base, *live), Json{{"rows", rows}}}));
     return {{"ok", true}, {"rows", std::move(rows)}};
   });
 }
