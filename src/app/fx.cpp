@@ -15,6 +15,14 @@ namespace {
 
 constexpr JsonLimits kFxReplyLimits{.max_depth = 8, .max_keys = 1000, .max_items = 1000, .max_values = 5000};
 
+// The finite numeric entries of a rate table (a reply or the saved file).
+Json numeric_rates(const Json& table) {
+  Json rates = Json::object();
+  for (auto it = table.begin(); it != table.end(); ++it)
+    if (it->is_number() && std::isfinite(it->get<double>())) rates[it.key()] = it->get<double>();
+  return rates;
+}
+
 }  // namespace
 
 std::string fx_service_base() {
@@ -32,9 +40,7 @@ std::optional<Json> fetch_fx_rates() {
     // before anything is built from it.
     const Json answer = parse_json(*body, kFxReplyLimits);
     if (!answer.is_object() || !answer.contains("rates") || !answer["rates"].is_object()) return std::nullopt;
-    Json rates = Json::object();
-    for (auto it = answer["rates"].begin(); it != answer["rates"].end(); ++it)
-      if (it->is_number() && std::isfinite(it->get<double>())) rates[it.key()] = it->get<double>();
+    Json rates = numeric_rates(answer["rates"]);
     if (!(fx_rate_of(rates, "CNY") > 0.0)) return std::nullopt;
     return rates;
   } catch (const std::exception&) {
@@ -77,10 +83,7 @@ std::optional<SavedFx> load_saved_fx_rates() {
     if (file.is_object() && file.contains("rates") && file["rates"].is_object() &&
         fx_rate_of(file["rates"], "CNY") > 0.0 && file.contains("fetched_at") &&
         file["fetched_at"].is_number() && std::isfinite(file["fetched_at"].get<double>())) {
-      Json rates = Json::object();
-      for (auto it = file["rates"].begin(); it != file["rates"].end(); ++it)
-        if (it->is_number() && std::isfinite(it->get<double>())) rates[it.key()] = it->get<double>();
-      return SavedFx{std::move(rates), file["fetched_at"].get<double>()};
+      return SavedFx{numeric_rates(file["rates"]), file["fetched_at"].get<double>()};
     }
   } catch (const InputError&) {
     // Unreadable or not JSON: set aside below.
