@@ -34,6 +34,7 @@
 #include "schema/report_series.h"
 #include "schema/report_tables.h"
 #include "schema/wacc_tables.h"
+#include "wacc/cache.h"
 #include "wacc/live_data.h"
 
 namespace trevna::app {
@@ -125,11 +126,7 @@ Json chart_json(const ModelResult& m, const schema::ExtraSeries& extra, double s
 
 // "YYYY-MM-DD HH:MM" in local time.
 std::string minute_text(double seconds) {
-  const auto t = static_cast<std::time_t>(seconds);
-  std::tm local{};
-  if (localtime_r(&t, &local) == nullptr) return {};
-  char buffer[32];
-  return std::string(buffer, std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M", &local));
+  return wacc::local_time("%Y-%m-%d %H:%M", static_cast<std::time_t>(seconds));
 }
 
 // A parameter of the set as a number, else the engine's effective value.

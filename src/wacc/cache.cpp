@@ -55,13 +55,12 @@ long process_id() {
 
 }  // namespace
 
-std::string local_time(const char* format) {
-  const std::time_t now = std::time(nullptr);
+std::string local_time(const char* format, std::time_t at) {
   std::tm local{};
 #ifdef _WIN32
-  localtime_s(&local, &now);
+  if (localtime_s(&local, &at) != 0) return {};
 #else
-  localtime_r(&now, &local);
+  if (localtime_r(&at, &local) == nullptr) return {};
 #endif
   char buffer[64];
   return std::string(buffer, std::strftime(buffer, sizeof buffer, format, &local));

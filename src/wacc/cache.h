@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <optional>
@@ -18,9 +19,9 @@ std::filesystem::path app_dir();
 // app_dir() / "wacc_live.json".
 std::filesystem::path cache_path();
 
-// The local time now in a strftime format ("%Y%m%d-%H%M%S"); the one clock
-// text helper of the program (the bridge uses it too).
-std::string local_time(const char* format);
+// A local time in a strftime format ("%Y%m%d-%H%M%S"), now unless `at` is
+// given; the one clock text helper of the program (the bridge uses it too).
+std::string local_time(const char* format, std::time_t at = std::time(nullptr));
 
 // The cache file is a few tens of kB; a larger one is not ours.
 inline constexpr std::size_t MAX_CACHE_BYTES = std::size_t{1} << 20;
