@@ -578,7 +578,12 @@ function renderFx() {
   const code = form.getValue('display_ccy');
   if (!code || code === PAGE_DEFAULTS.display_ccy || !fx) { note.hidden = true; note.innerHTML = ''; return; }
   note.hidden = false;
-  const refresh = `<button type="button" class="link-btn" id="fx-refresh">${bi('刷新', 'Refresh')}</button>`;
+  let refresh = `<button type="button" class="link-btn" id="fx-refresh">${bi('刷新', 'Refresh')}</button>`;
+  if (fx.pending) {
+    // Rates are on their way: the figures are computed again once they are in.
+    refresh = `<span class="fx-pending"><span class="spinner small"></span> ${bi('正在获取汇率…', 'Fetching rates…')}</span>`;
+    status.whenRatesArrive(() => call('fx_status'), () => scheduleCompute(0));
+  }
   if (fx.source === 'none') {
     const text = tr('没有 {code} 的汇率，结果仍以人民币显示；可在“我的汇率”中填写。', 'No rate is known for {code}: figures stay in CNY. You can enter one under "My Rate".');
     note.innerHTML = `<span class="warn fx-text" data-fx-source="none">${esc(text.split('{code}').join(fx.wanted))}</span> ${refresh}`;
@@ -588,7 +593,7 @@ function renderFx() {
     const text = `1 ${fx.wanted} = ${rate} CNY · ${source}${fx.at ? ' ' + fx.at : ''}`;
     note.innerHTML = `<span class="fx-text" data-fx-source="${esc(fx.source)}"><bdi>${esc(text)}</bdi></span> ${refresh}`;
   }
-  $('fx-refresh').onclick = () => refreshFx();
+  if ($('fx-refresh')) $('fx-refresh').onclick = () => refreshFx();
 }
 
 const SOURCE_TEXT = { live: ['联网实时', 'live'], cache: ['本地快照', 'cached snapshot'], fallback: ['内置兜底', 'built-in data'] };

@@ -77,6 +77,7 @@ constexpr Operation kOperations[] = {
     {"wacc_cancel", "wacc_cancel()", 0, [](Api& api, const Args&) { return api.wacc_cancel(); }},
     {"field_options", "field_options(country='')", 1, [](Api& api, const Args& a) { return api.field_options(a.text_or(0, "country", "")); }},
     {"fx_rate", "fx_rate(force=false)", 1, [](Api& api, const Args& a) { return api.fx_rate(a.flag_or(0, false)); }},
+    {"fx_status", "fx_status()", 0, [](Api& api, const Args&) { return api.fx_status(); }},
     {"scenarios", "scenarios(raw, own=null)", 2, [](Api& api, const Args& a) { return api.scenarios(a.any(0, "raw"), a.any_or(1)); }},
     {"sensitivity", "sensitivity(raw)", 1, [](Api& api, const Args& a) { return api.sensitivity(a.any(0, "raw")); }},
     {"term_sensitivity", "term_sensitivity(raw)", 1, [](Api& api, const Args& a) { return api.term_sensitivity(a.any(0, "raw")); }},

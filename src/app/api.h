@@ -17,6 +17,7 @@
 
 #include "app/app_info.h"
 #include "app/dialogs.h"
+#include "app/fx.h"
 #include "app/slot.h"
 #include "engine/json.h"
 #include "engine/model.h"
@@ -51,6 +52,7 @@ struct DisplayCurrency {
   double yuan_per = 1.0;  // yuan per display unit
   std::string source;     // "live", "saved", "user", "none"; empty for yuan chosen
   double ts = 0.0;        // time of the live fetch behind a "live" or "saved" rate
+  bool pending = false;   // a live table is being fetched that may give a rate
 };
 
 // The payload's currency record: code, money units, prefix and scale, and
@@ -115,7 +117,12 @@ class Api {
   Json wacc_progress();
   Json wacc_cancel();
   Json field_options(std::string_view country = {});
+  // The exchange-rate table, fetched first when the held one is stale (and
+  // no failure is recent) or when `force`d; this call waits for the service.
   Json fx_rate(bool force = false);
+  // Whether a background fetch of the rates is running, and where the held
+  // table came from; never touches the network ({ok, pending, source}).
+  Json fx_status();
   // The presets and then the user's own scenarios (`own`, or the list kept
   // in the form values) side by side.
   Json scenarios(const Json& raw, const Json& own = nullptr);
@@ -176,8 +183,6 @@ class Api {
   std::shared_ptr<const Json> _live();
   // Injects the market data into `params` and runs the engine on it.
   engine::ModelResult _compute_with_live(Json& params);
-  // The exchange-rate table (cached for FX_CACHE_SECONDS when live).
-  Json _fx_table(bool force = false);
   // Yuan per one unit of `code` from the live or saved table; nullopt when
   // neither knows the currency (no figure is then converted to it).
   std::optional<double> _ccy_scaler(std::string_view code);
@@ -200,7 +205,15 @@ class Api {
                 std::chrono::steady_clock::time_point start, std::vector<schema::Problem> warnings = {});
 
  private:
-  std::shared_ptr<const FxState> fx_state(bool force);
+  // How a call gets the rate table: `background` (every compute) uses the
+  // table at hand and starts at most one fetch when one is due; `wait`
+  // fetches in the call when one is due; `force` fetches in the call always.
+  enum class FxMode { background, wait, force };
+  std::shared_ptr<const FxState> fx_state(FxMode mode);
+  // Keeps the outcome of a fetch: the live table (held and saved, returned)
+  // or the time of the failure (null returned).
+  std::shared_ptr<const FxState> fx_fetched(std::optional<Json> rates);
+  bool fx_pending() const;
   Json write_project(const std::filesystem::path& path, const Json& values, std::string& saved_at);
 
   const std::filesystem::path asset_base_;
@@ -214,6 +227,9 @@ class Api {
   std::atomic<double> fx_failed_at_{
       -std::numeric_limits<double>::infinity()};  // time of the last failed fetch
   Slot<Dialogs> dialogs_;
+  // The background fetch of the rate table; it stores into fx_ and
+  // fx_failed_at_, so it is destroyed (cancelled and joined) before them.
+  std::unique_ptr<FxFetch> fx_fetch_ = std::make_unique<FxFetch>();
   Slot<const Json> last_risk_;
   // The latest scenario comparison, driver and loan-tenor sensitivity, for
   // the workbook of the case they ran on.

@@ -32,9 +32,10 @@ std::string fx_service_base() {
   return base;
 }
 
-std::optional<Json> fetch_fx_rates() {
+std::optional<Json> fetch_fx_rates(const std::atomic<bool>* cancelled) {
   try {
-    const auto body = wacc::http_get(fx_service_base() + "/v6/latest/USD", FX_TIMEOUT_SECONDS);
+    const auto body = wacc::http_get(fx_service_base() + "/v6/latest/USD", FX_TIMEOUT_SECONDS,
+                                     wacc::FetchLimit{.cancelled = cancelled});
     if (!body) return std::nullopt;
     // A real table names some 160 currencies; a reply far larger is refused
     // before anything is built from it.
@@ -46,6 +47,30 @@ std::optional<Json> fetch_fx_rates() {
   } catch (const std::exception&) {
     return std::nullopt;
   }
+}
+
+FxFetch::~FxFetch() {
+  cancelled_.store(true);
+  std::lock_guard lock(mutex_);
+  if (thread_.joinable()) thread_.join();
+}
+
+bool FxFetch::start(std::function<void(std::optional<Json>)> done) {
+  std::lock_guard lock(mutex_);
+  if (running_.exchange(true)) return false;
+  // The thread of an earlier fetch has handed over its outcome; it ends at once.
+  if (thread_.joinable()) thread_.join();
+  thread_ = std::thread([this, done = std::move(done)] {
+    std::optional<Json> rates;
+    try {
+      rates = fetch_fx_rates(&cancelled_);
+      if (!cancelled_.load()) done(std::move(rates));
+    } catch (...) {
+      // The outcome could not be kept: the next call asks again.
+    }
+    running_.store(false);
+  });
+  return true;
 }
 
 Json fallback_fx_rates() {

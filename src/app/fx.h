@@ -3,9 +3,13 @@
 //                   the rates are read from <host>/v6/latest/USD.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "engine/json.h"
 
@@ -22,8 +26,32 @@ inline constexpr double FX_RETRY_SECONDS = 60.0;
 std::string fx_service_base();
 
 // Currency code -> units per US dollar (numeric entries only), when the
-// service answers in time with a positive CNY rate; nullopt on any failure.
-std::optional<Json> fetch_fx_rates();
+// service answers in time with a positive CNY rate; nullopt on any failure
+// (or when `cancelled` is set while the request runs).
+std::optional<Json> fetch_fx_rates(const std::atomic<bool>* cancelled = nullptr);
+
+// At most one fetch of the rate table at a time, on a thread of its own, so
+// that no compute waits for the network. Destroying it cancels a fetch in
+// progress and waits for its thread.
+class FxFetch {
+ public:
+  FxFetch() = default;
+  FxFetch(const FxFetch&) = delete;
+  FxFetch& operator=(const FxFetch&) = delete;
+  ~FxFetch();
+
+  // Starts a fetch unless one is running; `done` is called on the fetch's
+  // thread with its outcome. False when a fetch was already running.
+  bool start(std::function<void(std::optional<Json>)> done);
+  // Whether a fetch is running (its outcome not yet handed to `done`).
+  bool running() const { return running_.load(); }
+
+ private:
+  std::mutex mutex_;  // guards starting and joining the thread
+  std::atomic<bool> running_{false};
+  std::atomic<bool> cancelled_{false};
+  std::thread thread_;
+};
 
 // The table used when no live table was ever fetched: the engine's default
 // exchange rate for CNY (7.0 when that is not positive) and 1 for USD.

@@ -404,33 +404,42 @@ Json Api::_payload(const Json& raw, const Json& params, const engine::ModelResul
 
 // --- exchange rates --------------------------------------------------------
 
-std::shared_ptr<const FxState> Api::fx_state(bool force) {
+std::shared_ptr<const FxState> Api::fx_state(FxMode mode) {
   const double now =
       std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   std::shared_ptr<const FxState> held = fx_.load();
-  if (!force && held && held->src == "live" && now - held->ts < FX_CACHE_SECONDS) return held;
-  const bool ask = force || now - fx_failed_at_.load() >= FX_RETRY_SECONDS;
-  if (auto rates = ask ? fetch_fx_rates() : std::nullopt) {
-    fx_failed_at_.store(-std::numeric_limits<double>::infinity());
-    save_fx_rates(*rates, now);  // best effort: the table in memory is used all the same
-    auto fresh = std::make_shared<const FxState>(FxState{std::move(*rates), now, "live"});
-    fx_.store(fresh);
-    return fresh;
+  if (mode != FxMode::force && held && held->src == "live" && now - held->ts < FX_CACHE_SECONDS) return held;
+  const bool ask = mode == FxMode::force || now - fx_failed_at_.load() >= FX_RETRY_SECONDS;
+  if (ask && mode == FxMode::background) {
+    // The outcome lands in the held table; the page asks again when it has.
+    fx_fetch_->start([this](std::optional<Json> rates) { fx_fetched(std::move(rates)); });
+  } else if (ask) {
+    if (auto fresh = fx_fetched(fetch_fx_rates())) return fresh;
   }
-  if (ask) fx_failed_at_.store(now);
   // A live table is kept however old (its time is not renewed, so a call
-  // after the retry pause asks again); else the last live table saved on disk; otherwise the
-  // fallback, which is never served from cache.
-  if (held && (held->src == "live" || held->src == "saved")) return held;
+  // after the retry pause asks again); else the last live table saved on
+  // disk; otherwise the fallback, which is never held.
+  if (held) return held;
   if (auto saved = load_saved_fx_rates()) {
-    auto kept = std::make_shared<const FxState>(FxState{std::move(saved->rates), saved->fetched_at, "saved"});
-    fx_.store(kept);
-    return kept;
+    // A live table that arrived meanwhile stays.
+    return fx_.store_if_empty(
+        std::make_shared<const FxState>(FxState{std::move(saved->rates), saved->fetched_at, "saved"}));
   }
-  auto fallback =
-      std::make_shared<const FxState>(FxState{fallback_fx_rates(), held ? held->ts : 0.0, "fallback"});
-  fx_.store(fallback);
-  return fallback;
+  return std::make_shared<const FxState>(FxState{fallback_fx_rates(), 0.0, "fallback"});
+}
+
+std::shared_ptr<const FxState> Api::fx_fetched(std::optional<Json> rates) {
+  const double now =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  if (!rates) {
+    fx_failed_at_.store(now);
+    return nullptr;
+  }
+  fx_failed_at_.store(-std::numeric_limits<double>::infinity());
+  save_fx_rates(*rates, now);  // best effort: the table in memory is used all the same
+  auto fresh = std::make_shared<const FxState>(FxState{std::move(*rates), now, "live"});
+  fx_.store(fresh);
+  return fresh;
 }
 
 void Api::_set_fx(FxState state) {
@@ -438,8 +447,8 @@ void Api::_set_fx(FxState state) {
   fx_.store(std::make_shared<const FxState>(std::move(state)));
 }
 
-Json Api::_fx_table(bool force) {
-  return fx_state(force)->rates;
+bool Api::fx_pending() const {
+  return fx_fetch_->running();
 }
 
 namespace {
@@ -457,7 +466,7 @@ std::optional<double> yuan_per_unit(const FxState& fx, std::string_view code) {
 
 std::optional<double> Api::_ccy_scaler(std::string_view code) {
   if (code == "CNY") return 1.0;
-  return yuan_per_unit(*fx_state(false), code);
+  return yuan_per_unit(*fx_state(FxMode::background), code);
 }
 
 DisplayCurrency Api::display_currency(const Json& params) {
@@ -472,7 +481,7 @@ DisplayCurrency Api::display_currency(const Json& params) {
         own.is_number() && std::isfinite(own.get<double>()) && own.get<double>() > 0.0) {
       d.yuan_per = own.get<double>();
       d.source = "user";
-    } else if (const std::shared_ptr<const FxState> fx = fx_state(false);
+    } else if (const std::shared_ptr<const FxState> fx = fx_state(FxMode::background);
                const std::optional<double> yuan = yuan_per_unit(*fx, d.wanted)) {
       d.yuan_per = *yuan;
       d.source = fx->src;
@@ -480,6 +489,8 @@ DisplayCurrency Api::display_currency(const Json& params) {
     } else {
       d.source = "none";
     }
+    // A live table on its way: the page asks again once it is in.
+    d.pending = d.source != "live" && d.source != "user" && fx_pending();
     if (d.source != "none") {
       d.code = d.wanted;
       d.scale = 1.0 / d.yuan_per;
@@ -501,13 +512,14 @@ Json ccy_json(const DisplayCurrency& d) {
     Json fx = {{"wanted", d.wanted}, {"source", d.source}};
     if (d.source != "none") fx["yuan_per"] = round_to(d.yuan_per, 6);
     if (d.source == "live" || d.source == "saved") fx["at"] = minute_text(d.ts);
+    if (d.pending) fx["pending"] = true;
     out["fx"] = std::move(fx);
   }
   return out;
 }
 
 Json Api::fx_rate(bool force) {
-  const std::shared_ptr<const FxState> fx = fx_state(force);
+  const std::shared_ptr<const FxState> fx = fx_state(force ? FxMode::force : FxMode::wait);
   double cny = fx_rate_of(fx->rates, "CNY");
   if (cny == 0.0) cny = 7.0;
   return {{"ok", true},
@@ -516,6 +528,11 @@ Json Api::fx_rate(bool force) {
           {"usd_cny", round_to(cny, 4)},
           {"note", "1 美元 = " + schema::fmt_fixed(cny, 4) + " 元"},
           {"at", fx->src == "fallback" ? std::string() : minute_text(fx->ts)}};
+}
+
+Json Api::fx_status() {
+  const std::shared_ptr<const FxState> held = fx_.load();
+  return {{"ok", true}, {"pending", fx_pending()}, {"source", held ? held->src : std::string("fallback")}};
 }
 
 }  // namespace trevna::app

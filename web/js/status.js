@@ -98,3 +98,24 @@ export function progress(container, zh, en, onCancel) {
   };
   return stop;
 }
+
+// While the exchange rates are being fetched: asks `poll()` (the bridge's
+// fx_status) every `ms` until it answers that no fetch is running, then calls
+// `done()` once. A second watch while one runs is not started.
+let ratesWatch = 0;
+export function whenRatesArrive(poll, done, ms = 600) {
+  if (ratesWatch) return;
+  const tick = async () => {
+    let pending = false;
+    try {
+      const answer = await poll();
+      pending = Boolean(answer && answer.pending);
+    } catch {
+      pending = false;
+    }
+    if (pending) { ratesWatch = setTimeout(tick, ms); return; }
+    ratesWatch = 0;
+    done();
+  };
+  ratesWatch = setTimeout(tick, ms);
+}

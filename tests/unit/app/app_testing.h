@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -36,7 +37,10 @@ class FxServer {
   FxServer() : data_env_({{"XDG_DATA_HOME", data_.path().string()}}) {
     server_.Get("/v6/latest/USD", [this](const httplib::Request&, httplib::Response& response) {
       ++hits_;
-      std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
+      ++waiting_;
+      released_.wait(lock, [this] { return !held_; });
+      --waiting_;
       response.status = status_;
       response.set_content(body_, "application/json");
     });
@@ -47,6 +51,7 @@ class FxServer {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~FxServer() {
+    release();
     server_.stop();
     thread_.join();
   }
@@ -63,6 +68,23 @@ class FxServer {
     answer(200, R"({"result":"success","base_code":"USD","rates":{"USD":1,"CNY":)" + std::to_string(cny) +
                     R"(,"EUR":)" + std::to_string(eur) + "}}");
   }
+  // From hold() to release() a request is accepted and answered nothing.
+  void hold() {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      held_ = false;
+    }
+    released_.notify_all();
+  }
+  // Requests the service holds now.
+  int waiting() {
+    std::lock_guard lock(mutex_);
+    return waiting_;
+  }
   int hits() const { return hits_; }
   const std::filesystem::path& data_folder() const { return data_.path(); }
 
@@ -73,6 +95,9 @@ class FxServer {
   int port_ = 0;
   std::thread thread_;
   std::mutex mutex_;
+  std::condition_variable released_;
+  bool held_ = false;
+  int waiting_ = 0;
   int status_ = 200;
   std::string body_ = "{}";
   std::atomic<int> hits_{0};

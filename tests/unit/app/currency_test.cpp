@@ -173,6 +173,68 @@ TEST(ExchangeRates, AFailedFetchIsRememberedForAWhileAndAForcedOneAsksAgain) {
   EXPECT_DOUBLE_EQ(api._ccy_scaler("USD").value(), 7.25);
 }
 
+// A compute never waits for the service: it answers with what it has, starts
+// one fetch in the background and says that rates are on their way; a later
+// compute has them.
+TEST(ExchangeRates, AComputeNeverWaitsForTheService) {
+  FxServer fx;
+  fx.rates(7.2);
+  fx.hold();  // accepts and says nothing until released
+  ScopedEnv env({{"TREVNA_FX_BASE", fx.base()}});
+  Api api(TempDir().path());
+  Json request = default_request(api);
+  request["display_ccy"] = "美元 USD";
+  const Json first = api.compute(request);
+  ASSERT_EQ(first["ok"], true) << first.dump();
+  EXPECT_EQ(first["ccy"]["code"], "CNY");
+  EXPECT_EQ(first["ccy"]["fx"], (Json{{"wanted", "USD"}, {"source", "none"}, {"pending", true}}));
+  for (int i = 0; i < 10000 && fx.waiting() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(fx.waiting(), 1);
+  // Answered while the service still holds the one request: nothing waited for it.
+  const Json second = api.compute(request);
+  EXPECT_EQ(second["ccy"]["fx"]["pending"], true);
+  EXPECT_EQ(api.fx_status(), (Json{{"ok", true}, {"pending", true}, {"source", "fallback"}}));
+  EXPECT_EQ(fx.waiting(), 1);
+  EXPECT_EQ(fx.hits(), 1);
+
+  fx.release();
+  for (int i = 0; i < 10000 && api.fx_status()["pending"] == true; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(api.fx_status(), (Json{{"ok", true}, {"pending", false}, {"source", "live"}}));
+  const Json later = api.compute(request);
+  EXPECT_EQ(later["ccy"]["code"], "USD");
+  EXPECT_EQ(later["ccy"]["fx"]["source"], "live");
+  EXPECT_FALSE(later["ccy"]["fx"].contains("pending"));
+  EXPECT_EQ(fx.hits(), 1);
+}
+
+// A saved table is used at once while a fresh one is fetched; a fetch that
+// fails is remembered, so computes do not start one after another.
+TEST(ExchangeRates, ASavedTableServesWhileTheFetchRunsAndAFailureIsRemembered) {
+  FxServer fx;
+  ScopedEnv env({{"TREVNA_FX_BASE", fx.base()}});
+  ASSERT_TRUE(save_fx_rates({{"CNY", 7.1}, {"USD", 1.0}}, 1.0));
+  fx.answer(500, "");
+  fx.hold();
+  Api api(TempDir().path());
+  Json request = default_request(api);
+  request["display_ccy"] = "美元 USD";
+  const Json saved = api.compute(request);
+  EXPECT_EQ(saved["ccy"]["code"], "USD");
+  EXPECT_EQ(saved["ccy"]["fx"]["source"], "saved");
+  EXPECT_EQ(saved["ccy"]["fx"]["pending"], true);
+  fx.release();
+  for (int i = 0; i < 10000 && api.fx_status()["pending"] == true; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 3; ++i) {
+    const Json again = api.compute(request);
+    EXPECT_EQ(again["ccy"]["fx"]["source"], "saved");
+    EXPECT_FALSE(again["ccy"]["fx"].contains("pending"));
+  }
+  EXPECT_EQ(fx.hits(), 1);
+}
+
 TEST(ExchangeRates, PoisonedRepliesAreNotATable) {
   std::string many_keys = R"({"rates":{"CNY":7.2)";
   for (int i = 0; i < 100000; ++i) many_keys += ",\"K" + std::to_string(i) + "\":1";

@@ -94,6 +94,8 @@ TEST(Golden, ComputeAndComparisons) {
   fx.rates(7.2);
   ScopedEnv env({{"TREVNA_FX_BASE", fx.base()}});
   Api api(TempDir().path());
+  // The rates are in before the first compute (a compute never waits for them).
+  ASSERT_EQ(api.fx_rate()["source"], "live");
   for (const auto& c : kPayloadCases) {
     Json request = default_request(api);
     const Json changes = Json::parse(c.changes);

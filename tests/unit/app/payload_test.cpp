@@ -74,6 +74,7 @@ TEST(Compute, UsdScalesEveryMoneyViewButNotHoursOrRatios) {
   fx.rates(7.2);
   ScopedEnv env({{"TREVNA_FX_BASE", fx.base()}});
   Api api(TempDir().path());
+  ASSERT_EQ(api.fx_rate()["source"], "live");  // the rates are in before the compute
   Json request = default_request(api);
   request["display_ccy"] = "美元 USD";
   const Json payload = api.compute(request);
