@@ -111,9 +111,10 @@ constexpr auto kQuitDelay = std::chrono::milliseconds(350);
 
 }  // namespace
 
-Api::Api(std::filesystem::path asset_base)
+Api::Api(std::filesystem::path asset_base, RatesFetch rates)
     : asset_base_(std::move(asset_base)),
       app_name_(_app_name(asset_base_)),
+      rates_fetch_(rates),
       risk_jobs_(std::make_shared<RiskJobs>()) {
   // Saves cut short by a killed process leave their temporary files behind.
   remove_stale_temporaries_at_start();

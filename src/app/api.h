@@ -83,9 +83,14 @@ inline constexpr std::array<std::string_view, 3> SENS_LEVELS{"−10%", "基准 B
 // The scenarios compared side by side.
 inline constexpr std::array<std::string_view, 3> SCENARIO_NAMES{"基准", "保守", "乐观"};
 
+// When a compute fetches exchange rates that are due: in the background (the
+// window and the browser mode, whose page asks again once they are in) or in
+// the call (the command line, which answers once and then ends).
+enum class RatesFetch { background, in_call };
+
 class Api {
  public:
-  explicit Api(std::filesystem::path asset_base);
+  explicit Api(std::filesystem::path asset_base, RatesFetch rates = RatesFetch::background);
   Api(const Api&) = delete;
   Api& operator=(const Api&) = delete;
 
@@ -218,6 +223,7 @@ class Api {
 
   const std::filesystem::path asset_base_;
   const std::string app_name_;
+  const RatesFetch rates_fetch_;
   Slot<const LastRun> last_;
   Slot<const Json> live_;
   Slot<wacc::RefreshProgress> refresh_;

@@ -355,7 +355,7 @@ int run_call(const char* argv0, std::span<char* const> args) {
       return 2;
   }
   return exit_status_of([&] {
-    Api api(asset_base_folder(argv0));
+    Api api(asset_base_folder(argv0), RatesFetch::in_call);
     const Json result = api.call(op, arguments);
     std::cout << dump(result) << '\n' << std::flush;
     return 0;
@@ -435,7 +435,7 @@ int run_export(const char* argv0, std::span<char* const> args) {
     return 2;
   }
   return exit_status_of([&] {
-    Api api(asset_base_folder(argv0));
+    Api api(asset_base_folder(argv0), RatesFetch::in_call);
     const Json form = form_values(values);
     const Json computed = api.compute(form);
     if (computed.value("ok", false) != true) {
@@ -494,7 +494,7 @@ int run_solve(const char* argv0, std::span<char* const> args) {
     return 2;
   }
   return exit_status_of([&] {
-    Api api(asset_base_folder(argv0));
+    Api api(asset_base_folder(argv0), RatesFetch::in_call);
     Json answer = api.solve(values.empty() ? Json::object() : form_values(values), metric, value, driver);
     if (!with_payload) answer.erase("payload");
     std::cout << dump(answer) << '\n' << std::flush;
@@ -539,7 +539,7 @@ int run_risk_command(const char* argv0, std::span<char* const> args) {
     }
   }
   return exit_status_of([&] {
-    Api api(asset_base_folder(argv0));
+    Api api(asset_base_folder(argv0), RatesFetch::in_call);
     const Json raw = values.empty() ? Json::object() : form_values(values);
     return print_answer(api.risk(raw, options));
   });

@@ -405,6 +405,7 @@ Json Api::_payload(const Json& raw, const Json& params, const engine::ModelResul
 // --- exchange rates --------------------------------------------------------
 
 std::shared_ptr<const FxState> Api::fx_state(FxMode mode) {
+  if (mode == FxMode::background && rates_fetch_ == RatesFetch::in_call) mode = FxMode::wait;
   const double now =
       std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   std::shared_ptr<const FxState> held = fx_.load();

@@ -209,6 +209,20 @@ TEST(ExchangeRates, AComputeNeverWaitsForTheService) {
   EXPECT_EQ(fx.hits(), 1);
 }
 
+// The command line answers once: its compute fetches the rates in the call.
+TEST(ExchangeRates, TheCommandLineFetchesInTheCall) {
+  FxServer fx;
+  fx.rates(7.2);
+  ScopedEnv env({{"TREVNA_FX_BASE", fx.base()}});
+  Api api(TempDir().path(), RatesFetch::in_call);
+  Json request = default_request(api);
+  request["display_ccy"] = "美元 USD";
+  const Json payload = api.compute(request);
+  EXPECT_EQ(payload["ccy"]["code"], "USD");
+  EXPECT_EQ(payload["ccy"]["fx"]["source"], "live");
+  EXPECT_EQ(fx.hits(), 1);
+}
+
 // A saved table is used at once while a fresh one is fetched; a fetch that
 // fails is remembered, so computes do not start one after another.
 TEST(ExchangeRates, ASavedTableServesWhileTheFetchRunsAndAFailureIsRemembered) {
