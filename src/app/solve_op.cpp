@@ -12,6 +12,7 @@
 
 #include "app/answers.h"
 #include "app/api.h"
+#include "app/i18n.h"
 #include "app/market_step.h"
 #include "engine/errors.h"
 #include "engine/limits.h"
@@ -86,9 +87,25 @@ Json message(const Message& m, Json args) {
   return {{"code", m.code}, {"text", fill(m.text, args)}, {"args", std::move(args)}};
 }
 
-// A failure carrying its message: {ok: false, error, code, args}.
-Json coded_failure(const Message& m, Json args) {
-  Json answer = failure(fill(m.text, args));
+// The text of a message in the language of `pack` (a language pack; empty
+// for Chinese): the pack's template with the pack's names of the driver and
+// the target, each falling back to the Chinese.
+std::string text_in(const Message& m, const Json& args, const Json& pack) {
+  const auto in_pack = [&](const std::string& zh) {
+    const auto it = pack.find(zh);
+    return it != pack.end() && it->is_string() ? it->get<std::string>() : zh;
+  };
+  Json named = args;
+  for (const char* name : {"driver", "target"})
+    if (named.contains(name) && named[name].is_string()) named[name] = in_pack(named[name].get<std::string>());
+  return fill(in_pack(std::string(m.text)), named);
+}
+
+// A failure carrying its message: {ok: false, error, code, args}; the error
+// text in the language of `pack`, the arguments as they are (the page puts
+// the message together in its own languages from the code).
+Json coded_failure(const Message& m, Json args, const Json& pack = Json::object()) {
+  Json answer = failure(text_in(m, args, pack));
   answer["code"] = m.code;
   answer["args"] = std::move(args);
   return answer;
@@ -184,13 +201,17 @@ Json sculpt_note(const ModelResult& m, double scale) {
 
 Json Api::solve(const Json& raw, std::string_view target_key, const Json& target_value, std::string_view driver) {
   const auto start = std::chrono::steady_clock::now();
+  // Messages in the form's interface language.
+  const std::string lang = main_lang_code(text_member(raw, "ui_lang"));
+  const Json pack = lang == "zh" ? Json::object() : _i18n_dict(asset_base_, lang);
   const SolveTarget* target = find_target(target_key);
-  if (!target) return coded_failure(kBadTarget, {{"target", target_key}});
+  if (!target) return coded_failure(kBadTarget, {{"target", target_key}}, pack);
   const schema::Field* field = nullptr;
   double Params::*member = driver_member(driver, field);
-  if (!member) return coded_failure(kBadDriver, {{"driver", driver}});
+  if (!member) return coded_failure(kBadDriver, {{"driver", driver}}, pack);
   if (!target_value.is_number() || !std::isfinite(target_value.get<double>()))
-    return coded_failure(kBadValue, {{"value", target_value.is_string() ? target_value : Json(target_value.dump())}});
+    return coded_failure(kBadValue, {{"value", target_value.is_string() ? target_value : Json(target_value.dump())}},
+                         pack);
   const double value = target_value.get<double>();
 
   const std::shared_ptr<const Json> live = _live();
@@ -240,15 +261,15 @@ Json Api::solve(const Json& raw, std::string_view target_key, const Json& target
                {"lo", driver_text(*field, range.lo)},
                {"hi", driver_text(*field, range.hi)}};
   if (!root.found) {
-    if (std::isnan(root.f_min)) return coded_failure(kNoValue, std::move(args));
+    if (std::isnan(root.f_min)) return coded_failure(kNoValue, std::move(args), pack);
     args["min"] = metric_text(target->kind, root.f_min + value);
     args["max"] = metric_text(target->kind, root.f_max + value);
-    return coded_failure(kNoBracket, std::move(args));
+    return coded_failure(kNoBracket, std::move(args), pack);
   }
   if (!(std::abs(root.fx) <= 100.0 * tolerance)) {
     args["x"] = driver_text(*field, root.x);
     args["achieved"] = metric_text(target->kind, root.fx + value);
-    return coded_failure(kJump, std::move(args));
+    return coded_failure(kJump, std::move(args), pack);
   }
 
   if (!held || held_x != root.x) objective(root.x);

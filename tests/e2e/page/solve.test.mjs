@@ -39,6 +39,19 @@ test('a target out of reach says so in the interface language', async () => {
   await page.waitForSelector('.solve-error[data-code="solve.no_bracket"]', { timeout: 30000 });
   const message = await page.textContent('.solve-error');
   assert.match(message, /在 0% 至 100% 之间，没有任何「债务利率」取值能使「全投资 IRR（税后）」等于 90\.00%/);
+
+  // In English (alone), the same answer in English.
+  await setField(page, 'ui_lang', 'English 英语 (en)');
+  await setField(page, 'ui_lang2', '无（单语言）');
+  await openTab(page, 'solve');
+  await page.selectOption('.solve-form select[name="target"]', 'project_irr');
+  await page.fill('.solve-form input[name="value"]', '90');
+  await page.selectOption('.solve-form select[name="driver"]', 'debt_rate');
+  await page.click('[data-solve]');
+  await page.waitForSelector('.solve-error[data-code="solve.no_bracket"]', { timeout: 30000 });
+  assert.match(await page.textContent('.solve-error'), /^No value of Debt Rate between 0% and 100% gives Project IRR \(after tax\) = 90\.00%; it ranges from \S+% to \S+%$/);
+  await setField(page, 'ui_lang', '中文 (zh)');
+  await setField(page, 'ui_lang2', 'English 英语 (en)');
 });
 
 test('a sculpted loan says whether the target DSCR or the gearing cap holds', async () => {

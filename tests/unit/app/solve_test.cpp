@@ -105,6 +105,28 @@ TEST(Solve, NoValueInTheRangeNamesTheRangeAndWhatTheMetricReaches) {
   EXPECT_EQ(api.solve(bad, "equity_irr", 0.1, "benchmark_tariff")["error"], "ValueError: 「债务利率」不是有效数字：x");
 }
 
+// The error text follows the form's interface language (the command line
+// prints it); the code and the arguments stay as they are for the page.
+TEST(Solve, TheErrorTextIsInTheInterfaceLanguage) {
+  Api api(source_dir());
+  Json request = default_request(api);
+  request["ui_lang"] = "English 英语 (en)";
+  const Json answer = api.solve(request, "project_irr", 0.5, "debt_rate");
+  ASSERT_EQ(answer["code"], "solve.no_bracket") << answer.dump();
+  EXPECT_EQ(answer["args"]["driver"], "债务利率");
+  const std::string error = answer["error"];
+  EXPECT_EQ(error.rfind("No value of Debt Rate between 0% and 100% gives Project IRR (after tax) = 50.00%; "
+                        "it ranges from ",
+                        0),
+            0u)
+      << error;
+  EXPECT_EQ(api.solve(request, "project_payback", 8, "benchmark_tariff")["error"],
+            "This metric cannot be solved for: project_payback");
+  request["ui_lang"] = "Русский 俄语 (ru)";
+  EXPECT_EQ(api.solve(request, "project_payback", 8, "benchmark_tariff")["error"],
+            "Этот показатель нельзя подобрать: project_payback");
+}
+
 TEST(Solve, BridgeCallTakesFourPositionalArguments) {
   Api api(TempDir().path());
   const Json request = default_request(api);
