@@ -1,6 +1,6 @@
 // The bridge's main paths on the default request: compute with the payload
-// written out as JSON text (what the page receives), the driver sensitivity
-// (up to 36 runs) and the scenario comparison.
+// written out as JSON text (what the page receives; goal 1 ms), the driver
+// sensitivity (up to 36 runs; goal 0.5 ms) and the scenario comparison.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -33,7 +33,7 @@ void BM_ComputeWithDump(benchmark::State& state) {
   auto& api = bridge();
   const trevna::Json& raw = request();
   for (auto _ : state) {
-    std::string text = api.compute(raw).dump();
+    std::string text = api.compute_text(raw);
     benchmark::DoNotOptimize(text);
   }
 }
@@ -46,13 +46,14 @@ void BM_ComputeWithDumpAndPacks(benchmark::State& state) {
   bridge();
   const trevna::Json& raw = request();
   for (auto _ : state) {
-    std::string text = api.compute(raw).dump();
+    std::string text = api.compute_text(raw);
     benchmark::DoNotOptimize(text);
   }
 }
 BENCHMARK(BM_ComputeWithDumpAndPacks)->Unit(benchmark::kMillisecond);
 
-void BM_ComputeOnly(benchmark::State& state) {
+// The payload read back as a Json tree, for callers inside the program.
+void BM_ComputeAsTree(benchmark::State& state) {
   auto& api = bridge();
   const trevna::Json& raw = request();
   for (auto _ : state) {
@@ -60,7 +61,7 @@ void BM_ComputeOnly(benchmark::State& state) {
     benchmark::DoNotOptimize(payload);
   }
 }
-BENCHMARK(BM_ComputeOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputeAsTree)->Unit(benchmark::kMillisecond);
 
 void BM_Sensitivity(benchmark::State& state) {
   auto& api = bridge();

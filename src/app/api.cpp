@@ -9,6 +9,7 @@
 #include "app/i18n.h"
 #include "app/risk_op.h"
 #include "engine/errors.h"
+#include "schema/json_writer.h"
 
 namespace trevna::app {
 namespace {
@@ -58,12 +59,14 @@ class Args {
 };
 
 using Handler = Json (*)(Api&, const Args&);
+using TextHandler = std::string (*)(Api&, const Args&);
 
 struct Operation {
   std::string_view name;
   std::string_view signature;  // shown in argument errors
   std::size_t max_args;
   Handler run;
+  TextHandler write = nullptr;  // the large answers, written as text
 };
 
 // clang-format off
@@ -71,7 +74,8 @@ constexpr Operation kOperations[] = {
     {"schema", "schema()", 0, [](Api& api, const Args&) { return api.schema(); }},
     {"defaults", "defaults()", 0, [](Api& api, const Args&) { return api.defaults(); }},
     {"preset", "preset(name)", 1, [](Api& api, const Args& a) { return api.preset(a.text(0, "name")); }},
-    {"compute", "compute(raw)", 1, [](Api& api, const Args& a) { return api.compute(a.any(0, "raw")); }},
+    {"compute", "compute(raw)", 1, [](Api& api, const Args& a) { return api.compute(a.any(0, "raw")); },
+     [](Api& api, const Args& a) { return api.compute_text(a.any(0, "raw")); }},
     {"wacc_data", "wacc_data(force=false)", 1, [](Api& api, const Args& a) { return api.wacc_data(a.flag_or(0, false)); }},
     {"wacc_progress", "wacc_progress()", 0, [](Api& api, const Args&) { return api.wacc_progress(); }},
     {"wacc_cancel", "wacc_cancel()", 0, [](Api& api, const Args&) { return api.wacc_cancel(); }},
@@ -120,18 +124,34 @@ Api::Api(std::filesystem::path asset_base, RatesFetch rates)
   remove_stale_temporaries_at_start();
 }
 
-Json Api::call(std::string_view op, const Json& args) {
+namespace {
+
+// The operation named `op` with its arguments checked against its signature.
+const Operation& find_operation(std::string_view op, const Json& args) {
   if (!args.is_null() && !args.is_array()) throw InputError("TypeError", "参数应为 JSON 数组");
   for (const auto& operation : kOperations) {
     if (operation.name != op) continue;
-    const Args a(operation.signature, args);
-    if (a.size() > operation.max_args)
+    const std::size_t given = args.is_array() ? args.size() : 0;
+    if (given > operation.max_args)
       throw InputError("TypeError", std::string(operation.signature) + " 最多接受 " +
                                         std::to_string(operation.max_args) + " 个参数，收到 " +
-                                        std::to_string(a.size()) + " 个");
-    return operation.run(*this, a);
+                                        std::to_string(given) + " 个");
+    return operation;
   }
   throw InputError("AttributeError", "未知操作：" + std::string(op));
+}
+
+}  // namespace
+
+Json Api::call(std::string_view op, const Json& args) {
+  const Operation& operation = find_operation(op, args);
+  return operation.run(*this, Args(operation.signature, args));
+}
+
+std::string Api::call_text(std::string_view op, const Json& args) {
+  const Operation& operation = find_operation(op, args);
+  const Args a(operation.signature, args);
+  return operation.write ? operation.write(*this, a) : schema::json_text(operation.run(*this, a));
 }
 
 void Api::set_dialogs(std::shared_ptr<Dialogs> dialogs) {

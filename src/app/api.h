@@ -99,6 +99,9 @@ class Api {
   // not fit throw InputError; failures an operation handles come back as
   // {"ok": false, ...}; other failures throw.
   Json call(std::string_view op, const Json& args);
+  // The same call's answer as JSON text, as the page receives it: the large
+  // answers are written as text directly, the others dumped.
+  std::string call_text(std::string_view op, const Json& args);
 
   // The window's dialogs and its end; null without a window.
   void set_dialogs(std::shared_ptr<Dialogs> dialogs);
@@ -116,6 +119,8 @@ class Api {
   Json defaults();
   Json preset(std::string_view name);
   Json compute(const Json& raw);
+  // The compute answer as JSON text (compute() reads it back).
+  std::string compute_text(const Json& raw);
   Json wacc_data(bool force = false);
   // How far the latest forced market-data refresh got ({running, step,
   // steps, source}), and its cancel.
@@ -208,6 +213,10 @@ class Api {
   Json _comparisons_for(const Json& params) const;
   Json _payload(const Json& raw, const Json& params, const engine::ModelResult& m, const Json& live,
                 std::chrono::steady_clock::time_point start, std::vector<schema::Problem> warnings = {});
+  // The same payload written as JSON text.
+  std::string _payload_text(const Json& raw, const Json& params, const engine::ModelResult& m,
+                            const Json& live, std::chrono::steady_clock::time_point start,
+                            std::vector<schema::Problem> warnings = {});
 
  private:
   // How a call gets the rate table: `background` (every compute) uses the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -14,6 +15,7 @@
 #include "engine/json_limits.h"
 #include "engine/model.h"
 #include "schema/coerce.h"
+#include "schema/json_writer.h"
 
 namespace trevna::app {
 namespace {
@@ -22,15 +24,20 @@ namespace {
 // little memory held.
 constexpr std::size_t kLinesPerRound = 4096;
 
-std::string dump(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-Json metrics_json(const engine::Metrics& metrics) {
-  Json out = Json::object();
-  for (const auto& field : engine::metric_fields())
-    out[std::string(field.name)] = engine::number_json(metrics.*(field.member));
-  return out;
+// The headline metrics as `trevna model` prints them: NaN as null,
+// infinities as "inf" and "-inf".
+void write_metrics(schema::JsonWriter& w, const engine::Metrics& metrics) {
+  w.begin_object();
+  for (const auto& field : engine::metric_fields()) {
+    const double v = metrics.*(field.member);
+    w.key(field.name);
+    if (std::isinf(v)) {
+      w.text(v > 0 ? "inf" : "-inf");
+    } else {
+      w.number(v);  // NaN as null
+    }
+  }
+  w.end_object();
 }
 
 }  // namespace
@@ -40,7 +47,7 @@ BatchRunner::BatchRunner(std::filesystem::path asset_base, bool full)
 
 BatchRunner::~BatchRunner() = default;
 
-Json BatchRunner::run(const Json& input) const {
+engine::ModelResult BatchRunner::run(const Json& input) const {
   if (!input.is_object()) throw InputError("ValueError", "每行应为一个 JSON 对象");
   const auto section = [&](const char* key) -> const Json* {
     const auto it = input.find(key);
@@ -52,22 +59,17 @@ Json BatchRunner::run(const Json& input) const {
   const Json* overrides = section("overrides");
   if (values && overrides) throw InputError("ValueError", "“values”与“overrides”只能给出一个");
 
-  std::optional<engine::ModelResult> result;
   if (values) {
     Json params = schema::coerce_params(*values);
-    result.emplace(run_with_market_data(params, *api_->_live()));
-  } else if (overrides) {
-    result.emplace(engine::compute(*overrides));
-  } else {
-    Json plain = input;
-    plain.erase("id");
-    result.emplace(engine::compute(plain));
+    return run_with_market_data(params, *api_->_live());
   }
-  return full_ ? engine::record_to_json(*result) : metrics_json(result->metrics);
+  if (overrides) return engine::compute(*overrides);
+  Json plain = input;
+  plain.erase("id");
+  return engine::compute(plain);
 }
 
 BatchAnswer BatchRunner::answer(std::string_view line, std::size_t line_number) const {
-  Json out = Json::object();
   // Bounded like every input from outside: a deeply nested line is refused, not copied.
   Json input(Json::value_t::discarded);
   std::string refused = "不是有效的 JSON";
@@ -77,24 +79,38 @@ BatchAnswer BatchRunner::answer(std::string_view line, std::size_t line_number) 
     refused = e.what();
   } catch (const InputError&) {
   }
-  out["id"] = input.is_object() && input.contains("id") ? input["id"] : Json();
-  out["line"] = line_number;
+  std::string error;
+  std::optional<engine::ModelResult> result;
   try {
     if (input.is_discarded()) throw InputError("JSONDecodeError", refused);
-    Json result = run(input);
-    out["ok"] = true;
-    out[full_ ? "record" : "metrics"] = std::move(result);
+    result.emplace(run(input));
   } catch (const InputError& e) {
-    out["ok"] = false;
-    out["error"] = e.describe();
+    error = e.describe();
   } catch (const Json::exception& e) {
-    out["ok"] = false;
-    out["error"] = std::string("TypeError: ") + e.what();
+    error = std::string("TypeError: ") + e.what();
   } catch (const std::exception& e) {
-    out["ok"] = false;
-    out["error"] = std::string("Error: ") + e.what();
+    error = std::string("Error: ") + e.what();
   }
-  return {dump(out), out["ok"] == true};
+  schema::JsonWriter w(result && full_ ? 64 * 1024 : 1024);
+  w.begin_object();
+  w.key("id");
+  if (auto it = input.is_object() ? input.find("id") : input.end(); input.is_object() && it != input.end()) {
+    w.value(*it);
+  } else {
+    w.null();
+  }
+  w.member_integer("line", static_cast<std::int64_t>(line_number));
+  w.member("ok", result.has_value());
+  if (!result) {
+    w.member("error", error);
+  } else if (full_) {
+    w.member("record", engine::record_to_json(*result));
+  } else {
+    w.key("metrics");
+    write_metrics(w, result->metrics);
+  }
+  w.end_object();
+  return {w.take(), result.has_value()};
 }
 
 BatchTotals run_batch(std::istream& in, std::ostream& out, const BatchRunner& runner, unsigned threads) {

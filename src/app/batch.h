@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "engine/json.h"
+#include "engine/model.h"
 
 namespace trevna::app {
 
@@ -40,7 +41,7 @@ class BatchRunner {
   BatchAnswer answer(std::string_view line, std::size_t line_number) const;
 
  private:
-  Json run(const Json& input) const;
+  engine::ModelResult run(const Json& input) const;
 
   bool full_;
   std::unique_ptr<Api> api_;  // market data for form values, loaded on first use

@@ -58,10 +58,21 @@ class Variations {
   }
 
   engine::Metrics run(std::string_view key, const Json& value) {
+    // The unchanged case (the middle column of every driver, the case's own
+    // tenor) runs once.
+    if (engine::get_param(start(), key) == value) {
+      if (!unchanged_) unchanged_ = metrics_of(start());
+      return *unchanged_;
+    }
     engine::Params p = start();
     engine::set_param(p, key, value);
-    // A variation outside the model's domain (a debt ratio pushed past 100 %, a
-    // tenor longer than the operating period) has no answer; the others still do.
+    return metrics_of(std::move(p));
+  }
+
+ private:
+  // A variation outside the model's domain (a debt ratio pushed past 100 %, a
+  // tenor longer than the operating period) has no answer; the others still do.
+  static engine::Metrics metrics_of(engine::Params p) {
     try {
       return engine::compute(std::move(p)).metrics;
     } catch (const InputError&) {
@@ -69,10 +80,10 @@ class Variations {
     }
   }
 
- private:
   const Json& base_;
   const Json& live_;
   std::optional<engine::Params> start_;
+  std::optional<engine::Metrics> unchanged_;
 };
 
 // Whether two runs agree on every metric (a metric without an answer in both counts as equal).

@@ -157,56 +157,6 @@ std::string unit_text(std::string_view u, const Json& pack, std::string_view lan
   return std::string(u);
 }
 
-struct Replacement {
-  std::string from;
-  std::string to;
-};
-
-// The currency pass's table for one display currency and language.
-std::vector<Replacement> money_table(std::string_view code, std::string_view prefix, std::string_view munit,
-                                     std::string_view munit_en, std::string_view lang) {
-  const bool english = lang == "en";
-  const std::string c(code), p(prefix);
-  const std::string word = english ? c : p;
-  return {
-      {"元/Wp", word + "/Wp"}, {"CNY/Wp", c + "/Wp"},   {"元/kWh", word + "/kWh"},
-      {"CNY/kWh", c + "/kWh"}, {"元/Wh", word + "/Wh"}, {"CNY/Wh", c + "/Wh"},
-      {"元/W", word + "/W"},   {"CNY/W", c + "/W"},     {"万元", std::string(english ? munit_en : munit)},
-      {"人民币 k", c + " k"},  {"k CNY", "k " + c},     {"人民币", p},
-  };
-}
-
-// Single left-to-right scan: the longest entry at each position is replaced and
-// skipped; the display currency's own word is kept whole and skipped. nullopt
-// when nothing changed.
-std::optional<std::string> scan_money(std::string_view text, const std::vector<Replacement>& table,
-                                      std::string_view prefix) {
-  std::optional<std::string> out;
-  std::size_t copied = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::string_view at = text.substr(i);
-    const Replacement* best = nullptr;
-    for (const auto& r : table)
-      if (at.starts_with(r.from) && (best == nullptr || r.from.size() > best->from.size())) best = &r;
-    if (!prefix.empty() && at.starts_with(prefix) &&
-        (best == nullptr || prefix.size() >= best->from.size())) {
-      i += prefix.size();
-      continue;
-    }
-    if (best == nullptr) {
-      ++i;
-      continue;
-    }
-    if (!out) out.emplace();
-    out->append(text.substr(copied, i - copied));
-    out->append(best->to);
-    i += best->from.size();
-    copied = i;
-  }
-  if (out) out->append(text.substr(copied));
-  return out;
-}
-
 bool kept_key(std::string_view key) {
   return key == "unit" || key == "unit_en";
 }
@@ -307,19 +257,66 @@ Json _build_unit_map(const std::filesystem::path& asset_base, const std::vector<
   return unit_map_with_packs(units, lang, lang2, code, cur_cn, main_pack, sub_pack);
 }
 
+MoneyText::MoneyText(std::string_view code, std::string_view cn_prefix, std::string_view munit,
+                     std::string_view munit_en, std::string_view lang)
+    : prefix_(cn_prefix) {
+  const bool english = lang == "en";
+  const std::string c(code), p(cn_prefix);
+  const std::string word = english ? c : p;
+  table_ = {
+      {"元/Wp", word + "/Wp"}, {"CNY/Wp", c + "/Wp"},   {"元/kWh", word + "/kWh"},
+      {"CNY/kWh", c + "/kWh"}, {"元/Wh", word + "/Wh"}, {"CNY/Wh", c + "/Wh"},
+      {"元/W", word + "/W"},   {"CNY/W", c + "/W"},     {"万元", std::string(english ? munit_en : munit)},
+      {"人民币 k", c + " k"},  {"k CNY", "k " + c},     {"人民币", p},
+  };
+}
+
+// Single left-to-right scan: the longest entry at each position is replaced and
+// skipped; the display currency's own word is kept whole and skipped.
+std::optional<std::string> MoneyText::operator()(std::string_view text) const {
+  // Every entry and the currency word start with "C", "k" or a non-ASCII
+  // character: figures and plain ASCII words are passed over at once.
+  if (std::ranges::none_of(text, [](char c) { return c == 'C' || c == 'k' || (c & 0x80) != 0; }))
+    return std::nullopt;
+  std::optional<std::string> out;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::string_view at = text.substr(i);
+    const Replacement* best = nullptr;
+    for (const auto& r : table_)
+      if (at.starts_with(r.from) && (best == nullptr || r.from.size() > best->from.size())) best = &r;
+    if (!prefix_.empty() && at.starts_with(prefix_) &&
+        (best == nullptr || prefix_.size() >= best->from.size())) {
+      i += prefix_.size();
+      continue;
+    }
+    if (best == nullptr) {
+      ++i;
+      continue;
+    }
+    if (!out) out.emplace();
+    out->append(text.substr(copied, i - copied));
+    out->append(best->to);
+    i += best->from.size();
+    copied = i;
+  }
+  if (out) out->append(text.substr(copied));
+  return out;
+}
+
 std::string localize_money_text(std::string_view text, std::string_view code, std::string_view cn_prefix,
                                 std::string_view munit, std::string_view munit_en, std::string_view lang) {
   if (code == "CNY") return std::string(text);
-  auto out = scan_money(text, money_table(code, cn_prefix, munit, munit_en, lang), cn_prefix);
+  auto out = MoneyText(code, cn_prefix, munit, munit_en, lang)(text);
   return out ? *out : std::string(text);
 }
 
 void _localize_money(Json& obj, std::string_view code, std::string_view cn_prefix, std::string_view munit,
                      std::string_view munit_en, std::string_view lang) {
   if (code == "CNY") return;
-  const auto table = money_table(code, cn_prefix, munit, munit_en, lang);
+  const MoneyText money(code, cn_prefix, munit, munit_en, lang);
   walk_texts(obj, [&](std::string& text) {
-    if (auto out = scan_money(text, table, cn_prefix)) text = std::move(*out);
+    if (auto out = money(text)) text = std::move(*out);
   });
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,6 +54,23 @@ Json _build_unit_map(const std::filesystem::path& asset_base, const std::vector<
 // "unit_en" are kept. Nothing changes for "CNY".
 void _localize_money(Json& obj, std::string_view code, std::string_view cn_prefix, std::string_view munit,
                      std::string_view munit_en, std::string_view lang = "zh");
+// The currency text pass prepared for one display currency and language:
+// the rewritten text, or nullopt when a text stays as it is.
+class MoneyText {
+ public:
+  MoneyText(std::string_view code, std::string_view cn_prefix, std::string_view munit, std::string_view munit_en,
+            std::string_view lang = "zh");
+  std::optional<std::string> operator()(std::string_view text) const;
+
+ private:
+  struct Replacement {
+    std::string from;
+    std::string to;
+  };
+  std::vector<Replacement> table_;
+  std::string prefix_;
+};
+
 // The currency text pass over one text (the scan of _localize_money).
 std::string localize_money_text(std::string_view text, std::string_view code, std::string_view cn_prefix,
                                 std::string_view munit, std::string_view munit_en,

@@ -29,10 +29,12 @@
 #include "schema/fields.h"
 #include "schema/format.h"
 #include "schema/glossary.h"
+#include "schema/json_writer.h"
 #include "schema/lcoe.h"
 #include "schema/limits.h"
 #include "schema/report_series.h"
 #include "schema/report_tables.h"
+#include "schema/text.h"
 #include "schema/wacc_tables.h"
 #include "wacc/cache.h"
 #include "wacc/live_data.h"
@@ -104,24 +106,54 @@ Json first_year_json(const ModelResult& m, double scale) {
   return rows;
 }
 
-Json series_json(const engine::Series& values, double scale) {
-  Json out = Json::array();
-  for (double v : values) out.push_back(_num(v * scale, 4));
-  return out;
+// A figure rounded to `decimals` places, null when not finite.
+void write_num(schema::JsonWriter& w, std::string_view key, double x, int decimals) {
+  w.key(key);
+  if (std::isfinite(x)) {
+    w.number(round_to(x, decimals));
+  } else {
+    w.null();
+  }
+}
+
+void write_series(schema::JsonWriter& w, const engine::Series* values, double scale) {
+  w.begin_array();
+  if (values)
+    for (double v : *values) {
+      if (const double x = v * scale; std::isfinite(x)) {
+        w.number(round_to(x, 4));
+      } else {
+        w.null();
+      }
+    }
+  w.end_array();
+}
+
+void write_ints(schema::JsonWriter& w, const std::vector<int>& values) {
+  w.begin_array();
+  for (int v : values) w.integer(v);
+  w.end_array();
 }
 
 // The chart series, in ten-thousand units of the display currency.
-Json chart_json(const ModelResult& m, const schema::ExtraSeries& extra, double scale) {
-  const engine::Series* cum_p = schema::find_extra(extra, "cum_p");
-  const engine::Series* cum_e = schema::find_extra(extra, "cum_e");
-  return {{"yr", m.yr},
-          {"k", m.k},
-          {"cum_p", cum_p ? series_json(*cum_p, scale) : Json::array()},
-          {"cum_e", cum_e ? series_json(*cum_e, scale) : Json::array()},
-          {"cf_project", series_json(m.cf_project, scale)},
-          {"revenue", series_json(m.revenue, scale)},
-          {"opex", series_json(m.opex, scale)},
-          {"t", m.t}};
+void write_chart(schema::JsonWriter& w, const ModelResult& m, const schema::ExtraSeries& extra, double scale) {
+  w.begin_object();
+  w.key("yr");
+  write_ints(w, m.yr);
+  w.key("k");
+  write_ints(w, m.k);
+  w.key("cum_p");
+  write_series(w, schema::find_extra(extra, "cum_p"), scale);
+  w.key("cum_e");
+  write_series(w, schema::find_extra(extra, "cum_e"), scale);
+  w.key("cf_project");
+  write_series(w, &m.cf_project, scale);
+  w.key("revenue");
+  write_series(w, &m.revenue, scale);
+  w.key("opex");
+  write_series(w, &m.opex, scale);
+  w.member_integer("t", m.t);
+  w.end_object();
 }
 
 // "YYYY-MM-DD HH:MM" in local time.
@@ -306,6 +338,10 @@ Json Api::field_options(std::string_view country) {
 }
 
 Json Api::compute(const Json& request) {
+  return Json::parse(compute_text(request));
+}
+
+std::string Api::compute_text(const Json& request) {
   const std::optional<Json> normalised = normalise_currency(request);
   const Json& raw = normalised ? *normalised : request;
   const auto start = std::chrono::steady_clock::now();
@@ -316,20 +352,26 @@ Json Api::compute(const Json& request) {
   std::optional<ModelResult> result;
   try {
     schema::FormCheck checked = schema::check_form(raw);
-    if (!checked.ok()) return input_failure(checked.problems);
+    if (!checked.ok()) return schema::json_text(input_failure(checked.problems));
     params = std::move(checked.params);
     warnings = std::move(checked.problems);
     result.emplace(run_with_market_data(params, *live));
   } catch (const InputError& e) {
-    return input_failure(e);
+    return schema::json_text(input_failure(e));
   }
   auto run = std::make_shared<const LastRun>(LastRun{std::move(*result), params});
   last_.store(run);
-  return _payload(raw, run->params, run->m, *live, start, std::move(warnings));
+  return _payload_text(raw, run->params, run->m, *live, start, std::move(warnings));
 }
 
 Json Api::_payload(const Json& raw, const Json& params, const engine::ModelResult& m, const Json& live,
                    std::chrono::steady_clock::time_point start, std::vector<schema::Problem> warnings) {
+  return Json::parse(_payload_text(raw, params, m, live, start, std::move(warnings)));
+}
+
+std::string Api::_payload_text(const Json& raw, const Json& params, const engine::ModelResult& m,
+                               const Json& live, std::chrono::steady_clock::time_point start,
+                               std::vector<schema::Problem> warnings) {
   const DisplayCurrency d = display_currency(params);
   auto lang_text = [&](std::string_view key) {
     if (std::string v = text_member(raw, key); !v.empty()) return v;
@@ -337,69 +379,80 @@ Json Api::_payload(const Json& raw, const Json& params, const engine::ModelResul
   };
   const std::string lang = main_lang_code(lang_text("ui_lang"));
   const std::string lang2 = second_lang_code(lang_text("ui_lang2"));
-
-  Json cards = cards_json(m, d, lang);
   const schema::ExtraSeries extra = schema::build_extra(m);
-  Json tables = Json::object();
-  for (const auto& table_spec : schema::TABLE_SPECS)
-    tables[std::string(table_spec.name)] = schema::series_table(m, extra, table_spec, d.scale);
-  tables["术语表"] = schema::build_glossary();
-  tables["决策信息模版"] = schema::build_decision(m, d.scale, std::string(d.ccy->cn), d.scale, d.ccy->prefix);
-  tables["LCOE计算表"] = schema::build_lcoe(m, d.scale, "万元", d.scale);
-  tables["WACC计算表"] = schema::build_wacc_pack(m, live);
-  Json first_year = first_year_json(m, d.scale);
-  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  Json payload = {
-      {"ok", true},
-      {"elapsed", round_to(elapsed, 3)},
-      {"cards", std::move(cards)},
-      {"summary",
-       {{"construct", m.t},
-        {"operate", m.a},
-        {"investment", _num(m.p.total_investment * d.scale, 1)},
-        {"equity", _num(m.equity * d.scale, 1)},
-        {"debt", _num(m.debt * d.scale, 1)},
-        {"wacc", m.metrics.wacc_capm},
-        {"genType", m.p.gen_type}}},
-      {"firstYear", std::move(first_year)},
-      {"derived", build_derived(m, d.scale)},
-      {"unitMap", _build_unit_map(asset_base_, _all_units(), lang, lang2, d.code, d.ccy->prefix)},
-      {"ccy", ccy_json(d)},
-      {"tables", std::move(tables)},
-      {"waccLive", live},
-      {"waccInfo", wacc_info_json(m, params)},
-      {"chart", chart_json(m, extra, d.scale)},
-  };
+  // The text passes: money units and currency words in the display currency
+  // (not for the rate-only cost-of-capital pack and the yuan input units),
+  // then whole unit texts in English for an English interface.
+  std::optional<MoneyText> money;
+  if (d.code != "CNY") money.emplace(d.code, d.ccy->prefix, d.ccy->cn, d.ccy->en, lang);
+  const bool english_units = main_lang_code(text_member(params, "ui_lang")) == "en";
+  bool money_here = true;
+  schema::JsonWriter w(512 * 1024);
+  if (money || english_units)
+    w.set_text_pass([&](std::string_view text) -> std::optional<std::string> {
+      std::optional<std::string> changed;
+      if (money && money_here) changed = (*money)(text);
+      if (english_units) {
+        if (std::string_view en = unit_en_exact(schema::trim(changed ? std::string_view(*changed) : text));
+            !en.empty())
+          return std::string(en);
+      }
+      return changed;
+    });
+
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  w.begin_object();
+  w.member("ok", true);
+  w.member_number("elapsed", round_to(elapsed, 3));
+  w.member("cards", cards_json(m, d, lang));
+  w.key("summary");
+  w.begin_object();
+  w.member_integer("construct", m.t);
+  w.member_integer("operate", m.a);
+  write_num(w, "investment", m.p.total_investment * d.scale, 1);
+  write_num(w, "equity", m.equity * d.scale, 1);
+  write_num(w, "debt", m.debt * d.scale, 1);
+  w.member_number("wacc", m.metrics.wacc_capm);
+  w.member("genType", m.p.gen_type);
+  w.end_object();
+  w.member("firstYear", first_year_json(m, d.scale));
+  w.member("derived", build_derived(m, d.scale));
+  w.member("unitMap", _build_unit_map(asset_base_, _all_units(), lang, lang2, d.code, d.ccy->prefix));
+  w.member("ccy", ccy_json(d));
+  w.key("tables");
+  w.begin_object();
+  for (const auto& table_spec : schema::TABLE_SPECS) {
+    w.key(table_spec.name);
+    schema::write_series_table(w, m, extra, table_spec, d.scale);
+  }
+  w.member("术语表", schema::build_glossary());
+  w.member("决策信息模版",
+           schema::build_decision(m, d.scale, std::string(d.ccy->cn), d.scale, d.ccy->prefix));
+  w.member("LCOE计算表", schema::build_lcoe(m, d.scale, "万元", d.scale));
+  money_here = false;
+  w.member("WACC计算表", schema::build_wacc_pack(m, live));
+  money_here = true;
+  w.end_object();
+  w.member("waccLive", live);
+  w.member("waccInfo", wacc_info_json(m, params));
+  w.key("chart");
+  write_chart(w, m, extra, d.scale);
   // The form's inputs stay in yuan whatever the display currency: their units
   // come from a yuan map.
-  if (d.code != "CNY")
-    payload["inputUnitMap"] = _build_unit_map(asset_base_, _all_units(), lang, lang2, "CNY", "元");
-  if (Json note = sculpt_note(m, d.scale); !note.is_null()) payload["sculpt"] = std::move(note);
-
   if (d.code != "CNY") {
-    // The cost-of-capital pack holds rates only and names the yuan as one of
-    // its own three currencies, and the input units stay in yuan: both are
-    // kept out of the currency pass.
-    Json& t = payload["tables"];
-    Json pack = std::move(t["WACC计算表"]), inputs = std::move(payload["inputUnitMap"]);
-    t["WACC计算表"] = nullptr;
-    payload["inputUnitMap"] = nullptr;
-    _localize_money(payload, d.code, d.ccy->prefix, d.ccy->cn, d.ccy->en, lang);
-    t["WACC计算表"] = std::move(pack);
-    payload["inputUnitMap"] = std::move(inputs);
+    money_here = false;
+    w.member("inputUnitMap", _build_unit_map(asset_base_, _all_units(), lang, lang2, "CNY", "元"));
+    money_here = true;
   }
-  if (main_lang_code(text_member(params, "ui_lang")) == "en") {
-    try {
-      _localize_units_en(payload);
-    } catch (const std::exception&) {
-      // Units stay as they are; the payload still goes out.
-    }
-  }
-  // Legal but unusual inputs and doubtful results: shown, never blocking.
-  for (auto& w : schema::result_warnings(m)) warnings.push_back(std::move(w));
-  payload["warnings"] = schema::problems_json(warnings);
-  return payload;
+  if (Json note = sculpt_note(m, d.scale); !note.is_null()) w.member("sculpt", note);
+  // Legal but unusual inputs and doubtful results: shown, never blocking, and
+  // in their own words.
+  for (auto& warning : schema::result_warnings(m)) warnings.push_back(std::move(warning));
+  w.enable_text_pass(false);
+  w.member("warnings", schema::problems_json(warnings));
+  w.end_object();
+  return w.take();
 }
 
 // --- exchange rates --------------------------------------------------------

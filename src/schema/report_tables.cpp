@@ -313,24 +313,46 @@ bool is_money_column(std::string_view src) {
 
 Json series_table(const engine::ModelResult& m, const ExtraSeries& extra, const TableSpec& table_spec,
                   double money_scale) {
-  Json cols_en, kinds;
-  Json cols = column_heads(table_spec, cols_en, kinds);
+  return Json::parse(write_json([&](JsonWriter& w) { write_series_table(w, m, extra, table_spec, money_scale); }));
+}
+
+void write_series_table(JsonWriter& w, const engine::ModelResult& m, const ExtraSeries& extra,
+                        const TableSpec& table_spec, double money_scale) {
   std::vector<ColumnSource> sources;
   std::vector<double> scales;
   for (const auto& c : table_spec.cols) {
     sources.push_back(find_source(m, extra, c.src));
     scales.push_back(is_money_column(c.src) ? money_scale : 1.0);
   }
-  Json rows = Json::array();
+  w.begin_object();
+  w.member("type", "series");
+  w.member("name_en", table_name_en(table_spec.name));
+  w.key("cols");
+  w.begin_array();
+  for (const auto& c : table_spec.cols) w.text(c.title);
+  w.end_array();
+  w.key("cols_en");
+  w.begin_array();
+  for (const auto& c : table_spec.cols) w.text(en(c.title));
+  w.end_array();
+  w.key("kinds");
+  w.begin_array();
+  for (const auto& c : table_spec.cols) w.text(c.kind);
+  w.end_array();
+  w.key("rows");
+  w.begin_array();
   for (std::size_t i = 0; i < static_cast<std::size_t>(m.n); ++i) {
-    Json cells = Json::array();
+    w.begin_object();
+    w.member_integer("k", i < m.k.size() ? m.k[i] : 0);
+    w.key("cells");
+    w.begin_array();
     for (std::size_t c = 0; c < table_spec.cols.size(); ++c)
-      cells.push_back(fmt_cell(sources[c].at(i) * scales[c], table_spec.cols[c].kind));
-    rows.push_back({{"k", i < m.k.size() ? m.k[i] : 0}, {"cells", std::move(cells)}});
+      w.text(fmt_cell(sources[c].at(i) * scales[c], table_spec.cols[c].kind));
+    w.end_array();
+    w.end_object();
   }
-  return {{"type", "series"},          {"name_en", std::string(table_name_en(table_spec.name))},
-          {"cols", std::move(cols)},   {"cols_en", std::move(cols_en)},
-          {"kinds", std::move(kinds)}, {"rows", std::move(rows)}};
+  w.end_array();
+  w.end_object();
 }
 
 Json table_list_json() {

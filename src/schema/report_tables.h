@@ -7,6 +7,7 @@
 
 #include "engine/json.h"
 #include "engine/model.h"
+#include "schema/json_writer.h"
 #include "schema/report_series.h"
 
 namespace trevna::schema {
@@ -55,6 +56,10 @@ bool is_money_column(std::string_view src);
 // cols_en, kinds, rows: [{k, cells}]}, money columns multiplied by `money_scale`.
 Json series_table(const engine::ModelResult& m, const ExtraSeries& extra, const TableSpec& table_spec,
                   double money_scale = 1.0);
+
+// The same table written to `w`.
+void write_series_table(JsonWriter& w, const engine::ModelResult& m, const ExtraSeries& extra,
+                        const TableSpec& table_spec, double money_scale = 1.0);
 
 // The table list of the schema: each annual table as {name, name_en, type
 // "series", cols, cols_en, kinds}, each structured table as {name, name_en, type}.

@@ -13,7 +13,7 @@ std::string json_text(const Json& value) {
 CallOutcome run_call(const BridgeCall& call, std::string_view op, const Json& args) {
   if (!args.is_array()) return {CallOutcome::Status::refused, "请求格式错误：参数必须是 JSON 数组"};
   try {
-    return {CallOutcome::Status::ok, json_text(call(op, args))};
+    return {CallOutcome::Status::ok, call(op, args)};
   } catch (const InputError& e) {
     return {CallOutcome::Status::refused, e.describe()};
   } catch (const std::exception& e) {

@@ -13,18 +13,19 @@
 
 namespace trevna::shell {
 
-using BridgeCall = std::function<Json(std::string_view op, const Json& args)>;
+// One call's answer as JSON text (the bridge writes its large answers as text).
+using BridgeCall = std::function<std::string(std::string_view op, const Json& args)>;
 
 struct Bridge {
   BridgeCall call;
   std::function<void(std::shared_ptr<app::Dialogs>)> set_dialogs;
 };
 
-// Adapts any object with `Json call(std::string_view, const Json&)` and
+// Adapts any object with `std::string call_text(std::string_view, const Json&)` and
 // `set_dialogs(std::shared_ptr<app::Dialogs>)`; the object must outlive the shell.
 template <class Api>
 Bridge bridge_of(Api& api) {
-  return Bridge{[&api](std::string_view op, const Json& args) { return api.call(op, args); },
+  return Bridge{[&api](std::string_view op, const Json& args) { return api.call_text(op, args); },
                 [&api](std::shared_ptr<app::Dialogs> dialogs) { api.set_dialogs(std::move(dialogs)); }};
 }
 

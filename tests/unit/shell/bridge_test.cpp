@@ -14,10 +14,10 @@ namespace {
 
 TEST(RunCall, AnswersResultAsJsonWithNonFiniteNumbersAsNull) {
   const BridgeCall call = [](std::string_view op, const Json& args) {
-    return Json{{"op", op},
-                {"first", args[0]},
-                {"irr", std::numeric_limits<double>::quiet_NaN()},
-                {"dscr", std::numeric_limits<double>::infinity()}};
+    return json_text(Json{{"op", op},
+                          {"first", args[0]},
+                          {"irr", std::numeric_limits<double>::quiet_NaN()},
+                          {"dscr", std::numeric_limits<double>::infinity()}});
   };
   const CallOutcome outcome = run_call(call, "compute", Json::array({"x"}));
   EXPECT_EQ(outcome.status, CallOutcome::Status::ok);
@@ -25,7 +25,9 @@ TEST(RunCall, AnswersResultAsJsonWithNonFiniteNumbersAsNull) {
 }
 
 TEST(RunCall, KeepsNonAsciiAndReplacesInvalidUtf8) {
-  const BridgeCall call = [](std::string_view, const Json&) { return Json{{"a", "万元"}, {"b", "\xff"}}; };
+  const BridgeCall call = [](std::string_view, const Json&) {
+    return json_text(Json{{"a", "万元"}, {"b", "\xff"}});
+  };
   EXPECT_EQ(run_call(call, "x", Json::array()).text, "{\"a\":\"万元\",\"b\":\"\xEF\xBF\xBD\"}");
 }
 
@@ -41,9 +43,9 @@ TEST(RunCall, TurnsEveryFailureIntoItsMessage) {
       {[] { throw 42; }, CallOutcome::Status::failed, "未知错误"},
   };
   for (const auto& c : cases) {
-    const BridgeCall call = [&](std::string_view, const Json&) -> Json {
+    const BridgeCall call = [&](std::string_view, const Json&) -> std::string {
       c.fail();
-      return nullptr;
+      return "null";
     };
     const CallOutcome outcome = run_call(call, "x", Json::array());
     EXPECT_EQ(outcome.status, c.status) << c.text;
@@ -55,7 +57,7 @@ TEST(RunCall, RefusesArgumentsThatAreNotAListWithoutCalling) {
   bool called = false;
   const BridgeCall call = [&](std::string_view, const Json&) {
     called = true;
-    return Json();
+    return std::string("null");
   };
   for (const Json& args : {Json::object(), Json("x"), Json(nullptr)}) {
     const CallOutcome outcome = run_call(call, "compute", args);

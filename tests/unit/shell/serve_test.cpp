@@ -39,7 +39,7 @@ bool meet() {
 // A stand-in bridge: `echo` answers its arguments after the delay its second
 // argument gives (ms), `meet` above, `nan` a non-finite number, `boom` fails,
 // anything else is an unknown operation.
-Json fake_call(std::string_view op, const Json& args) {
+Json fake_answer(std::string_view op, const Json& args) {
   if (op == "meet") return meet();
   if (op == "echo") {
     if (args.size() > 1) std::this_thread::sleep_for(std::chrono::milliseconds(args[1].get<int>()));
@@ -48,6 +48,10 @@ Json fake_call(std::string_view op, const Json& args) {
   if (op == "nan") return Json{{"irr", std::numeric_limits<double>::quiet_NaN()}};
   if (op == "boom") throw std::runtime_error("写入失败：磁盘已满");
   throw InputError("未知操作", std::string(op));
+}
+
+std::string fake_call(std::string_view op, const Json& args) {
+  return json_text(fake_answer(op, args));
 }
 
 class ServeTest : public ::testing::Test {

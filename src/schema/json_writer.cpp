@@ -1,0 +1,201 @@
+#include "schema/json_writer.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace trevna::schema {
+namespace {
+
+// Whether `s` can be copied into a JSON string as it is: valid UTF-8 without
+// control characters, quotes or backslashes (the common case of our texts).
+bool plain_text(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* end = p + s.size();
+  while (p < end) {
+    const unsigned char c = *p;
+    if (c < 0x80) {
+      if (c < 0x20 || c == '"' || c == '\\') return false;
+      ++p;
+      continue;
+    }
+    // Well-formed sequences only: no overlong forms, surrogates or code points past U+10FFFF.
+    int extra = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (end - p <= extra) return false;
+    if (p[1] < low || p[1] > high) return false;
+    for (int i = 2; i <= extra; ++i)
+      if (p[i] < 0x80 || p[i] > 0xBF) return false;
+    p += extra + 1;
+  }
+  return true;
+}
+
+bool kept_key(std::string_view k) {
+  return k == "unit" || k == "unit_en";
+}
+
+}  // namespace
+
+void JsonWriter::before_value() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (!levels_.empty()) {
+    if (!levels_.back().first) out_.push_back(',');
+    levels_.back().first = false;
+  }
+}
+
+void JsonWriter::open(char c) {
+  before_value();
+  out_.push_back(c);
+  const bool kept = kept_next_;
+  kept_next_ = false;
+  if (kept) ++kept_depth_;
+  levels_.push_back({true, kept});
+}
+
+void JsonWriter::close(char c) {
+  if (levels_.back().kept) --kept_depth_;
+  levels_.pop_back();
+  out_.push_back(c);
+}
+
+void JsonWriter::begin_object() {
+  open('{');
+}
+void JsonWriter::end_object() {
+  close('}');
+}
+void JsonWriter::begin_array() {
+  open('[');
+}
+void JsonWriter::end_array() {
+  close(']');
+}
+
+void JsonWriter::key(std::string_view k) {
+  if (!levels_.back().first) out_.push_back(',');
+  levels_.back().first = false;
+  write_text(k);
+  out_.push_back(':');
+  after_key_ = true;
+  kept_next_ = kept_key(k);
+}
+
+void JsonWriter::write_text(std::string_view s) {
+  if (plain_text(s)) {
+    out_.push_back('"');
+    out_.append(s);
+    out_.push_back('"');
+    return;
+  }
+  // Escapes and replacement characters exactly as the JSON library writes them.
+  out_.append(json_text(Json(std::string(s))));
+}
+
+void JsonWriter::text(std::string_view s) {
+  before_value();
+  if (passing()) {
+    if (std::optional<std::string> changed = pass_(s)) {
+      write_text(*changed);
+      return;
+    }
+  }
+  kept_next_ = false;
+  write_text(s);
+}
+
+void JsonWriter::number(double x) {
+  before_value();
+  kept_next_ = false;
+  if (!std::isfinite(x)) {
+    out_.append("null");
+    return;
+  }
+  char buffer[64];
+  char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, x);
+  out_.append(buffer, end);
+}
+
+void JsonWriter::integer(std::int64_t x) {
+  before_value();
+  kept_next_ = false;
+  char buffer[24];
+  auto res = std::to_chars(buffer, buffer + sizeof buffer, x);
+  out_.append(buffer, res.ptr);
+}
+
+void JsonWriter::boolean(bool b) {
+  before_value();
+  kept_next_ = false;
+  out_.append(b ? "true" : "false");
+}
+
+void JsonWriter::null() {
+  before_value();
+  kept_next_ = false;
+  out_.append("null");
+}
+
+void JsonWriter::value(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::object:
+      begin_object();
+      for (auto it = v.begin(); it != v.end(); ++it) {
+        key(it.key());
+        value(it.value());
+      }
+      end_object();
+      break;
+    case Json::value_t::array:
+      begin_array();
+      for (const Json& element : v) value(element);
+      end_array();
+      break;
+    case Json::value_t::string:
+      text(v.get_ref<const std::string&>());
+      break;
+    case Json::value_t::boolean:
+      boolean(v.get<bool>());
+      break;
+    case Json::value_t::number_integer:
+      integer(v.get<std::int64_t>());
+      break;
+    case Json::value_t::number_unsigned: {
+      before_value();
+      kept_next_ = false;
+      char buffer[24];
+      auto res = std::to_chars(buffer, buffer + sizeof buffer, v.get<std::uint64_t>());
+      out_.append(buffer, res.ptr);
+      break;
+    }
+    case Json::value_t::number_float:
+      number(v.get<double>());
+      break;
+    default:
+      // null, and the binary and discarded kinds, which our answers never hold
+      null();
+      break;
+  }
+}
+
+std::string json_text(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace trevna::schema
