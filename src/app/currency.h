@@ -58,8 +58,8 @@ void _localize_money(Json& obj, std::string_view code, std::string_view cn_prefi
 // the rewritten text, or nullopt when a text stays as it is.
 class MoneyText {
  public:
-  MoneyText(std::string_view code, std::string_view cn_prefix, std::string_view munit, std::string_view munit_en,
-            std::string_view lang = "zh");
+  MoneyText(std::string_view code, std::string_view cn_prefix, std::string_view munit,
+            std::string_view munit_en, std::string_view lang = "zh");
   std::optional<std::string> operator()(std::string_view text) const;
 
  private:

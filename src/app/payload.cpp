@@ -136,7 +136,8 @@ void write_ints(schema::JsonWriter& w, const std::vector<int>& values) {
 }
 
 // The chart series, in ten-thousand units of the display currency.
-void write_chart(schema::JsonWriter& w, const ModelResult& m, const schema::ExtraSeries& extra, double scale) {
+void write_chart(schema::JsonWriter& w, const ModelResult& m, const schema::ExtraSeries& extra,
+                 double scale) {
   w.begin_object();
   w.key("yr");
   write_ints(w, m.yr);
@@ -427,8 +428,8 @@ std::string Api::_payload_text(const Json& raw, const Json& params, const engine
     schema::write_series_table(w, m, extra, table_spec, d.scale);
   }
   w.member("术语表", schema::build_glossary());
-  w.member("决策信息模版",
-           schema::build_decision(m, d.scale, std::string(d.ccy->cn), d.scale, d.ccy->prefix));
+  w.key("决策信息模版");
+  schema::write_decision(w, m, d.scale, std::string(d.ccy->cn), d.scale, d.ccy->prefix);
   w.member("LCOE计算表", schema::build_lcoe(m, d.scale, "万元", d.scale));
   money_here = false;
   w.member("WACC计算表", schema::build_wacc_pack(m, live));

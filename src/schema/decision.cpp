@@ -129,15 +129,17 @@ class Builder {
     return "金额 Amount（万元 / 10K CNY）";
   }
 
-  Json head_row() const {
-    return {{"cls", "subhead"},
-            {"cells",
-             Json::array({_c("编号", 1, "center"), _c("内容 Content"),
-                          _c("单价 Price (" + price_prefix_ + "/W · " + price_prefix_ + "/Wh)", 1, "right"),
-                          _c(amount_head(), 1, "right"), _c("备注 Note", 2)})}};
+  void head_row(JsonWriter& w) const {
+    open_row(w, "subhead");
+    cell(w, "编号", 1, "center");
+    cell(w, "内容 Content");
+    cell(w, "单价 Price (" + price_prefix_ + "/W · " + price_prefix_ + "/Wh)", 1, "right");
+    cell(w, amount_head(), 1, "right");
+    cell(w, "备注 Note", 2);
+    close_row(w);
   }
 
-  Json item_row(const ItemRow& r) const {
+  void item_row(JsonWriter& w, const ItemRow& r) const {
     std::string label = r.label;
     for (std::size_t pos; (pos = label.find('\n')) != std::string::npos;) label.replace(pos, 1, " ");
     const bool editable = !r.read_only;
@@ -148,43 +150,93 @@ class Builder {
       price_text = *r.price == 0.0 ? std::string(DASH) : fmt_num(shown, 4);
       price_value = fmt_general(shown);
     }
-    const Json price_input = (editable && price_scale_ == 1.0) ? Json("num") : Json(nullptr);
 
-    Json cells = Json::array();
-    cells.push_back(_c(r.letter));
-    cells.push_back(editable ? _c(label, 1, {}, false, {{"input", "text"}, {"value", label}}) : _c(label));
-    cells.push_back(_c(price_text, 1, "right", false, {{"input", price_input}, {"value", price_value}}));
-    cells.push_back(_c(r.amount ? money(*r.amount) : std::string(), 1, "right", false,
-                       {{"amount", true}, {"value", r.amount.value_or(0.0)}}));
-    cells.push_back(editable ? _c(r.note, 2, {}, false, {{"input", "text"}, {"value", r.note}})
-                             : _c(r.note, 2));
-
-    return {{"cls", "item"},
-            {"sec", r.sec},
-            {"key", std::to_string(r.sec) + r.letter},
-            {"unit", r.unit},
-            {"param", r.param},
-            {"role", r.role},
-            {"cells", std::move(cells)}};
+    w.begin_object();
+    w.member("cls", "item");
+    w.member_integer("sec", r.sec);
+    w.member("key", std::to_string(r.sec) + r.letter);
+    w.member("unit", r.unit);
+    w.member("param", r.param);
+    w.member("role", r.role);
+    w.key("cells");
+    w.begin_array();
+    cell(w, r.letter);
+    if (editable) {
+      open_cell(w, label);
+      w.member("input", "text");
+      w.member("value", label);
+      w.end_object();
+    } else {
+      cell(w, label);
+    }
+    open_cell(w, price_text, 1, "right");
+    w.key("input");
+    if (editable && price_scale_ == 1.0) {
+      w.text("num");
+    } else {
+      w.null();
+    }
+    w.member("value", price_value);
+    w.end_object();
+    open_cell(w, r.amount ? money(*r.amount) : std::string(), 1, "right");
+    w.member("amount", true);
+    w.member_number("value", r.amount.value_or(0.0));
+    w.end_object();
+    if (editable) {
+      open_cell(w, r.note, 2);
+      w.member("input", "text");
+      w.member("value", r.note);
+      w.end_object();
+    } else {
+      cell(w, r.note, 2);
+    }
+    close_row(w);
   }
 
-  Json subtotal_row(int sec, double value) const {
-    return {{"cls", "subtotal"},
-            {"cells", Json::array({_c(""), _c("小计 Subtotal", 1, {}, true), _c(""),
-                                   _c(money(value), 1, "right", true, {{"sub", "s" + std::to_string(sec)}}),
-                                   _c("", 2)})}};
+  void subtotal_row(JsonWriter& w, int sec, double value) const {
+    open_row(w, "subtotal");
+    cell(w, "");
+    cell(w, "小计 Subtotal", 1, {}, true);
+    cell(w, "");
+    open_cell(w, money(value), 1, "right", true);
+    w.member("sub", "s" + std::to_string(sec));
+    w.end_object();
+    cell(w, "", 2);
+    close_row(w);
   }
 
-  Json balance_row(std::string_view label, double value, std::string_view which,
-                   std::string last = {}) const {
-    return {{"cls", "balance"},
-            {"cells", Json::array({_c(""), _c(std::string(label), 1, {}, true),
-                                   _c(money(value), 2, "left", true, {{"bal", std::string(which)}}),
-                                   _c(std::move(last), 2)})}};
+  void balance_row(JsonWriter& w, std::string_view label, double value, std::string_view which,
+                   std::string_view last = {}) const {
+    open_row(w, "balance");
+    cell(w, "");
+    cell(w, label, 1, {}, true);
+    open_cell(w, money(value), 2, "left", true);
+    w.member("bal", which);
+    w.end_object();
+    cell(w, last, 2);
+    close_row(w);
   }
 
-  static Json section_row(std::string text) {
-    return {{"cls", "sect"}, {"cells", Json::array({_c(std::move(text), 8)})}};
+  // A row of one cell across the table.
+  static void wide_row(JsonWriter& w, std::string_view cls, std::string_view text,
+                       std::string_view align = {}) {
+    open_row(w, cls);
+    cell(w, text, 8, align);
+    close_row(w);
+  }
+
+  static void section_row(JsonWriter& w, std::string_view text) { wide_row(w, "sect", text); }
+
+  // {cls, cells: [...]}: the row is left open for its cells.
+  static void open_row(JsonWriter& w, std::string_view cls) {
+    w.begin_object();
+    w.member("cls", cls);
+    w.key("cells");
+    w.begin_array();
+  }
+  static void close_row(JsonWriter& w) {
+    w.end_array();
+    w.end_object();
   }
 
   const std::string& unit() const { return unit_; }
@@ -216,6 +268,13 @@ std::vector<DecItem> _dec_items(const engine::Params& p, double dc) {
 }
 
 Json build_decision(const engine::ModelResult& m, double money_scale,
+                    const std::optional<std::string>& money_unit, double price_scale,
+                    std::string_view price_prefix) {
+  return Json::parse(write_json(
+      [&](JsonWriter& w) { write_decision(w, m, money_scale, money_unit, price_scale, price_prefix); }));
+}
+
+void write_decision(JsonWriter& w, const engine::ModelResult& m, double money_scale,
                     const std::optional<std::string>& money_unit, double price_scale,
                     std::string_view price_prefix) {
   const engine::Params& p = m.p;
@@ -254,83 +313,90 @@ Json build_decision(const engine::ModelResult& m, double money_scale,
     name_en = "Vessik Project — " + caps_dc + " MW DC / " + caps_ac + " MW AC " + (wind ? "Wind" : "PV") +
               " Project";
 
-  // Block 1: project measurements and total investment, eight columns.
-  const auto heads = [](std::initializer_list<std::string> texts) {
-    Json cells = Json::array();
-    for (const auto& t : texts) cells.push_back(_c(t));
-    return Json{{"cls", "subhead"}, {"cells", std::move(cells)}};
-  };
-  const auto values = [](std::initializer_list<std::string> texts) {
-    Json cells = Json::array();
-    for (const auto& t : texts) cells.push_back(_c(t, 1, "center"));
-    return Json{{"cls", "val"}, {"cells", std::move(cells)}};
-  };
   const double ratio_pct = p.storage_ratio * 100.0;
   const std::string storage_text =
       (std::isfinite(ratio_pct) ? fmt_fixed(ratio_pct, 0, false) : std::string(DASH)) + "% / " +
       fmt_general(p.storage_duration) + "h";
+  double b3 = p.total_investment - s2_total - p.predev - epc_total;
+  if (std::fabs(b3) < 0.05) b3 = 0.0;  // zero up to rounding by construction
 
-  Json block1 = Json::array();
-  block1.push_back(
-      {{"cls", "banner"},
-       {"cells", Json::array({_c(name_zh + " 投资构成情况\n" + name_en + " Investment Composition", 8)})}});
-  block1.push_back({{"cls", "unit-row"}, {"cells", Json::array({_c(b.unit_row(), 8, "right")})}});
-  block1.push_back(Builder::section_row("1 项目测算情况\nProject Measurements"));
-  block1.push_back(
-      heads({"交流/直流容量（MW）容配比\nAC/DC capacity ratio",
-             "电价（不含税）\nElectricity Price\n（元/kWh）", "首年利用小时\nFirst Year Hours\n（h）",
-             "储能比例 / 配置小时数\nStorage Ratio/Duration", "DSCR 偿债备付率\n（min/avg）",
-             "项目占地\nLand\n（公顷 Hectare）", "年租金标准\nAnnual Rent\n（US$/Hectare）",
-             b.money_head("土地补偿", "Land Compensation", "/年", "/yr")}));
-  block1.push_back(
-      values({caps_ac + " / " + caps_dc, fmt_num(p.tariff, 4), fmt_num(element(m.hours, m.t), 0),
-              storage_text, fmt_num(mt.min_dscr, 2) + " / " + fmt_num(mt.avg_dscr, 2),
-              fmt_num(p.land_area, 1), fmt_num(p.land_rent_usd, 0), b.money(p.land_comp_annual)}));
-  block1.push_back(
-      heads({b.money_head("项目总投资", "Total Investment"), "全投资 IRR\nProject IRR",
-             "资本金 IRR\nEquity IRR", b.money_head("其中：电站总投资", "Station Investment"),
-             b.money_head("储能投资（含全寿命期电池更换）",
-                          "Storage Investment incl. Lifetime Battery Replacements"),
-             "储能动态投资造价\nStorage Cost\n（元/Wh）", "电站动态投资造价\nStation Cost\n（元/W）",
-             "平均运维成本\nAvg O&amp;M Cost\n（元/kW）"}));
-  block1.push_back(values({b.money(p.total_investment), fmt_pct(mt.project_irr, 2), fmt_pct(mt.equity_irr, 2),
-                           b.money(p.station_invest), b.money(p.storage_invest), fmt_num(storage_price, 4),
-                           fmt_num(p.station_invest / (dc * 100.0), 2), fmt_num(avg_om, 2)}));
-  block1.push_back({{"cls", "subtotal"},
-                    {"cells", Json::array({_c("小计 Subtotal — 项目总投资 Total Investment", 4, {}, true),
-                                           _c(b.money(p.total_investment), 3, "right", true,
-                                              {{"pad", kPad}, {"sub", "s1"}}),
-                                           _c("")})}});
-  block1.push_back(
-      {{"cls", "note-row"},
-       {"cells", Json::array({_c("测算总投资 Estimated total investment —— 当收益率为 When IRR = " +
-                                     fmt_pct(mt.project_irr, 2) + " ，总投资为 Total Investment = " +
-                                     b.money(p.total_investment) + " " + b.unit(),
-                                 8)})}});
+  w.begin_object();
+  w.member("type", "decision");
+  w.member("title", std::string("决策信息模版（") + (wind ? "风电" : "光伏") + "）");
+  w.member("title_en", std::string("Decision Template (") + (wind ? "Wind" : "PV") + ")");
+  w.member_number("dc_mw", dc);
+  w.member_number("storage_mwh", storage_mwh);
+  w.member_number("total_inv", p.total_investment);
+  w.key("blocks");
+  w.begin_array();
+
+  // Block 1: project measurements and total investment, eight columns.
+  const auto heads = [&](std::initializer_list<std::string> texts) {
+    Builder::open_row(w, "subhead");
+    for (const auto& t : texts) cell(w, t);
+    Builder::close_row(w);
+  };
+  const auto values = [&](std::initializer_list<std::string> texts) {
+    Builder::open_row(w, "val");
+    for (const auto& t : texts) cell(w, t, 1, "center");
+    Builder::close_row(w);
+  };
+  w.begin_array();
+  Builder::wide_row(w, "banner", name_zh + " 投资构成情况\n" + name_en + " Investment Composition");
+  Builder::wide_row(w, "unit-row", b.unit_row(), "right");
+  Builder::section_row(w, "1 项目测算情况\nProject Measurements");
+  heads({"交流/直流容量（MW）容配比\nAC/DC capacity ratio", "电价（不含税）\nElectricity Price\n（元/kWh）",
+         "首年利用小时\nFirst Year Hours\n（h）", "储能比例 / 配置小时数\nStorage Ratio/Duration",
+         "DSCR 偿债备付率\n（min/avg）", "项目占地\nLand\n（公顷 Hectare）",
+         "年租金标准\nAnnual Rent\n（US$/Hectare）",
+         b.money_head("土地补偿", "Land Compensation", "/年", "/yr")});
+  values({caps_ac + " / " + caps_dc, fmt_num(p.tariff, 4), fmt_num(element(m.hours, m.t), 0), storage_text,
+          fmt_num(mt.min_dscr, 2) + " / " + fmt_num(mt.avg_dscr, 2), fmt_num(p.land_area, 1),
+          fmt_num(p.land_rent_usd, 0), b.money(p.land_comp_annual)});
+  heads({b.money_head("项目总投资", "Total Investment"), "全投资 IRR\nProject IRR", "资本金 IRR\nEquity IRR",
+         b.money_head("其中：电站总投资", "Station Investment"),
+         b.money_head("储能投资（含全寿命期电池更换）",
+                      "Storage Investment incl. Lifetime Battery Replacements"),
+         "储能动态投资造价\nStorage Cost\n（元/Wh）", "电站动态投资造价\nStation Cost\n（元/W）",
+         "平均运维成本\nAvg O&amp;M Cost\n（元/kW）"});
+  values({b.money(p.total_investment), fmt_pct(mt.project_irr, 2), fmt_pct(mt.equity_irr, 2),
+          b.money(p.station_invest), b.money(p.storage_invest), fmt_num(storage_price, 4),
+          fmt_num(p.station_invest / (dc * 100.0), 2), fmt_num(avg_om, 2)});
+  Builder::open_row(w, "subtotal");
+  cell(w, "小计 Subtotal — 项目总投资 Total Investment", 4, {}, true);
+  open_cell(w, b.money(p.total_investment), 3, "right", true);
+  w.member("pad", kPad);
+  w.member("sub", "s1");
+  w.end_object();
+  cell(w, "");
+  Builder::close_row(w);
+  Builder::wide_row(
+      w, "note-row",
+      "测算总投资 Estimated total investment —— 当收益率为 When IRR = " + fmt_pct(mt.project_irr, 2) +
+          " ，总投资为 Total Investment = " + b.money(p.total_investment) + " " + b.unit());
+  w.end_array();
 
   // Block 2: interest during construction, owner's fee, working capital.
   const auto per_w = [&](double amount) { return amount / (dc * 100.0); };
-  Json block2 = Json::array();
-  block2.push_back(
-      Builder::section_row("2 建设期利息和业主管理费\nConstruction Period Interest & Owner Mgmt Fees"));
-  block2.push_back(b.head_row());
-  block2.push_back(b.item_row(
-      ItemRow{2, "a", "建设期利息 Interest during construction period", per_w(p.idc), p.idc, "", ""}));
-  block2.push_back(b.item_row(ItemRow{2, "b", "业主管理费（含电站+储能）Owner mgmt fee (Station+Storage)",
-                                      per_w(p.owner_mgmt_fee), p.owner_mgmt_fee, "", ""}));
-  block2.push_back(b.item_row(
-      ItemRow{2, "c", "流动资金 Working capital", per_w(p.working_capital), p.working_capital, "", ""}));
-  block2.push_back(b.item_row(
-      ItemRow{2, "d", "融资费 Financing fee", 0.0, financing_fee, "本模型未单列 Not modeled", ""}));
-  block2.push_back(b.item_row(ItemRow{2, "e", "", std::nullopt, std::nullopt, "", ""}));
-  block2.push_back(b.subtotal_row(2, s2_total));
-  block2.push_back(b.balance_row("结余 balance = (1) − (2)", p.total_investment - s2_total, "b1"));
+  w.begin_array();
+  Builder::section_row(w, "2 建设期利息和业主管理费\nConstruction Period Interest & Owner Mgmt Fees");
+  b.head_row(w);
+  b.item_row(w,
+             ItemRow{2, "a", "建设期利息 Interest during construction period", per_w(p.idc), p.idc, "", ""});
+  b.item_row(w, ItemRow{2, "b", "业主管理费（含电站+储能）Owner mgmt fee (Station+Storage)",
+                        per_w(p.owner_mgmt_fee), p.owner_mgmt_fee, "", ""});
+  b.item_row(
+      w, ItemRow{2, "c", "流动资金 Working capital", per_w(p.working_capital), p.working_capital, "", ""});
+  b.item_row(w, ItemRow{2, "d", "融资费 Financing fee", 0.0, financing_fee, "本模型未单列 Not modeled", ""});
+  b.item_row(w, ItemRow{2, "e", "", std::nullopt, std::nullopt, "", ""});
+  b.subtotal_row(w, 2, s2_total);
+  b.balance_row(w, "结余 balance = (1) − (2)", p.total_investment - s2_total, "b1");
+  w.end_array();
 
   // Block 3: pre-development, read from the form's parameter.
-  Json block3 = Json::array();
-  block3.push_back(
-      Builder::section_row("3 前期开发阶段（项目前期开发费）\nPre-development Stage (pre-development cost)"));
-  block3.push_back(b.head_row());
+  w.begin_array();
+  Builder::section_row(w, "3 前期开发阶段（项目前期开发费）\nPre-development Stage (pre-development cost)");
+  b.head_row(w);
   ItemRow predev{
       3,
       "a",
@@ -340,19 +406,18 @@ Json build_decision(const engine::ModelResult& m, double money_scale,
       "引用左侧「项目前期开发费」参数，如需修改请到参数列表 Referenced from the left-hand parameter list",
       "predev_price_per_w"};
   predev.read_only = true;
-  block3.push_back(b.item_row(predev));
-  block3.push_back(b.item_row(ItemRow{3, "b", "", std::nullopt, std::nullopt, "", ""}));
-  block3.push_back(b.subtotal_row(3, p.predev));
-  block3.push_back(
-      b.balance_row("结余 balance = (1) − (2) − (3)", p.total_investment - s2_total - p.predev, "b2"));
+  b.item_row(w, predev);
+  b.item_row(w, ItemRow{3, "b", "", std::nullopt, std::nullopt, "", ""});
+  b.subtotal_row(w, 3, p.predev);
+  b.balance_row(w, "结余 balance = (1) − (2) − (3)", p.total_investment - s2_total - p.predev, "b2");
+  w.end_array();
 
   // Block 4: the EPC contract item by item, closed by the balancing row.
-  Json block4 = Json::array();
-  block4.push_back(Builder::section_row("4 EPC 总包工程部分\nEPC General Contracting"));
-  block4.push_back(b.head_row());
+  w.begin_array();
+  Builder::section_row(w, "4 EPC 总包工程部分\nEPC General Contracting");
+  b.head_row(w);
   for (const auto& item : items)
-    block4.push_back(
-        b.item_row(ItemRow{4, item.letter, item.label, item.price, item.amount, item.note, item.param_key}));
+    b.item_row(w, ItemRow{4, item.letter, item.label, item.price, item.amount, item.note, item.param_key});
   ItemRow storage{4,
                   letter(items.size()),
                   "储能系统和工程\nEnergy Storage Systems & Engineering",
@@ -361,7 +426,7 @@ Json build_decision(const engine::ModelResult& m, double money_scale,
                   "",
                   ""};
   storage.unit = "Wh";
-  block4.push_back(b.item_row(storage));
+  b.item_row(w, storage);
   ItemRow adjust{4,
                  letter(items.size() + 1),
                  "其他 Others",
@@ -370,21 +435,14 @@ Json build_decision(const engine::ModelResult& m, double money_scale,
                  "按第 3 项结余反推 Back-solved from balance",
                  std::string(other_key)};
   adjust.role = "adj";
-  block4.push_back(b.item_row(adjust));
-  block4.push_back(b.subtotal_row(4, epc_total));
-  double b3 = p.total_investment - s2_total - p.predev - epc_total;
-  if (std::fabs(b3) < 0.05) b3 = 0.0;  // zero up to rounding by construction
-  block4.push_back(b.balance_row("结余 balance = (1) − (2) − (3) − (4)", b3, "b3",
-                                 "EPC 造价 Price " + fmt_num(per_w(epc_total), 2) + " 元/W"));
+  b.item_row(w, adjust);
+  b.subtotal_row(w, 4, epc_total);
+  b.balance_row(w, "结余 balance = (1) − (2) − (3) − (4)", b3, "b3",
+                "EPC 造价 Price " + fmt_num(per_w(epc_total), 2) + " 元/W");
+  w.end_array();
 
-  return {
-      {"type", "decision"},
-      {"title", std::string("决策信息模版（") + (wind ? "风电" : "光伏") + "）"},
-      {"title_en", std::string("Decision Template (") + (wind ? "Wind" : "PV") + ")"},
-      {"dc_mw", dc},
-      {"storage_mwh", storage_mwh},
-      {"total_inv", p.total_investment},
-      {"blocks", Json::array({std::move(block1), std::move(block2), std::move(block3), std::move(block4)})}};
+  w.end_array();
+  w.end_object();
 }
 
 }  // namespace trevna::schema

@@ -10,6 +10,7 @@
 
 #include "engine/json.h"
 #include "engine/model.h"
+#include "schema/json_writer.h"
 
 namespace trevna::schema {
 
@@ -42,6 +43,10 @@ std::vector<DecItem> _dec_items(const engine::Params& p, double dc);
 // unit (otherwise 万元 in three-line heads); `price_scale` multiplies the item
 // prices and `price_prefix` names their currency in the price head.
 Json build_decision(const engine::ModelResult& m, double money_scale = 1.0,
+                    const std::optional<std::string>& money_unit = std::nullopt, double price_scale = 1.0,
+                    std::string_view price_prefix = "元");
+// The same table written to `w`.
+void write_decision(JsonWriter& w, const engine::ModelResult& m, double money_scale = 1.0,
                     const std::optional<std::string>& money_unit = std::nullopt, double price_scale = 1.0,
                     std::string_view price_prefix = "元");
 

@@ -12,19 +12,21 @@ namespace {
 constexpr int kMaxDecimals = 40;
 using Buffer = std::array<char, 400>;
 
+// `plain` (a fixed-point number) with a comma before every third integer digit
+// from the point, in one allocation (none for short texts).
 std::string group_thousands(std::string_view plain) {
-  std::size_t start = (!plain.empty() && plain.front() == '-') ? 1 : 0;
+  const std::size_t start = (!plain.empty() && plain.front() == '-') ? 1 : 0;
   std::size_t point = plain.find('.');
   if (point == std::string_view::npos) point = plain.size();
   const std::size_t digits = point - start;
-  std::string out;
-  out.reserve(plain.size() + digits / 3);
-  out.append(plain.substr(0, start));
+  std::string out(plain.size() + (digits > 0 ? (digits - 1) / 3 : 0), '\0');
+  char* o = out.data();
+  if (start) *o++ = '-';
   for (std::size_t i = 0; i < digits; ++i) {
-    if (i > 0 && (digits - i) % 3 == 0) out.push_back(',');
-    out.push_back(plain[start + i]);
+    if (i > 0 && (digits - i) % 3 == 0) *o++ = ',';
+    *o++ = plain[start + i];
   }
-  out.append(plain.substr(point));
+  std::copy(plain.begin() + static_cast<std::ptrdiff_t>(point), plain.end(), o);
   return out;
 }
 

@@ -313,7 +313,8 @@ bool is_money_column(std::string_view src) {
 
 Json series_table(const engine::ModelResult& m, const ExtraSeries& extra, const TableSpec& table_spec,
                   double money_scale) {
-  return Json::parse(write_json([&](JsonWriter& w) { write_series_table(w, m, extra, table_spec, money_scale); }));
+  return Json::parse(
+      write_json([&](JsonWriter& w) { write_series_table(w, m, extra, table_spec, money_scale); }));
 }
 
 void write_series_table(JsonWriter& w, const engine::ModelResult& m, const ExtraSeries& extra,

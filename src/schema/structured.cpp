@@ -13,6 +13,19 @@ Json _c(std::string t, int span, std::string_view align, bool strong, CellExtras
   return cell;
 }
 
+void open_cell(JsonWriter& w, std::string_view t, int span, std::string_view align, bool strong) {
+  w.begin_object();
+  w.member("t", t);
+  if (span != 1) w.member_integer("span", span);
+  if (!align.empty()) w.member("align", align);
+  if (strong) w.member("strong", true);
+}
+
+void cell(JsonWriter& w, std::string_view t, int span, std::string_view align, bool strong) {
+  open_cell(w, t, span, align, strong);
+  w.end_object();
+}
+
 Json _row(std::string_view item, std::string value, std::string unit, std::string_view note,
           std::string_view cls) {
   Json row = {{"cells", Json::array({bi(item), std::move(value), std::move(unit), bi(note)})}};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/json.h"
+#include "schema/json_writer.h"
 
 namespace trevna::schema {
 
@@ -17,6 +18,12 @@ using CellExtras = std::vector<std::pair<std::string, Json>>;
 // then the extras in the order given}.
 Json _c(std::string t, int span = 1, std::string_view align = {}, bool strong = false,
         CellExtras extras = {});
+
+// The same cell record written to `w`, left open for its extras (the caller
+// closes it with end_object), or closed.
+void open_cell(JsonWriter& w, std::string_view t, int span = 1, std::string_view align = {},
+               bool strong = false);
+void cell(JsonWriter& w, std::string_view t, int span = 1, std::string_view align = {}, bool strong = false);
 
 // A def row: {cells: [bi(item), value, unit, bi(note)], cls when not empty}.
 // The value is already formatted; the unit is never translated here.
