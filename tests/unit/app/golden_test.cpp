@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "schema/json_writer.h"
 #include "unit/app/app_testing.h"
 
 namespace trevna::app::testing {
@@ -80,6 +81,14 @@ constexpr PayloadCase kPayloadCases[] = {
     {"usd", R"({"display_ccy":"美元 USD"})"},
     {"english_usd", R"j({"display_ccy":"美元 USD","ui_lang":"English 英语 (en)"})j"},
     {"sculpted", R"({"repay_method":"按目标DSCR雕塑","sculpt_dscr":"1.3","debt_ratio":"90"})"},
+    // The text passes and option paths of the written payload: storage with
+    // tax-inclusive tariffs in Traditional Chinese beside English, euros at the
+    // user's own rate in English, a sculpted wind case in English.
+    {"storage_tax_inclusive_zh_tw",
+     R"j({"storage_ratio":"20","tariff_incl_tax":"是","ui_lang":"繁體中文 (zh-TW)","ui_lang2":"English 英语 (en)"})j"},
+    {"euro_own_rate_english", R"j({"display_ccy":"欧元 EUR","fx_user_rate":"7.8","ui_lang":"English 英语 (en)"})j"},
+    {"wind_sculpted_english",
+     R"j({"gen_type":"风电","repay_method":"按目标DSCR雕塑","sculpt_dscr":"1.3","debt_ratio":"90","ui_lang":"English 英语 (en)"})j"},
 };
 
 // Less what depends on the moment: the time taken and the time of the rate fetch.
@@ -100,7 +109,11 @@ TEST(Golden, ComputeAndComparisons) {
     Json request = default_request(api);
     const Json changes = Json::parse(c.changes);
     for (auto it = changes.begin(); it != changes.end(); ++it) request[it.key()] = *it;
-    expect_golden(std::string("payload_") + c.name + ".json", dump(without_elapsed(api.compute(request))));
+    // The bridge's answer text, written directly, is exactly the dump of what it says.
+    const std::string text = api.call_text("compute", Json::array({request}));
+    const Json payload = Json::parse(text);
+    EXPECT_EQ(schema::json_text(payload), text) << c.name;
+    expect_golden(std::string("payload_") + c.name + ".json", dump(without_elapsed(payload)));
   }
   const Json request = default_request(api);
   expect_golden("scenarios.json", dump(api.scenarios(request)));
