@@ -17,7 +17,8 @@ TEST(JsonWriter, WritesWhatTheDumpWrites) {
       Json("quote \" backslash \\ tab \t newline \n bell \x07 del \x7f"),
       Json("invalid \xff\xfe utf-8 \xe4\xb8 cut, overlong \xc0\xaf, surrogate \xed\xa0\x80"),
       Json::array({0.1, 2.0, -0.0, 1e300, 1e-7, 123456789.125, std::nan(""), inf, -inf}),
-      Json::array({0, -1, 42, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::uint64_t>::max()}),
+      Json::array(
+          {0, -1, 42, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::uint64_t>::max()}),
       Json{{"a", nullptr}, {"b", true}, {"c", Json::object()}, {"d", Json::array()}, {"", "empty key"}},
       Json{{"nested", {{"rows", Json::array({Json::array({"1,234.5", "—"}), Json::object()})}}}},
   };
@@ -42,8 +43,9 @@ TEST(JsonWriter, PassesTextsButNotKeysUnitsOrSwitchedOffParts) {
   w.enable_text_pass(false);
   w.member("kept", "万元");
   w.end_object();
-  EXPECT_EQ(w.str(),
-            R"({"万元":"万美元","unit":"万元","unit_en":{"deep":"万元"},"other":["万美元","元"],"kept":"万元"})");
+  EXPECT_EQ(
+      w.str(),
+      R"({"万元":"万美元","unit":"万元","unit_en":{"deep":"万元"},"other":["万美元","元"],"kept":"万元"})");
 }
 
 }  // namespace
