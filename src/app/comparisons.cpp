@@ -3,9 +3,13 @@
 // only their latest figures (in 万元) for the workbook; amounts in the answers
 // are in the display currency, like the compute payload's.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/answers.h"
@@ -67,6 +71,23 @@ class Variations {
     engine::Params p = start();
     engine::set_param(p, key, value);
     return metrics_of(std::move(p));
+  }
+
+  // The runs of every (key, value) in order, on two threads: the runs are
+  // independent, and the shared starting set and unchanged case are made first.
+  std::vector<engine::Metrics> run_all(std::span<const std::pair<std::string_view, double>> asks) {
+    if (!unchanged_) unchanged_ = metrics_of(start());
+    std::vector<engine::Metrics> out(asks.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+      for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < asks.size();)
+        out[i] = run(asks[i].first, asks[i].second);
+    };
+    {
+      std::jthread helper(work);
+      work();
+    }
+    return out;
   }
 
  private:
@@ -216,15 +237,24 @@ Json Api::sensitivity(const Json& raw) {
     const DisplayCurrency d = display_currency(base);
     Json rows = Json::array();
     Json kept_rows = Json::array();
-    for (const auto& driver : kDrivers) {
+    const auto base_value = [&](const SensDriver& driver) {
       auto it = base.find(driver.key);
-      const double value = (it != base.end() && it->is_number()) ? it->get<double>() : 0.0;
+      return (it != base.end() && it->is_number()) ? it->get<double>() : 0.0;
+    };
+    std::vector<std::pair<std::string_view, double>> asks;
+    for (const auto& driver : kDrivers)
+      if (const double value = base_value(driver); std::abs(value) >= 1e-12)
+        for (double factor : SENS_FACTORS) asks.emplace_back(driver.key, value * factor);
+    const std::vector<engine::Metrics> done = variations.run_all(asks);
+    std::size_t next_run = 0;
+    for (const auto& driver : kDrivers) {
+      const double value = base_value(driver);
       if (!(std::abs(value) >= 1e-12)) continue;
       Json cells = Json::array();
       Json kept_cells = Json::array();  // amounts in 万元
       std::vector<engine::Metrics> runs;
-      for (double factor : SENS_FACTORS) {
-        const engine::Metrics& x = runs.emplace_back(variations.run(driver.key, value * factor));
+      for (std::size_t f = 0; f < SENS_FACTORS.size(); ++f) {
+        const engine::Metrics& x = runs.emplace_back(done[next_run++]);
         Json cell = {{"irr", x.project_irr},
                      {"mirr", x.mirr_project},
                      {"eq_irr", x.equity_irr},
