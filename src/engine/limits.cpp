@@ -215,10 +215,27 @@ Interval allowed_interval(std::string_view key, const Params& p) {
 }
 
 std::vector<Violation> limit_violations(const Params& p, bool soft) {
+  // Every run checks its whole parameter set: the rows and the fields without
+  // a row are resolved by name once, not in each run.
+  struct Row {
+    const Limit* limit;
+    const ParamField* field;
+  };
+  static const std::vector<Row> rows = [] {
+    std::vector<Row> out;
+    for (const auto& limit : kLimits)
+      if (const ParamField* f = find_param(limit.key)) out.push_back({&limit, f});
+    return out;
+  }();
+  static const std::vector<const ParamField*> without_row = [] {
+    std::vector<const ParamField*> out;
+    for (const auto& f : param_fields())
+      if (checked_role(f.role) && !find_limit(f.name)) out.push_back(&f);
+    return out;
+  }();
   std::vector<Violation> out;
-  for (const auto& limit : kLimits) {
-    const ParamField* f = find_param(limit.key);
-    if (!f) continue;
+  for (const auto& [limit_row, f] : rows) {
+    const Limit& limit = *limit_row;
     const auto value = number_of(p, *f);
     if (!value) continue;
     const Bounds hard = hard_bounds(limit, p);
@@ -230,8 +247,8 @@ std::vector<Violation> limit_violations(const Params& p, bool soft) {
     }
   }
   const Bounds general{-kMaxMagnitude, kMaxMagnitude, false, false};
-  for (const auto& f : param_fields()) {
-    if (!checked_role(f.role) || find_limit(f.name)) continue;
+  for (const ParamField* field : without_row) {
+    const ParamField& f = *field;
     if (const auto* real = std::get_if<double Params::*>(&f.member)) {
       if (!general.holds(p.**real)) out.push_back({f.name, p.**real, general, true});
     } else if (const auto* list = std::get_if<RealList Params::*>(&f.member)) {
