@@ -356,8 +356,7 @@ int run_call(const char* argv0, std::span<char* const> args) {
   }
   return exit_status_of([&] {
     Api api(asset_base_folder(argv0), RatesFetch::in_call);
-    const Json result = api.call(op, arguments);
-    std::cout << dump(result) << '\n' << std::flush;
+    std::cout << api.call_text(op, arguments) << '\n' << std::flush;
     return 0;
   });
 }
