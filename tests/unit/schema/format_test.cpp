@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
 
 namespace trevna::schema {
 namespace {
@@ -35,6 +40,54 @@ TEST(Format, FixedPointIsCorrectlyRoundedAndGrouped) {
   };
   for (const auto& c : cases) EXPECT_EQ(fmt_fixed(c.x, c.decimals), c.text) << c.x;
   EXPECT_EQ(fmt_fixed(1234567.25, 1, false), "1234567.2");
+}
+
+// The exact decimal conversion of the standard library, sign of a zero dropped.
+std::string reference_fixed(double x, int decimals) {
+  std::array<char, 400> buf;
+  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::fixed, decimals);
+  std::string text(buf.data(), res.ptr);
+  if (text.starts_with('-') && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
+  return text;
+}
+
+TEST(Format, FixedPointAgreesWithTheExactConversionEverywhere) {
+  // Exact ties and near-ties (to even on the stored value), zeros, large and tiny values.
+  const double edges[] = {0.0,
+                          -0.0,
+                          0.05,
+                          0.15,
+                          0.25,
+                          -0.25,
+                          2.5,
+                          1.005,
+                          1.0049999999999999,
+                          -0.04,
+                          -0.05,
+                          0.45,
+                          1e15 + 0.5,
+                          4503599627370495.5,
+                          1e16,
+                          123456.785,
+                          1e-300,
+                          -1e-300,
+                          9.95,
+                          99.995,
+                          0.125,
+                          0.375,
+                          1e300,
+                          -1e300};
+  for (double x : edges)
+    for (int d = 0; d <= 6; ++d) EXPECT_EQ(fmt_fixed(x, d, false), reference_fixed(x, d)) << x << " " << d;
+  // Many values of every magnitude a payload shows.
+  std::uint64_t state = 42;
+  for (int i = 0; i < 200000; ++i) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    const double unit = static_cast<double>(state >> 11) / 9007199254740992.0;
+    const double x = (unit - 0.5) * std::pow(10.0, static_cast<double>(i % 24) - 8.0);
+    const int d = i % 5;
+    ASSERT_EQ(fmt_fixed(x, d, false), reference_fixed(x, d)) << x << " " << d;
+  }
 }
 
 TEST(Format, GeneralNotationUsesSixSignificantDigits) {
