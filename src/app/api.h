@@ -223,7 +223,8 @@ class Api {
   // table at hand and starts at most one fetch when one is due; `wait`
   // fetches in the call when one is due; `force` fetches in the call always.
   enum class FxMode { background, wait, force };
-  std::shared_ptr<const FxState> fx_state(FxMode mode);
+  // `pending` (when given) tells whether a background fetch runs.
+  std::shared_ptr<const FxState> fx_state(FxMode mode, bool* pending = nullptr);
   // Keeps the outcome of a fetch: the live table (held and saved, returned)
   // or the time of the failure (null returned).
   std::shared_ptr<const FxState> fx_fetched(std::optional<Json> rates);

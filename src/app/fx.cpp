@@ -1,5 +1,6 @@
 #include "app/fx.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -15,12 +16,33 @@ namespace {
 
 constexpr JsonLimits kFxReplyLimits{.max_depth = 8, .max_keys = 1000, .max_items = 1000, .max_values = 5000};
 
-// The finite numeric entries of a rate table (a reply or the saved file).
+// Units per US dollar a real currency can have. Any currency: from 1e-3
+// (the strongest trade near 0.3) to 1e7 (the weakest near 1e5). The yuan:
+// from 1 to 20 (it has stayed between 1.5 and 9 since 1980). A rate outside
+// would turn every converted amount into nothing or into nonsense.
+constexpr double kMinRate = 1e-3;
+constexpr double kMaxRate = 1e7;
+constexpr double kMinCnyRate = 1.0;
+constexpr double kMaxCnyRate = 20.0;
+
+bool currency_code(std::string_view code) {
+  return code.size() == 3 &&
+         std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+// The plausible entries of a rate table (a reply or the saved file): three
+// capital letters with a rate within the bounds above. The table is empty
+// when its yuan rate is missing or outside the yuan's bounds: no figure is
+// then converted by it.
 Json numeric_rates(const Json& table) {
   Json rates = Json::object();
-  for (auto it = table.begin(); it != table.end(); ++it)
-    if (it->is_number() && std::isfinite(it->get<double>())) rates[it.key()] = it->get<double>();
-  return rates;
+  for (auto it = table.begin(); it != table.end(); ++it) {
+    if (!it->is_number() || !currency_code(it.key())) continue;
+    const double rate = it->get<double>();
+    if (rate >= kMinRate && rate <= kMaxRate) rates[it.key()] = rate;
+  }
+  const double cny = fx_rate_of(rates, "CNY");
+  return cny >= kMinCnyRate && cny <= kMaxCnyRate ? rates : Json::object();
 }
 
 }  // namespace
@@ -55,9 +77,13 @@ FxFetch::~FxFetch() {
   if (thread_.joinable()) thread_.join();
 }
 
-bool FxFetch::start(std::function<void(std::optional<Json>)> done) {
+bool FxFetch::start(const std::function<bool()>& due, std::function<void(std::optional<Json>)> done) {
   std::lock_guard lock(mutex_);
   if (running_.exchange(true)) return false;
+  if (!due()) {
+    running_.store(false);
+    return false;
+  }
   // The thread of an earlier fetch has handed over its outcome; it ends at once.
   if (thread_.joinable()) thread_.join();
   thread_ = std::thread([this, done = std::move(done)] {
@@ -106,9 +132,10 @@ std::optional<SavedFx> load_saved_fx_rates() {
   try {
     const Json file = read_json_file(path);
     if (file.is_object() && file.contains("rates") && file["rates"].is_object() &&
-        fx_rate_of(file["rates"], "CNY") > 0.0 && file.contains("fetched_at") &&
-        file["fetched_at"].is_number() && std::isfinite(file["fetched_at"].get<double>())) {
-      return SavedFx{numeric_rates(file["rates"]), file["fetched_at"].get<double>()};
+        file.contains("fetched_at") && file["fetched_at"].is_number() &&
+        std::isfinite(file["fetched_at"].get<double>())) {
+      Json rates = numeric_rates(file["rates"]);
+      if (fx_rate_of(rates, "CNY") > 0.0) return SavedFx{std::move(rates), file["fetched_at"].get<double>()};
     }
   } catch (const InputError&) {
     // Unreadable or not JSON: set aside below.

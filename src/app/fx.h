@@ -25,8 +25,9 @@ inline constexpr double FX_RETRY_SECONDS = 60.0;
 // The service address from the environment, without a trailing slash.
 std::string fx_service_base();
 
-// Currency code -> units per US dollar (numeric entries only), when the
-// service answers in time with a positive CNY rate; nullopt on any failure
+// Currency code -> units per US dollar (plausible entries only: three capital
+// letters, a rate from 1e-3 to 1e7), when the service answers in time with a
+// yuan rate from 1 to 20; nullopt on any failure
 // (or when `cancelled` is set while the request runs).
 std::optional<Json> fetch_fx_rates(const std::atomic<bool>* cancelled = nullptr);
 
@@ -40,9 +41,11 @@ class FxFetch {
   FxFetch& operator=(const FxFetch&) = delete;
   ~FxFetch();
 
-  // Starts a fetch unless one is running; `done` is called on the fetch's
-  // thread with its outcome. False when a fetch was already running.
-  bool start(std::function<void(std::optional<Json>)> done);
+  // Starts a fetch unless one is running or `due()`, asked once no other
+  // fetch runs, says none is needed any more (one that just ended may have
+  // brought the table); `done` is called on the fetch's thread with its
+  // outcome, before the fetch counts as ended. True when a fetch started.
+  bool start(const std::function<bool()>& due, std::function<void(std::optional<Json>)> done);
   // Whether a fetch is running (its outcome not yet handed to `done`).
   bool running() const { return running_.load(); }
 
@@ -73,7 +76,7 @@ struct SavedFx {
 // fails, leaving an earlier file as it was.
 bool save_fx_rates(const Json& rates, double fetched_at);
 // The saved table, or nullopt when there is none. A file that is there but
-// not a table with a positive CNY rate and a time is renamed aside
+// not a table with a plausible CNY rate and a time is renamed aside
 // ("<name>.<time>.damaged") and counts as none.
 std::optional<SavedFx> load_saved_fx_rates();
 

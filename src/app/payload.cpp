@@ -458,7 +458,7 @@ std::string Api::_payload_text(const Json& raw, const Json& params, const engine
 
 // --- exchange rates --------------------------------------------------------
 
-std::shared_ptr<const FxState> Api::fx_state(FxMode mode) {
+std::shared_ptr<const FxState> Api::fx_state(FxMode mode, bool* pending) {
   if (mode == FxMode::background && rates_fetch_ == RatesFetch::in_call) mode = FxMode::wait;
   const double now =
       std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -467,10 +467,21 @@ std::shared_ptr<const FxState> Api::fx_state(FxMode mode) {
   const bool ask = mode == FxMode::force || now - fx_failed_at_.load() >= FX_RETRY_SECONDS;
   if (ask && mode == FxMode::background) {
     // The outcome lands in the held table; the page asks again when it has.
-    fx_fetch_->start([this](std::optional<Json> rates) { fx_fetched(std::move(rates)); });
+    // Whether a fetch is due is asked again once no other one runs: one
+    // that ended since `held` was read may have brought the table or failed.
+    const auto due = [this, now] {
+      const std::shared_ptr<const FxState> now_held = fx_.load();
+      if (now_held && now_held->src == "live" && now - now_held->ts < FX_CACHE_SECONDS) return false;
+      return now - fx_failed_at_.load() >= FX_RETRY_SECONDS;
+    };
+    fx_fetch_->start(due, [this](std::optional<Json> rates) { fx_fetched(std::move(rates)); });
   } else if (ask) {
     if (auto fresh = fx_fetched(fetch_fx_rates())) return fresh;
   }
+  // Whether a fetch runs, then the table: a fetch that ended before this
+  // point has stored its table already, so no answer misses it unawares.
+  if (pending) *pending = fx_fetch_->running();
+  held = fx_.load();
   // A live table is kept however old (its time is not renewed, so a call
   // after the retry pause asks again); else the last live table saved on
   // disk; otherwise the fallback, which is never held.
@@ -536,7 +547,7 @@ DisplayCurrency Api::display_currency(const Json& params) {
         own.is_number() && std::isfinite(own.get<double>()) && own.get<double>() > 0.0) {
       d.yuan_per = own.get<double>();
       d.source = "user";
-    } else if (const std::shared_ptr<const FxState> fx = fx_state(FxMode::background);
+    } else if (const std::shared_ptr<const FxState> fx = fx_state(FxMode::background, &d.pending);
                const std::optional<double> yuan = yuan_per_unit(*fx, d.wanted)) {
       d.yuan_per = *yuan;
       d.source = fx->src;
@@ -545,7 +556,7 @@ DisplayCurrency Api::display_currency(const Json& params) {
       d.source = "none";
     }
     // A live table on its way: the page asks again once it is in.
-    d.pending = d.source != "live" && d.source != "user" && fx_pending();
+    d.pending = d.pending && d.source != "live" && d.source != "user";
     if (d.source != "none") {
       d.code = d.wanted;
       d.scale = 1.0 / d.yuan_per;

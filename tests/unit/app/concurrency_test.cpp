@@ -72,5 +72,37 @@ TEST(Concurrency, OverlappingCallsSeeWholeStateAndLeaveWholeFiles) {
     EXPECT_EQ(entry.path().extension(), ".json") << entry.path();
 }
 
+// Computes in a foreign currency overlap with the background fetch of the
+// rates and with its arrival: each sees a whole table (yuan before, dollars
+// after), and only one fetch runs.
+TEST(Concurrency, ComputesOverlapTheBackgroundFetchOfTheRates) {
+  FxServer fx;
+  fx.rates(7.2);
+  fx.hold();
+  ScopedEnv env({{"TREVNA_FX_BASE", fx.base()}});
+  Api api(TempDir().path());
+  Json request = default_request(api);
+  request["display_ccy"] = "美元 USD";
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 4; ++i) {
+        const Json answer = api.call("compute", Json::array({request}));
+        const std::string code = answer["ccy"]["code"];
+        if (answer.value("ok", false) != true || (code != "CNY" && code != "USD")) ++failures;
+        if (api.call("fx_status", Json::array())["ok"] != true) ++failures;
+      }
+    });
+  }
+  fx.release();
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures, 0);
+  for (int i = 0; i < 10000 && api.fx_status()["pending"] == true; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(api.compute(request)["ccy"]["code"], "USD");
+  EXPECT_EQ(fx.hits(), 1);
+}
+
 }  // namespace
 }  // namespace trevna::app::testing

@@ -254,15 +254,20 @@ TEST(ExchangeRates, PoisonedRepliesAreNotATable) {
   for (int i = 0; i < 100000; ++i) many_keys += ",\"K" + std::to_string(i) + "\":1";
   many_keys += "}}";
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-  const std::string cases[] = {
-      "not json",          deep, many_keys, R"({"rates":{"CNY":-7.2,"USD":1}})", R"({"rates":{"CNY":"7.2"}})",
-      R"({"rates":[7.2]})"};
+  const std::string cases[] = {"not json", deep, many_keys, R"({"rates":{"CNY":-7.2,"USD":1}})",
+                               R"({"rates":{"CNY":"7.2"}})", R"({"rates":[7.2]})",
+                               // Rates no currency has: every amount would become 0 or 1e300.
+                               R"({"rates":{"CNY":1e308,"USD":1}})", R"({"rates":{"CNY":1e-300,"USD":1}})",
+                               R"({"rates":{"CNY":700,"USD":1}})"};
   FxServer fx;
   ScopedEnv env({{"TREVNA_FX_BASE", fx.base()}});
   for (const std::string& body : cases) {
     fx.answer(200, body);
     EXPECT_EQ(fetch_fx_rates(), std::nullopt) << body.substr(0, 60);
   }
+  // A table with a sound yuan rate keeps its plausible entries only.
+  fx.answer(200, R"({"rates":{"CNY":7.2,"USD":1,"EUR":1e-300,"JPY":1e308,"usd":1,"GBPX":0.8,"GBP":0.79}})");
+  EXPECT_EQ(fetch_fx_rates(), (Json{{"CNY", 7.2}, {"GBP", 0.79}, {"USD", 1}}));
 }
 
 TEST(ExchangeRates, LastLiveTableIsSavedAndUsedAfterARestartWithoutTheService) {
