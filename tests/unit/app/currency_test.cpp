@@ -267,7 +267,7 @@ TEST(ExchangeRates, PoisonedRepliesAreNotATable) {
   }
   // A table with a sound yuan rate keeps its plausible entries only.
   fx.answer(200, R"({"rates":{"CNY":7.2,"USD":1,"EUR":1e-300,"JPY":1e308,"usd":1,"GBPX":0.8,"GBP":0.79}})");
-  EXPECT_EQ(fetch_fx_rates(), (Json{{"CNY", 7.2}, {"GBP", 0.79}, {"USD", 1}}));
+  EXPECT_EQ(fetch_fx_rates(), (Json{{"CNY", 7.2}, {"USD", 1}, {"GBP", 0.79}}));
 }
 
 TEST(ExchangeRates, LastLiveTableIsSavedAndUsedAfterARestartWithoutTheService) {
