@@ -8,6 +8,12 @@ Json failure(std::string error) {
   return {{"ok", false}, {"error", std::move(error)}};
 }
 
+Json failure(std::string error, std::string_view code) {
+  Json out = failure(std::move(error));
+  out["code"] = code;
+  return out;
+}
+
 void refuse(const std::string& message) {
   throw InputError("ValueError", message);
 }

@@ -13,6 +13,9 @@ namespace trevna::app {
 
 // {"ok": false, "error": error}: how every operation reports a failure.
 Json failure(std::string error);
+// The same with the failure's kind, {"code": code}, for callers that act on
+// the kind of failure rather than on its text (e.g. "needs_save_as").
+Json failure(std::string error, std::string_view code);
 
 // Refuses a request's value: throws InputError of kind "ValueError".
 [[noreturn]] void refuse(const std::string& message);

@@ -329,6 +329,9 @@ Json Api::schema() {
           {"notesEn", schema::notes_en_json()},
           {"scenarios", std::move(scenario_list)},
           {"scenariosEn", std::move(scenario_list_en)},
+          // The size of the comparison runs, for the page's progress texts.
+          {"sensitivityRuns", SENS_DRIVERS.size() * SENS_FACTORS.size()},
+          {"termLevels", TERM_LEVELS},
           {"derivedFields", derived_fields_json()},
           {"limits", schema::limits_json()},
           {"messages", schema::messages_json()}};

@@ -302,7 +302,7 @@ Json Api::save_to_file(const Json& values) {
 
 Json Api::save_current(const Json& values) {
   const std::shared_ptr<const std::filesystem::path> current = current_path_.load();
-  if (!current) return failure("还没有命名文件，请先「另存为」");
+  if (!current) return failure("还没有命名文件，请先「另存为」", "needs_save_as");
   std::string saved_at;
   if (Json failed = write_project(*current, values, saved_at); !failed.is_null()) return failed;
   return {{"ok", true}, {"path", path_text(*current)}, {"name", file_name(*current)}, {"savedAt", saved_at}};

@@ -55,8 +55,6 @@ constexpr DecisionItemList kItemLists[] = {
 };
 // clang-format on
 
-constexpr std::string_view kPad = "calc(11.5% + 6px)";
-
 const DecisionItemList& items_of(std::string_view gen_type) {
   for (const auto& list : kItemLists)
     if (list.gen_type == gen_type) return list;
@@ -358,14 +356,13 @@ void write_decision(JsonWriter& w, const engine::ModelResult& m, double money_sc
          b.money_head("储能投资（含全寿命期电池更换）",
                       "Storage Investment incl. Lifetime Battery Replacements"),
          "储能动态投资造价\nStorage Cost\n（元/Wh）", "电站动态投资造价\nStation Cost\n（元/W）",
-         "平均运维成本\nAvg O&amp;M Cost\n（元/kW）"});
+         "平均运维成本\nAvg O&M Cost\n（元/kW）"});
   values({b.money(p.total_investment), fmt_pct(mt.project_irr, 2), fmt_pct(mt.equity_irr, 2),
           b.money(p.station_invest), b.money(p.storage_invest), fmt_num(storage_price, 4),
           fmt_num(p.station_invest / (dc * 100.0), 2), fmt_num(avg_om, 2)});
   Builder::open_row(w, "subtotal");
   cell(w, "小计 Subtotal — 项目总投资 Total Investment", 4, {}, true);
   open_cell(w, b.money(p.total_investment), 3, "right", true);
-  w.member("pad", kPad);
   w.member("sub", "s1");
   w.end_object();
   cell(w, "");

@@ -31,9 +31,11 @@ namespace {
 constexpr size_t kMaxBody = 640u << 10;
 
 // The page loads only its own scripts, styles and data; no other site may
-// frame it. Inline style attributes stay allowed (tables set column widths).
+// frame it. No inline styles either: the page sets styles through the DOM
+// (which the policy allows), never as style attributes in markup. index.html
+// carries the same policy for the window.
 constexpr const char* kContentSecurityPolicy =
-    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
+    "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data: blob:; "
     "font-src 'self' data:; connect-src 'self'; object-src 'none'; base-uri 'none'; form-action 'self'; "
     "frame-ancestors 'none'";
 

@@ -240,15 +240,20 @@ TEST(MarketDataStep, InjectsCountrySectorRatesAndCreditSpread) {
 TEST(Schema, MapInOrderWithGroupsTablesCardsAndDerivedRows) {
   Api api(TempDir().path());
   const Json s = api.schema();
-  EXPECT_EQ(keys_of(s), (std::vector<std::string>{"appName", "version", "buildStamp", "groups", "choices",
-                                                  "choicesEn", "fieldOptions", "defaults", "cards", "tables",
-                                                  "rules", "disableRules", "notes", "notesEn", "scenarios",
-                                                  "scenariosEn", "derivedFields", "limits", "messages"}));
+  EXPECT_EQ(keys_of(s),
+            (std::vector<std::string>{
+                "appName",       "version",  "buildStamp", "groups",      "choices",         "choicesEn",
+                "fieldOptions",  "defaults", "cards",      "tables",      "rules",           "disableRules",
+                "notes",         "notesEn",  "scenarios",  "scenariosEn", "sensitivityRuns", "termLevels",
+                "derivedFields", "limits",   "messages"}));
   EXPECT_EQ(s["version"], "3.7.8");
   EXPECT_EQ(s["groups"].size(), 11u);
   EXPECT_EQ(s["tables"].size(), 16u);
   EXPECT_EQ(s["cards"].size(), 19u);
   EXPECT_EQ(s["scenarios"], (Json{"基准", "保守", "乐观"}));
+  // The comparisons' sizes, which the page names while they run.
+  EXPECT_EQ(s["sensitivityRuns"], 36);
+  EXPECT_EQ(s["termLevels"], (Json{5, 8, 10, 12, 15, 18, 20}));
   EXPECT_FALSE(s["defaults"].contains("scenario") && s["defaults"]["scenario"] != "基准");
   EXPECT_EQ(keys_of(s["derivedFields"]),
             (std::vector<std::string>{"装机与发电", "储能", "电站投资", "电价"}));

@@ -204,7 +204,7 @@ class ProjectFiles : public Profiles {
 
 TEST_F(ProjectFiles, SaveAsAddsTheExtensionThenSaveOverwrites) {
   EXPECT_EQ(api.save_current({{"a", "1"}}),
-            (Json{{"ok", false}, {"error", "还没有命名文件，请先「另存为」"}}));
+            (Json{{"ok", false}, {"error", "还没有命名文件，请先「另存为」"}, {"code", "needs_save_as"}}));
   dialogs->chosen = home.path() / "项目甲";
   const Json saved = api.save_to_file({{"a", "1"}});
   const auto file = home.path() / "项目甲.trevnamodel";

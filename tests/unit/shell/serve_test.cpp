@@ -99,6 +99,7 @@ TEST_F(ServeTest, ServesThePageFilesWithTheirTypes) {
   EXPECT_EQ(page->get_header_value("X-Frame-Options"), "DENY");
   EXPECT_NE(page->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"), std::string::npos);
   EXPECT_NE(page->get_header_value("Content-Security-Policy").find("script-src 'self'"), std::string::npos);
+  EXPECT_NE(page->get_header_value("Content-Security-Policy").find("style-src 'self';"), std::string::npos);
   auto script = client_->Get("/js/api.js");
   ASSERT_TRUE(script);
   EXPECT_EQ(script->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
