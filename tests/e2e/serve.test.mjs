@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, startServe } from './support.mjs';
+import { launchBrowser, startServe } from './page/harness.mjs';
 
 // A raw request, so the Host header can be anything.
 function request(port, { method = 'POST', path = '/api/schema', headers = {}, body = '[]' } = {}) {

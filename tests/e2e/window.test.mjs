@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { privateEnv, program } from './support.mjs';
+import { privateEnv, program } from './page/harness.mjs';
 
 const screenshot = process.env.TREVNA_SCREENSHOT || 'window-smoke.png';
 

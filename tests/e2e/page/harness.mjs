@@ -1,5 +1,6 @@
-// Starts `trevna --serve` on a free loopback port with its own home and data
-// folders, and drives the page in headless Chromium through playwright-core.
+// The one end-to-end harness: the program under test, its browser mode on a
+// free loopback port with its own home and data folders, Debian's chromium
+// driven by playwright-core, and the page helpers of the page tests.
 import { spawn, execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -8,7 +9,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
-export const binary = process.env.TREVNA_BIN || process.env.TREVNA_PROGRAM || join(root, 'build', 'trevna');
+export const program = process.env.TREVNA_PROGRAM || process.env.TREVNA_BIN || join(root, 'build', 'trevna');
 export const shotDir = process.env.TREVNA_SHOT_DIR || join(root, 'build', 'e2e-screenshots');
 const chromiumPath = process.env.CHROMIUM_PATH || '/usr/bin/chromium';
 
@@ -20,40 +21,76 @@ if (!existsSync(join(root, 'web', 'vendor', 'chart.umd.js'))) {
 
 export const SIZES = { large: { width: 1460, height: 940 }, small: { width: 1180, height: 720 } };
 
-function startServer(home, args) {
+const CHROMIUM_FLAGS = [
+  '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+];
+
+// A home with a Desktop and a data folder of its own, so that profiles and the
+// autosaved session of a test never touch the user's.
+function privateHome() {
+  const home = mkdtempSync(join(tmpdir(), 'trevna-e2e-'));
+  mkdirSync(join(home, 'Desktop'));
+  return home;
+}
+
+// The program's environment for `home` (a fresh private one by default, removed at exit).
+export function privateEnv(home = '') {
+  let folder = home;
+  if (!folder) {
+    folder = privateHome();
+    process.once('exit', () => rmSync(folder, { recursive: true, force: true }));
+  }
+  return {
+    ...process.env,
+    HOME: folder,
+    XDG_DATA_HOME: join(folder, 'data'),
+    // No exchange-rate service on a test machine: fail fast to the fallback rate.
+    TREVNA_FX_BASE: process.env.TREVNA_FX_BASE || 'http://127.0.0.1:9',
+  };
+}
+
+// Starts `program [args] --serve --port 0` and resolves once it prints its
+// address: {child, url, origin, port, token, stop()}.
+export function startServe(args = [], env = privateEnv()) {
   return new Promise((resolvePromise, reject) => {
-    const env = {
-      ...process.env,
-      HOME: home,
-      XDG_DATA_HOME: join(home, 'data'),
-      // No exchange-rate service on a test machine: fail fast to the fallback rate.
-      TREVNA_FX_BASE: process.env.TREVNA_FX_BASE || 'http://127.0.0.1:9',
-    };
-    const child = spawn(binary, [...args, '--serve', '--port', '0'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawn(program, [...args, '--serve', '--port', '0'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
     let out = '';
-    const timer = setTimeout(() => { child.kill(); reject(new Error('trevna --serve did not start: ' + out)); }, 20000);
+    const timer = setTimeout(() => { child.kill('SIGKILL'); reject(new Error('trevna --serve printed no address within 20 s: ' + out)); }, 20000);
     const onData = (chunk) => {
       out += chunk;
-      const m = /(http:\/\/127\.0\.0\.1:\d+\/#token=[0-9a-f]+)/.exec(out);
-      if (m) { clearTimeout(timer); resolvePromise({ child, url: m[1] }); }
+      const m = /http:\/\/127\.0\.0\.1:(\d+)\/#token=([0-9a-f]{64})/.exec(out);
+      if (!m) return;
+      clearTimeout(timer);
+      resolvePromise({
+        child,
+        url: m[0],
+        origin: `http://127.0.0.1:${m[1]}`,
+        port: Number(m[1]),
+        token: m[2],
+        stop: () => new Promise((done) => {
+          if (child.exitCode !== null) return done(child.exitCode);
+          child.once('exit', (code) => done(code));
+          child.kill('SIGTERM');
+        }),
+      });
     };
     child.stdout.on('data', onData);
     child.stderr.on('data', (chunk) => { out += chunk; });
-    child.on('exit', (code) => { clearTimeout(timer); reject(new Error(`trevna --serve ended (${code}): ${out}`)); });
+    child.once('exit', (code) => { clearTimeout(timer); reject(new Error(`trevna --serve ended (${code}) before printing its address: ${out}`)); });
   });
+}
+
+export function launchBrowser() {
+  return chromium.launch({ executablePath: chromiumPath, headless: true, args: CHROMIUM_FLAGS });
 }
 
 // One app, one browser and one page; `stop` ends them and removes the folders.
 // `args` go before --serve (a project file to start on).
 export async function startApp(size = SIZES.large, args = []) {
-  const home = mkdtempSync(join(tmpdir(), 'trevna-e2e-'));
-  mkdirSync(join(home, 'Desktop'));
-  const { child, url } = await startServer(home, args);
-  const browser = await chromium.launch({
-    executablePath: chromiumPath,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  const home = privateHome();
+  const { child, url } = await startServe(args, privateEnv(home));
+  const browser = await launchBrowser();
   const page = await browser.newPage({ viewport: size });
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
