@@ -1,9 +1,8 @@
 // The page's controller: starts the form from the schema, the defaults and the
 // last session, recomputes on change, and routes results to the views. Only
 // web/js/api.js talks to the bridge.
-import { call, callOnExit, transport } from './js/api.js';
+import { call, callOnExit } from './js/api.js';
 import { esc } from './js/escape.js';
-import { fmtNum } from './js/format.js';
 import * as lang from './js/lang.js';
 import { bi, tr, flat } from './js/lang.js';
 import * as form from './js/form.js';
@@ -12,25 +11,30 @@ import * as tables from './js/tables.js';
 import * as decision from './js/decision.js';
 import * as charts from './js/charts.js';
 import * as compare from './js/compare.js';
-import * as files from './js/files.js';
 import * as status from './js/status.js';
 import * as solve from './js/solve.js';
 import * as risk from './js/risk.js';
 import * as ownScenarios from './js/own_scenarios.js';
 import * as cases from './js/cases.js';
 import * as problems from './js/problems.js';
-import { problemTexts } from './js/problems.js';
+import * as market from './js/market.js';
+import * as dialogs from './js/dialogs.js';
+import { errorText, toastError } from './js/errors.js';
+import { PAGE_DEFAULTS, S } from './js/state.js';
+import * as history from './js/history.js';
+import * as definitions from './js/definitions.js';
+import * as chartFiles from './js/chart_files.js';
+import * as report from './js/report.js';
 
 const $ = (id) => document.getElementById(id);
 const el = {
   form: $('param-form'), formScroll: $('form-scroll'), filter: $('field-filter'),
   tabs: $('tabs'), cards: $('cards'), summary: $('summary'), firstYear: $('first-year'),
   annualNav: $('annual-nav'), annualTable: $('annual-table'), decision: $('decision'), lcoe: $('lcoe'),
-  wacc: $('wacc'), market: $('market-panel'), glossary: $('glossary'),
+  wacc: $('wacc'), glossary: $('glossary'),
   cmpScenarios: $('cmp-scenarios'), cmpSensitivity: $('cmp-sensitivity'), sensTable: $('sens-table'),
   cmpTerm: $('cmp-term'), termTable: $('term-table'), tornadoMetric: $('tornado-metric'),
   fileName: $('file-name'), dirty: $('dirty-mark'), appName: $('app-name'), buildStamp: $('build-stamp'),
-  profiles: $('profiles-dialog'), exportDlg: $('export-dialog'),
   solve: $('solve'), sculptNote: $('sculpt-note'),
   canvases: {
     cumulative: $('chart-cumulative'), revenue: $('chart-revenue'), cashflow: $('chart-cashflow'),
@@ -38,33 +42,14 @@ const el = {
   },
 };
 
-// Page-only keys that the defaults do not carry, with the page's initial choice.
-const PAGE_DEFAULTS = { ui_lang: '中文 (zh)', ui_lang2: 'English 英语 (en)', display_ccy: '人民币 CNY' };
+// Each comparison's operation and progress text; `runs` counts its runs from
+// the schema (the back end owns the lists of scenarios, drivers and tenors).
 const COMPARISONS = {
-  scenarios: { op: 'scenarios', zh: '正在运行 3 个情景…', en: 'Running 3 scenarios…' },
-  sensitivity: { op: 'sensitivity', zh: '正在运行驱动因素敏感性（最多 36 次计算）…', en: 'Running driver sensitivity (up to 36 runs)…' },
-  term: { op: 'term_sensitivity', zh: '正在运行 7 个贷款期限…', en: 'Running 7 loan tenors…' },
+  scenarios: { op: 'scenarios', zh: '正在运行 {0} 个情景…', en: 'Running {0} scenarios…', runs: () => (S.schema.scenarios || []).length + S.own.length },
+  sensitivity: { op: 'sensitivity', zh: '正在运行驱动因素敏感性（最多 {0} 次计算）…', en: 'Running driver sensitivity (up to {0} runs)…', runs: () => S.schema.sensitivityRuns },
+  term: { op: 'term_sensitivity', zh: '正在运行 {0} 个贷款期限…', en: 'Running {0} loan tenors…', runs: () => (S.schema.termLevels || []).length },
 };
 
-const S = {
-  schema: null,
-  defaults: {},
-  result: null,
-  tab: 'overview',
-  annual: null,
-  rendered: new Set(),
-  fileName: '',
-  dirty: false,
-  live: null,
-  cmp: { scenarios: {}, sensitivity: {}, term: {} },
-  sensMetric: 'irr',
-  own: [],
-  risk: { options: null, result: null, job: '', metric: 'project_irr' },
-  scenario: '',
-  started: false,
-  problems: [],
-  failed: false,
-};
 
 // ---------- static texts ----------
 function applyStaticTexts() {
@@ -74,6 +59,7 @@ function applyStaticTexts() {
   const phText = lang.languages().main === 'zh' ? (zh, en) => flat(zh, en, ' · ') : (zh, en) => tr(zh, en);
   for (const node of document.querySelectorAll('[data-ph-zh]')) node.placeholder = phText(node.dataset.phZh, node.dataset.phEn || '');
   updateFileInfo();
+  chartFiles.setup(Object.values(el.canvases));
 }
 
 // ---------- values ----------
@@ -124,6 +110,13 @@ async function runCompute() {
       S.problems = res.warnings || [];
       form.setProblems(S.problems);
       status.showProblems(S.problems, form.focusField);
+      // After a change the cards show what it did against the result before it.
+      const key = JSON.stringify(values);
+      if (S.result && key !== S.computedKey) {
+        S.baseCards = S.result.ccy && res.ccy && S.result.ccy.code === res.ccy.code ? S.result.cards : null;
+      }
+      S.computedKey = key;
+      S.computedValues = values;
       S.result = res;
       showResult(res);
       if (!S.started) { S.started = true; document.body.dataset.state = 'ready'; }
@@ -138,7 +131,7 @@ async function runCompute() {
     }
   } catch (error) {
     S.failed = true;
-    status.showError(error.message || String(error));
+    status.showError(errorText(error));
     if (!S.started) document.body.dataset.state = 'error';
   } finally {
     inFlight = false;
@@ -148,15 +141,16 @@ async function runCompute() {
 }
 
 function showResult(res) {
+  $('report').replaceChildren(); // laid out again for this result when printed
   status.computed(res.elapsed);
   form.setUnits(res.unitMap, res.inputUnitMap);
   form.setDerived(res.derived);
-  renderFx();
+  market.renderFx();
   S.live = res.waccLive || S.live;
-  renderMarket();
+  market.renderMarket();
   S.rendered.clear();
   // The cards are cheap and always current; the other views draw when shown.
-  overview.renderCards(el.cards, res.cards);
+  overview.renderCards(el.cards, res.cards, S.baseCards);
   renderTab(S.tab);
 }
 
@@ -182,7 +176,7 @@ function renderTab(name) {
   S.rendered.add(name);
   switch (name) {
     case 'overview':
-      overview.renderCards(el.cards, res.cards);
+      overview.renderCards(el.cards, res.cards, S.baseCards);
       overview.renderSummary(el.summary, res.summary, res.ccy);
       solve.renderSculptNote(el.sculptNote, res.sculpt);
       overview.renderFirstYear(el.firstYear, res.firstYear, moneyOf(res));
@@ -191,8 +185,11 @@ function renderTab(name) {
     case 'annual': renderAnnual(); break;
     case 'decision': decision.render(el.decision, res.tables['决策信息模版'], res.ccy); break;
     case 'lcoe': tables.renderStructured(el.lcoe, res.tables['LCOE计算表']); break;
-    case 'wacc': tables.renderStructured(el.wacc, res.tables['WACC计算表']); renderMarket(); break;
-    case 'glossary': tables.renderStructured(el.glossary, res.tables['术语表']); break;
+    case 'wacc': tables.renderStructured(el.wacc, res.tables['WACC计算表']); market.renderMarket(); break;
+    case 'glossary':
+      tables.renderStructured(el.glossary, res.tables['术语表']);
+      el.glossary.insertAdjacentHTML('beforeend', definitions.glossaryHtml());
+      break;
     case 'solve': solve.render(el.solve, S.schema); break;
     default: break;
   }
@@ -211,7 +208,18 @@ function renderAnnual() {
   if (!S.annual) S.annual = annualNames()[0].name;
   renderAnnualNav();
   const table = S.result && S.result.tables[S.annual];
-  if (table) tables.renderAnnual(el.annualTable, S.annual, table, S.result.ccy);
+  if (!table) return;
+  const startYear = parseInt((S.computedValues || {}).start_year, 10);
+  tables.renderAnnual(el.annualTable, S.annual, table, S.result.ccy, { startYear, yearsAsColumns: yearsAsColumns(), define: definitions.definitionOf });
+}
+
+// The statements' layout (years as rows or as columns), kept for the user in this browser or window.
+const LAYOUT_KEY = 'trevna.yearsAsColumns';
+function yearsAsColumns() {
+  try { return localStorage.getItem(LAYOUT_KEY) === '1'; } catch { return false; }
+}
+function setYearsAsColumns(on) {
+  try { localStorage.setItem(LAYOUT_KEY, on ? '1' : '0'); } catch { /* kept for this page only */ }
 }
 
 // ---------- comparisons ----------
@@ -229,7 +237,8 @@ async function runComparison(kind, force = false) {
   body.classList.add('stale');
   const holder = body.parentElement;
   holder.querySelectorAll('.progress, .cmp-error').forEach((n) => n.remove());
-  const stop = status.progress(holder, comparison.zh, comparison.en);
+  const runs = String(comparison.runs());
+  const stop = status.progress(holder, comparison.zh.replace('{0}', runs), comparison.en.replace('{0}', runs));
   try {
     const res = await call(comparison.op, values);
     if (state.ticket !== ticket) return;
@@ -247,7 +256,7 @@ async function runComparison(kind, force = false) {
     if (state.ticket !== ticket) return;
     const err = document.createElement('div');
     err.className = 'cmp-error banner-inline';
-    err.textContent = error.message || String(error);
+    err.textContent = errorText(error);
     holder.appendChild(err);
   } finally {
     if (state.ticket === ticket) {
@@ -309,7 +318,7 @@ async function runSolve(request) {
   try {
     solve.showAnswer(await call('solve', currentValues(), request.target, request.value, request.driver));
   } catch (error) {
-    solve.showAnswer({ ok: false, error: error.message || String(error) });
+    solve.showAnswer({ ok: false, error: errorText(error) });
   }
 }
 
@@ -337,7 +346,7 @@ async function showRisk(reset = false) {
   try {
     if (!S.risk.options || reset) S.risk.options = await riskDefaults();
   } catch (error) {
-    box.textContent = error.message || String(error);
+    box.textContent = errorText(error);
     return;
   }
   risk.renderSettings(box, S.risk.options, fieldLabels());
@@ -372,7 +381,7 @@ async function runRisk() {
   try {
     started = await call('risk_start', currentValues(), risk.requestOf(options));
   } catch (err) {
-    risk.showError(box, err.message || String(err));
+    risk.showError(box, errorText(err));
     return;
   }
   if (!started || !started.ok) { risk.showError(box, (started && started.error) || tr('运行失败', 'Run failed')); return; }
@@ -394,7 +403,7 @@ async function runRisk() {
       }
     }
   } catch (err) {
-    risk.showError($('risk-settings'), err.message || String(err));
+    risk.showError($('risk-settings'), errorText(err));
   }
   if (S.risk.job === job) S.risk.job = '';
   risk.showRunning($('risk-settings'), false);
@@ -426,8 +435,124 @@ async function compareCases(chosen) {
     S.cases = { ...res, chosen };
     cases.renderResult($('cases-result'), S.cases, fieldLabels());
   } catch (error) {
-    cases.showError($('cases-chooser'), error.message || String(error));
+    cases.showError($('cases-chooser'), errorText(error));
   }
+}
+
+// ---------- printable report ----------
+// Lays the report out for the current result (see js/report.js). The
+// headline charts are drawn for it on the overview when they are not current.
+function buildReport(sensitivity) {
+  if (!S.result) return false;
+  const was = S.tab;
+  if (was !== 'overview' || !S.rendered.has('overview')) selectTab('overview');
+  const pictures = ['cumulative', 'revenue', 'cashflow'].map((k) => {
+    const canvas = el.canvases[k];
+    return { title: chartFiles.titleOf(canvas), src: charts.hasChart(canvas) && canvas.width ? canvas.toDataURL('image/png') : '' };
+  });
+  if (was !== 'overview') selectTab(was);
+  report.build($('report'), {
+    appName: S.schema.appName || 'Trevna',
+    schema: S.schema,
+    values: S.computedValues || currentValues(),
+    result: S.result,
+    startYear: parseInt((S.computedValues || {}).start_year, 10),
+    pictures,
+    sensitivity: sensitivity || null,
+    money: sensitivity ? comparisonMoney(sensitivity) : null,
+    unitOf: fieldUnit,
+  });
+  return true;
+}
+
+// The "Report" action: computes what is pending, runs the driver sensitivity
+// of the case when it is not current, lays the report out and prints it (the
+// browser's print, or the window's, which also saves as PDF).
+async function printReport() {
+  if (computeTimer) await runCompute();
+  while (inFlight || again) await new Promise((resolve) => setTimeout(resolve, 50));
+  if (!S.result || S.failed) { status.toast('error', bi('最近一次计算未成功，无法生成报告', 'The last compute failed; no report can be made')); return; }
+  const state = S.cmp.sensitivity;
+  let sensitivity = state.data && state.key === JSON.stringify(currentValues()) ? state.data : null;
+  if (!sensitivity) {
+    try {
+      const res = await call('sensitivity', currentValues());
+      if (res && res.ok) sensitivity = res;
+    } catch { /* the report goes without it */ }
+  }
+  if (buildReport(sensitivity)) window.print();
+}
+
+// ---------- undo and redo ----------
+// What undo and redo move between: the saved values less the interface
+// languages (a language is a view, not a change to the case).
+function snapshot() {
+  const { ui_lang, ui_lang2, ...rest } = savedValues();
+  return rest;
+}
+
+function fieldLabel(key) {
+  for (const group of S.schema.groups) {
+    const f = group.fields.find((x) => x.key === key);
+    if (f) return tr(f.label, f.label_en);
+  }
+  return key;
+}
+
+// A step's description: the field and its old and new text, or what else changed.
+function describeStep(before, after) {
+  const same = (a, b) => JSON.stringify(a ?? '') === JSON.stringify(b ?? '');
+  const keys = [...new Set([...Object.keys(before), ...Object.keys(after)])]
+    .filter((k) => k !== 'decision_edits' && k !== 'own_scenarios' && !same(before[k], after[k]));
+  const parts = [];
+  if (keys.length === 1) parts.push(`${fieldLabel(keys[0])}: ${before[keys[0]] ?? ''} → ${after[keys[0]] ?? ''}`);
+  else if (keys.length > 1) parts.push(tr('{0} 项参数', '{0} values').replace('{0}', keys.length));
+  if (!same(before.decision_edits, after.decision_edits)) parts.push(tr('决策表编辑', 'Decision table edit'));
+  if (!same(before.own_scenarios, after.own_scenarios)) parts.push(tr('自定义情景', 'Own scenarios'));
+  return parts.join(' · ');
+}
+
+let recordTimer = 0;
+let pendingLabel = null;
+// Records the change of the last moments as one step (typing is gathered
+// until it pauses); `label` names the step, else it is described from the change.
+function scheduleRecord(delay = 700, label = null) {
+  clearTimeout(recordTimer);
+  if (label) pendingLabel = label;
+  recordTimer = setTimeout(() => recordNow(), delay);
+}
+
+function recordNow(label = null) {
+  clearTimeout(recordTimer);
+  recordTimer = 0;
+  const name = label || pendingLabel;
+  pendingLabel = null;
+  if (S.schema) history.record(snapshot(), name || describeStep);
+}
+
+let stepping = Promise.resolve();
+// Undoes or redoes one step: the form (and the decision table, the own
+// scenarios) go back to that step's state and are computed again.
+function stepHistory(which) {
+  if (recordTimer) recordNow();
+  stepping = stepping.then(async () => {
+    const target = which === 'undo' ? history.undo() : history.redo();
+    if (!target) return;
+    await loadValues({ ...target, ui_lang: form.getValue('ui_lang'), ui_lang2: form.getValue('ui_lang2') });
+    setDirty(true);
+  });
+  return stepping;
+}
+
+function showHistory({ undo, redo }) {
+  const set = (button, label, zh, en, keys) => {
+    button.disabled = !label;
+    const what = label ? `${tr(zh, en)}: ${label}` : tr(zh === '撤销' ? '没有可撤销的操作' : '没有可重做的操作', en === 'Undo' ? 'Nothing to undo' : 'Nothing to redo');
+    button.title = `${what} (${keys})`;
+    button.setAttribute('aria-label', button.title);
+  };
+  set($('btn-undo'), undo, '撤销', 'Undo', 'Ctrl+Z');
+  set($('btn-redo'), redo, '重做', 'Redo', 'Ctrl+Y');
 }
 
 // ---------- form changes ----------
@@ -453,10 +578,11 @@ function updateFileInfo() {
   document.title = `${S.dirty ? '● ' : ''}${S.fileName ? S.fileName + ' — ' : ''}${app}`;
 }
 
-function onFieldChange(key, value, committed) {
+function onFieldChange(key, value, committed, label = null) {
   setDirty(true);
   scheduleAutosave();
   if (key === 'scenario') { applyPreset(value); return; }
+  scheduleRecord(committed ? 0 : 700, label);
   if (key === 'wacc_country') { refreshCountry(value).then(() => scheduleCompute(0)); return; }
   if (key === 'ui_lang' || key === 'ui_lang2') { changeLanguage().then(() => scheduleCompute(0)); return; }
   // My rate belongs to the currency it was given for.
@@ -472,15 +598,14 @@ function scheduleComparison() {
 }
 
 async function applyPreset(name) {
-  // The select already shows the new name: undo goes back to the one before it.
-  const before = { ...currentValues(), scenario: S.scenario };
   const res = await call('preset', name);
-  if (!res.ok) { status.toast('error', esc(res.error)); return; }
-  const keep = { ui_lang: before.ui_lang, ui_lang2: before.ui_lang2, display_ccy: before.display_ccy };
+  if (!res.ok) { toastError(res); return; }
+  const keep = { ui_lang: form.getValue('ui_lang'), ui_lang2: form.getValue('ui_lang2'), display_ccy: form.getValue('display_ccy') };
   await loadValues({ ...res.values, ...keep });
+  recordNow(`${tr('情景预设', 'Scenario')}: ${name}`);
   status.toast('info', `${bi('已载入情景预设', 'Scenario preset loaded')}：<b>${esc(name)}</b> <button type="button" class="btn small" data-undo>${bi('撤销', 'Undo')}</button>`, 8000);
   const undo = document.querySelector('.toast:last-child [data-undo]');
-  if (undo) undo.onclick = async () => { await loadValues(before); undo.closest('.toast').remove(); };
+  if (undo) undo.onclick = async () => { undo.closest('.toast').remove(); await stepHistory('undo'); };
 }
 
 // Puts a complete set of form values on the form and brings everything that depends on them up to date.
@@ -494,7 +619,7 @@ async function loadValues(values) {
   await refreshCountry(full.wacc_country || '');
   form.setValues({ wacc_ccy: full.wacc_ccy, wacc_sector: full.wacc_sector, rd_method: full.rd_method });
   if (langChanged) await changeLanguage();
-  renderFx();
+  market.renderFx();
   scheduleAutosave();
   await runCompute();
 }
@@ -507,7 +632,7 @@ async function refreshCountry(country) {
       form.setFieldOptions(res.options, { wacc_ccy: 'CNY' });
     }
   } catch (error) {
-    status.toast('error', esc(error.message || String(error)));
+    toastError(error);
   }
 }
 
@@ -537,322 +662,14 @@ function rerenderChrome() {
   el.form.querySelectorAll('details.group').forEach((d, i) => { if (open[i] === false) d.open = false; });
   el.formScroll.scrollTop = scrollTop;
   if (S.result) { form.setUnits(S.result.unitMap, S.result.inputUnitMap); form.setDerived(S.result.derived); }
-  placeFxNote();
-  renderFx();
+  market.placeFxNote();
+  market.renderFx();
   applyStaticTexts();
-  setupExportDialog();
+  dialogs.setupExportDialog();
   setOwnScenarios(S.own);
   S.rendered.clear();
   if (S.result) renderTab(S.tab);
   for (const kind of Object.keys(COMPARISONS)) if (S.cmp[kind].data) drawComparison(kind);
-}
-
-// ---------- exchange rate and market data ----------
-function placeFxNote() {
-  const field = el.form.querySelector('.field[data-key="display_ccy"]');
-  if (!field || field.querySelector('.fx-note')) return;
-  const note = document.createElement('div');
-  note.className = 'fx-note';
-  note.id = 'fx-note';
-  field.appendChild(note);
-}
-
-// Fetches the rates again, then computes with them.
-async function refreshFx() {
-  const note = $('fx-note');
-  if (note) note.innerHTML = `<span class="spinner small"></span> ${bi('正在获取汇率…', 'Fetching rates…')}`;
-  try {
-    await call('fx_rate', true);
-  } catch (error) {
-    status.toast('error', esc(error.message || String(error)));
-  }
-  scheduleCompute(0);
-}
-
-// The exchange-rate note of the figures shown: pair, rate, source and time,
-// or that no rate is known and the figures stay in yuan.
-function renderFx() {
-  const note = $('fx-note');
-  if (!note) return;
-  const fx = S.result && S.result.ccy && S.result.ccy.fx;
-  const code = form.getValue('display_ccy');
-  if (!code || code === PAGE_DEFAULTS.display_ccy || !fx) { note.hidden = true; note.innerHTML = ''; return; }
-  note.hidden = false;
-  let refresh = `<button type="button" class="link-btn" id="fx-refresh">${bi('刷新', 'Refresh')}</button>`;
-  if (fx.pending) {
-    // Rates are on their way: the figures are computed again once they are in.
-    refresh = `<span class="fx-pending"><span class="spinner small"></span> ${bi('正在获取汇率…', 'Fetching rates…')}</span>`;
-    status.whenRatesArrive(() => call('fx_status'), () => scheduleCompute(0));
-  }
-  if (fx.source === 'none') {
-    const text = tr('没有 {code} 的汇率，结果仍以人民币显示；可在“我的汇率”中填写。', 'No rate is known for {code}: figures stay in CNY. You can enter one under "My Rate".');
-    note.innerHTML = `<span class="warn fx-text" data-fx-source="none">${esc(text.split('{code}').join(fx.wanted))}</span> ${refresh}`;
-  } else {
-    const source = { live: tr('联网实时汇率', 'live rate'), saved: tr('已保存的联网汇率', 'saved live rate'), user: tr('我的汇率', 'My Rate') }[fx.source] || fx.source;
-    const rate = fmtNum(fx.yuan_per, fx.yuan_per >= 1 ? 4 : 6);
-    const text = `1 ${fx.wanted} = ${rate} CNY · ${source}${fx.at ? ' ' + fx.at : ''}`;
-    note.innerHTML = `<span class="fx-text" data-fx-source="${esc(fx.source)}"><bdi>${esc(text)}</bdi></span> ${refresh}`;
-  }
-  if ($('fx-refresh')) $('fx-refresh').onclick = () => refreshFx();
-}
-
-const SOURCE_TEXT = { live: ['联网实时', 'live'], cache: ['本地快照', 'cached snapshot'], fallback: ['内置兜底', 'built-in data'] };
-
-function marketHtml(live, compact) {
-  if (!live) return '';
-  const src = SOURCE_TEXT[live.source] || [String(live.source || ''), ''];
-  const fetched = live.fetched_at ? String(live.fetched_at).replace('T', ' ').slice(0, 16) : '—';
-  const sources = live.sources ? Object.values(live.sources).join(' · ') : '';
-  return `<div class="market-head"><span class="m-title">${bi('市场数据', 'Market data')}</span>
-      <span class="m-src ${esc(live.source)}">${bi(src[0], src[1])}</span>
-      <button type="button" class="btn small" data-market-refresh>${bi('联网刷新', 'Refresh online')}</button></div>
-    <div class="m-facts"><span>${bi('数据日期', 'As of')}：<b>${esc(live.asof || '—')}</b></span>
-      <span>${bi('抓取时间', 'Fetched')}：<b>${esc(fetched)}</b></span>
-      ${compact ? '' : `<span>${bi('来源', 'Sources')}：${esc(sources)}</span>`}</div>
-    ${live.error ? `<div class="m-error">${esc(lang.message(live.error))}</div>` : ''}
-    <div class="m-progress"></div>`;
-}
-
-function renderMarket() {
-  const slot = $('market-slot');
-  if (slot) slot.innerHTML = marketHtml(S.live, true);
-  el.market.innerHTML = marketHtml(S.live, false);
-}
-
-let marketBusy = false;
-async function refreshMarket(holder) {
-  if (marketBusy) return;
-  marketBusy = true;
-  const buttons = document.querySelectorAll('[data-market-refresh]');
-  buttons.forEach((b) => { b.disabled = true; });
-  const stop = status.progress(holder.querySelector('.m-progress') || holder, '正在联网获取市场数据（最长 40 秒）…', 'Fetching market data online (at most 40 s)…',
-    () => call('wacc_cancel').catch(() => {}));
-  // The refresh reports how many of its attempts have started.
-  const poll = setInterval(() => {
-    call('wacc_progress').then((p) => { if (p && p.running) stop.step(p.step, p.steps); }, () => {});
-  }, 500);
-  try {
-    const live = await call('wacc_data', true);
-    clearInterval(poll);
-    S.live = live;
-    stop();
-    renderMarket();
-    const src = SOURCE_TEXT[live.source] || [live.source, live.source];
-    if (live.source === 'live') status.toast('ok', `${bi('市场数据已更新', 'Market data updated')}（${esc(live.asof || '')}）`);
-    else status.toast('warn', `${bi('未能联网更新，使用', 'Could not refresh online; using')} ${bi(src[0], src[1])}${live.error ? '：' + esc(lang.message(live.error)) : ''}`, 8000);
-    await refreshCountry(form.getValue('wacc_country'));
-    await runCompute();
-  } catch (error) {
-    clearInterval(poll);
-    stop();
-    status.toast('error', esc(error.message || String(error)));
-  } finally {
-    marketBusy = false;
-    document.querySelectorAll('[data-market-refresh]').forEach((b) => { b.disabled = false; });
-  }
-}
-
-// ---------- files ----------
-// Saving or exporting what the screen shows needs a valid form: otherwise the
-// first invalid field is shown and named, and nothing is written.
-function refuseInvalid() {
-  const key = form.firstInvalid();
-  if (!key && S.failed) {
-    status.toast('error', bi('最近一次计算未成功，未保存也未导出，请先修正横幅中的问题', 'The last compute failed; nothing was saved or exported. Fix the problems in the banner first'), 8000);
-    return true;
-  }
-  if (!key) return false;
-  form.focusField(key);
-  const problem = form.fieldProblem(key);
-  const [main] = problem ? problemTexts(problem) : [''];
-  status.toast('error', `${bi('表单有无效取值，未保存也未导出，请先修正', 'The form has an invalid value; nothing was saved or exported. Fix it first')} · ${esc(main)}`, 8000);
-  return true;
-}
-
-
-// In the browser mode a project is opened through the browser's own file
-// picker (its text goes to the back end for the same checks as the window's
-// dialog) and saved as a download named after the project.
-const browserFiles = transport === 'http';
-
-function openFileNotice(detail) {
-  status.toast('error', `${bi('无法打开项目文件', 'Could not open the project file')}：${esc(detail)}`, 8000);
-}
-
-async function openedProject(res) {
-  if (!res.ok) { openFileNotice(res.error); return; }
-  await loadValues(res.values);
-  S.fileName = res.name;
-  setDirty(false);
-  status.toast('ok', `${bi('已打开', 'Opened')} <b>${esc(res.name)}</b>`);
-}
-
-function pickProjectFile() {
-  const input = document.createElement('input');
-  input.type = 'file';
-  input.accept = '.trevnamodel,.json';
-  input.onchange = async () => {
-    const file = input.files && input.files[0];
-    if (!file) return;
-    try {
-      const text = await file.text();
-      await openedProject(await call('open_project_text', file.name, text));
-    } catch (error) { openFileNotice(error.message || String(error)); }
-  };
-  input.click();
-}
-
-async function downloadProject() {
-  try {
-    const res = await call('project_download', savedValues());
-    if (!res.ok) { status.toast('error', esc(res.error)); return; }
-    const url = URL.createObjectURL(new Blob([res.text], { type: 'application/json' }));
-    const link = document.createElement('a');
-    link.href = url;
-    link.download = res.name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(url), 10000);
-    S.fileName = res.name;
-    setDirty(false);
-    status.toast('ok', `${bi('已下载', 'Downloaded')} <b>${esc(res.name)}</b>`);
-  } catch (error) { status.toast('error', esc(error.message || String(error))); }
-}
-
-async function openFile() {
-  if (browserFiles) { pickProjectFile(); return; }
-  try {
-    const res = await call('open_file');
-    if (res.cancelled) return;
-    await openedProject(res);
-  } catch (error) { openFileNotice(error.message || String(error)); }
-}
-
-async function saveAs() {
-  if (refuseInvalid()) return;
-  if (browserFiles) { await downloadProject(); return; }
-  try {
-    const res = await call('save_to_file', savedValues());
-    if (res.cancelled) return;
-    if (!res.ok) { status.toast('error', esc(res.error)); return; }
-    S.fileName = res.name;
-    setDirty(false);
-    status.toast('ok', `${bi('已保存', 'Saved')} <code>${esc(res.path)}</code>`);
-  } catch (error) { status.toast('error', esc(error.message || String(error))); }
-}
-
-async function save() {
-  if (refuseInvalid()) return;
-  if (!S.fileName || browserFiles) { await saveAs(); return; }
-  try {
-    const res = await call('save_current', savedValues());
-    if (!res.ok) {
-      // Without a named file the back end asks for save-as.
-      if (String(res.error).includes('另存为')) { await saveAs(); return; }
-      status.toast('error', esc(res.error));
-      return;
-    }
-    S.fileName = res.name;
-    setDirty(false);
-    status.toast('ok', `${bi('已保存', 'Saved')} <b>${esc(res.name)}</b> · ${esc(res.savedAt)}`);
-  } catch (error) { status.toast('error', esc(error.message || String(error))); }
-}
-
-async function reloadProfiles() {
-  try {
-    const res = await call('profiles');
-    files.renderProfiles(el.profiles, (res && res.items) || []);
-    if (res && res.damaged && res.damaged.length) {
-      status.toast('warn', `${bi('损坏的方案文件已移到一旁', 'Damaged profile files were set aside')}：${esc(res.damaged.join('、'))}`, 8000);
-    }
-  } catch (error) { status.toast('error', esc(error.message || String(error))); }
-}
-
-function openProfiles() {
-  el.profiles.showModal();
-  reloadProfiles();
-  el.profiles.querySelector('input[name="name"]').focus();
-}
-
-async function saveProfile(name, overwrite = false) {
-  try {
-    const res = await call('save_profile', name, savedValues(), overwrite);
-    if (!res.ok && res.exists) {
-      // Replacing a saved profile is asked first.
-      files.confirmOverwrite(el.profiles, name);
-      return;
-    }
-    if (!res.ok) { status.toast('error', esc(res.error)); return; }
-    el.profiles.querySelector('input[name="name"]').value = '';
-    status.toast('ok', `${bi('方案已保存', 'Profile saved')}：<b>${esc(res.item.name)}</b>`);
-    await reloadProfiles();
-  } catch (error) { status.toast('error', esc(error.message || String(error))); }
-}
-
-async function loadProfile(id) {
-  try {
-    const res = await call('load_profile', id);
-    if (!res.ok) { status.toast('error', esc(res.error)); return; }
-    el.profiles.close();
-    await loadValues(res.values);
-    setDirty(true);
-    status.toast('ok', `${bi('已载入方案', 'Profile loaded')}：<b>${esc(res.name)}</b>`);
-  } catch (error) { status.toast('error', esc(error.message || String(error))); }
-}
-
-async function deleteProfile(id, name) {
-  try {
-    await call('delete_profile', id);
-    status.toast('ok', `${bi('已删除方案', 'Profile deleted')}：<b>${esc(name)}</b>`);
-    await reloadProfiles();
-  } catch (error) { status.toast('error', esc(error.message || String(error))); }
-}
-
-function exportSheets() {
-  const names = [{ name: '参数', name_en: 'Parameters' }, { name: '核心指标', name_en: 'Key Metrics' }];
-  return names.concat(S.schema.tables.map((t) => ({ name: t.name, name_en: t.name_en })));
-}
-
-function setupExportDialog() {
-  const labels = S.schema.choices.ui_lang || [];
-  const languages = [{ code: 'zh', label: '中文 (zh)' }].concat(labels.map((label) => ({ code: lang.langCode(label, ''), label: form.languageLabel(label) })))
-    .filter((l, i, all) => l.code && all.findIndex((x) => x.code === l.code) === i);
-  const sub = lang.langCode(form.getValue('ui_lang2'), 'en');
-  files.setupExport(el.exportDlg, exportSheets(), languages, {
-    lang1: lang.langCode(form.getValue('ui_lang'), 'zh'),
-    lang2: sub === 'none' ? 'en' : sub,
-  });
-}
-
-function openExport() {
-  if (refuseInvalid()) return;
-  const result = el.exportDlg.querySelector('.export-result');
-  result.hidden = true;
-  el.exportDlg.showModal();
-  el.exportDlg.querySelector('#btn-do-export').focus();
-}
-
-async function doExport(variant, tablesWanted, langs) {
-  // A value typed a moment ago is computed before the workbook is written.
-  if (computeTimer) await runCompute();
-  if (refuseInvalid()) { el.exportDlg.close(); return; }
-  const button = el.exportDlg.querySelector('#btn-do-export');
-  button.disabled = true;
-  el.exportDlg.querySelector('.export-result').hidden = true;
-  const stop = status.progress(el.exportDlg.querySelector('.dlg-actions'), '正在写入工作簿…', 'Writing the workbook…');
-  try {
-    const res = await call('export', variant, tablesWanted, langs);
-    if (res.ok) {
-      files.setExportResult(el.exportDlg, 'ok', '', res.path);
-      status.toast('ok', `${bi('已导出', 'Exported')} <code>${esc(res.path)}</code>`, 7000);
-    } else files.setExportResult(el.exportDlg, 'error', res.error);
-  } catch (error) {
-    files.setExportResult(el.exportDlg, 'error', error.message || String(error));
-  } finally {
-    stop();
-    button.disabled = false;
-  }
 }
 
 // ---------- wiring ----------
@@ -861,7 +678,7 @@ function wire() {
   solve.bindSolve(runSolve);
   solve.bindApply((key, text) => {
     form.setValue(key, text);
-    onFieldChange(key, text, true);
+    onFieldChange(key, text, true, `${tr('求解', 'Solve')}: ${fieldLabel(key)} = ${text}`);
     status.toast('info', bi('已应用到表单', 'Applied to the form'));
   });
   el.filter.addEventListener('input', () => form.setFilter(el.filter.value));
@@ -880,6 +697,11 @@ function wire() {
     selectTab(next.dataset.tab, true);
     event.preventDefault();
   });
+  el.annualTable.addEventListener('click', (event) => {
+    if (!event.target.closest('[data-years-as-columns]')) return;
+    setYearsAsColumns(!yearsAsColumns());
+    renderAnnual();
+  });
   el.annualNav.addEventListener('click', (event) => {
     const button = event.target.closest('[data-annual]');
     if (!button) return;
@@ -890,6 +712,7 @@ function wire() {
   ownScenarios.bind((list) => {
     setOwnScenarios(list);
     setDirty(true);
+    recordNow();
     scheduleAutosave();
     if (S.tab === 'scenarios') runComparison('scenarios');
   });
@@ -909,28 +732,41 @@ function wire() {
   });
   document.addEventListener('click', (event) => {
     const refresh = event.target.closest('[data-market-refresh]');
-    if (refresh) refreshMarket(refresh.closest('.market, .group-extra'));
+    if (refresh) market.refreshMarket(refresh.closest('.market, .group-extra'));
   });
-  $('btn-open').onclick = openFile;
-  $('btn-save').onclick = save;
-  $('btn-save-as').onclick = saveAs;
-  $('btn-profiles').onclick = openProfiles;
-  $('btn-export').onclick = openExport;
   document.querySelector('#error-banner .banner-close').onclick = () => status.clearError();
-  for (const dialog of [el.profiles, el.exportDlg]) {
-    dialog.querySelector('.dlg-close').onclick = () => dialog.close();
-  }
-  files.setupProfiles(el.profiles);
-  files.bindProfiles({ save: saveProfile, load: loadProfile, remove: deleteProfile });
-  files.bindProfileList(reloadProfiles);
-  files.bindExport(doExport);
-  decision.bindEdits(() => { setDirty(true); scheduleAutosave(); });
+  market.init({ scheduleCompute, runCompute, refreshCountry });
+  dialogs.init({
+    savedValues, loadValues, setDirty,
+    flushCompute: async () => { if (computeTimer) await runCompute(); },
+    // An opened project starts a history of its own; a loaded profile is a step.
+    loaded: (kind, name) => {
+      if (kind === 'project') history.reset(snapshot());
+      else recordNow(`${tr('已载入方案', 'Profile loaded')}: ${name}`);
+    },
+  });
+  decision.bindEdits(() => { setDirty(true); scheduleAutosave(); scheduleRecord(); });
+  history.onChange(showHistory);
+  definitions.bindTooltips(document);
+  $('btn-report').onclick = () => printReport();
+  // A print started from the browser's own menu gets the report of what is at hand.
+  window.addEventListener('beforeprint', () => { if (!$('report').childElementCount) buildReport(S.cmp.sensitivity.data); });
+  $('btn-undo').onclick = () => stepHistory('undo');
+  $('btn-redo').onclick = () => stepHistory('redo');
   document.addEventListener('keydown', (event) => {
     if (!(event.ctrlKey || event.metaKey)) return;
     const k = event.key.toLowerCase();
-    if (k === 's') { event.preventDefault(); if (event.shiftKey) saveAs(); else save(); }
-    else if (k === 'o') { event.preventDefault(); openFile(); }
-    else if (k === 'e') { event.preventDefault(); openExport(); }
+    // Undo and redo of the page's steps; inside a text field the keys keep their usual meaning there.
+    const inField = event.target.closest && event.target.closest('input, textarea, select, [contenteditable]');
+    if ((k === 'z' || k === 'y') && !inField) {
+      event.preventDefault();
+      stepHistory(k === 'y' || event.shiftKey ? 'redo' : 'undo');
+      return;
+    }
+    if (k === 's') { event.preventDefault(); if (event.shiftKey) dialogs.saveAs(); else dialogs.save(); }
+    else if (k === 'o') { event.preventDefault(); dialogs.openFile(); }
+    else if (k === 'e') { event.preventDefault(); dialogs.openExport(); }
+    else if (k === 'p') { event.preventDefault(); printReport(); }
   });
   // Keep the form when the page goes away.
   window.addEventListener('pagehide', () => { if (S.schema) callOnExit('autosave', savedValues()).catch(() => {}); });
@@ -966,20 +802,21 @@ async function start() {
     form.setValues(values);
     S.scenario = values.scenario;
     setOwnScenarios(values.own_scenarios);
-    placeFxNote();
+    market.placeFxNote();
     await refreshCountry(values.wacc_country || '');
     form.setValues({ wacc_ccy: values.wacc_ccy, wacc_sector: values.wacc_sector, rd_method: values.rd_method });
     applyStaticTexts();
-    setupExportDialog();
+    dialogs.setupExportDialog();
     selectTab('overview');
     if (opened) status.toast('ok', `${bi('已打开', 'Opened')} <b>${esc(current.name)}</b>`);
     else if (last && last.ok && last.savedAt) status.toast('info', `${bi('已恢复上次的表单', 'Restored the last session')} · ${esc(last.savedAt)}`);
     if (last && last.damaged) status.toast('warn', `${bi('上次的表单记录已损坏，已从默认值开始', 'The last session record was damaged; started from the defaults')}${last.setAside ? ' · ' + esc(last.setAside) : ''}`, 10000);
     decision.setEdits((opened ? current.values : (last && last.ok && last.values) || {}).decision_edits);
+    history.reset(snapshot());
     await runCompute();
   } catch (error) {
     document.body.dataset.state = 'error';
-    status.showError(error.message || String(error));
+    status.showError(errorText(error));
   }
 }
 

@@ -50,7 +50,3 @@ export function callOnExit(op, ...args) {
 }
 
 export const transport = injected ? 'window' : 'http';
-
-export const schema = () => call('schema');
-export const defaults = () => call('defaults');
-export const compute = (values) => call('compute', values);

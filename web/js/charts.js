@@ -300,3 +300,48 @@ export function drawRisk(histCanvas, exceedCanvas, stats, scale, axisTitle) {
     options: curve,
   });
 }
+
+// The picture of a chart for a file or the clipboard: the chart on white with
+// its title and unit above it, at the canvas's own resolution. Resolves with a
+// PNG blob.
+export function chartPicture(canvas, title, unit = '') {
+  const ratio = canvas.width / Math.max(1, canvas.clientWidth || canvas.width);
+  const pad = Math.round(14 * ratio);
+  const titleSize = Math.round(16 * ratio);
+  const unitSize = Math.round(12 * ratio);
+  const head = pad + titleSize + (unit ? Math.round(6 * ratio) + unitSize : 0) + pad;
+  const out = document.createElement('canvas');
+  out.width = canvas.width + 2 * pad;
+  out.height = canvas.height + head + pad;
+  const ctx = out.getContext('2d');
+  ctx.fillStyle = '#ffffff';
+  ctx.fillRect(0, 0, out.width, out.height);
+  const rtl = document.documentElement.dir === 'rtl';
+  ctx.direction = rtl ? 'rtl' : 'ltr';
+  ctx.textAlign = rtl ? 'right' : 'left';
+  ctx.textBaseline = 'top';
+  const x = rtl ? out.width - pad : pad;
+  const font = getComputedStyle(document.body).fontFamily || 'sans-serif';
+  ctx.fillStyle = '#16324f';
+  ctx.font = `600 ${titleSize}px ${font}`;
+  ctx.fillText(title, x, pad, out.width - 2 * pad);
+  if (unit) {
+    ctx.fillStyle = '#52667a';
+    ctx.font = `${unitSize}px ${font}`;
+    ctx.fillText(unit, x, pad + titleSize + Math.round(6 * ratio), out.width - 2 * pad);
+  }
+  ctx.drawImage(canvas, pad, head);
+  return new Promise((resolve, reject) => out.toBlob((blob) => (blob ? resolve(blob) : reject(new Error('toBlob'))), 'image/png'));
+}
+
+// The unit a chart's value axis names ('' when it names none).
+export function chartUnit(canvas) {
+  const chart = charts.get(canvas);
+  const y = chart && chart.options && chart.options.scales && chart.options.scales.y;
+  return (y && y.title && y.title.display && y.title.text) || '';
+}
+
+// Whether a chart is drawn on the canvas.
+export function hasChart(canvas) {
+  return charts.has(canvas);
+}

@@ -1,7 +1,7 @@
 // The decision table on its 8-column grid. Item cells that the back end marks
 // editable become inputs; an edited price recomputes the item's amount, the
 // subtotals, the balances and the back-solved "Others" row on the page.
-import { esc, decodeRefs } from './escape.js';
+import { esc } from './escape.js';
 import { bi, biLines, languages, pair, textOf, tr } from './lang.js';
 import { fmtNum, parseUserNumber } from './format.js';
 
@@ -103,22 +103,15 @@ function unitRowText() {
   return sub ? `${line(main, mainLang)}\n${line(sub, subLang)}` : line(main, mainLang);
 }
 
-function safePad(pad) {
-  return /^calc\([0-9.%+\- px]+\)$/.test(String(pad || '')) ? String(pad) : '';
-}
-
 function cellHtml(row, cell, index, span) {
   const classes = [];
   if (cell.align) classes.push('al-' + cell.align);
   const attrs = [];
   if (span > 1) attrs.push(`colspan="${span}"`);
-  const pad = safePad(cell.pad);
-  if (pad) attrs.push(`style="padding-inline-end:${esc(pad)}"`);
   if (cell.sub) attrs.push(`data-sub="${esc(cell.sub)}"`);
   if (cell.bal) attrs.push(`data-bal="${esc(cell.bal)}"`);
   let inner;
-  // Only the builder's own head texts carry character references ("O&amp;M").
-  const text = row.cls === 'subhead' ? decodeRefs(cell.t) : String(cell.t ?? '');
+  const text = String(cell.t ?? '');
   const banner = row.cls === 'banner' ? BANNER.exec(text) : null;
   if (banner) {
     // The project's name (the user's own text) stays as written; Chinese lines take the Chinese name.
@@ -194,12 +187,10 @@ export function render(container, original, ccy) {
   currency = ccy || null;
   kind = String(t.title || '');
   const anyEditable = itemsOf(t).some((i) => i.editable);
-  // The first block is eight equal columns; the item blocks put number, content,
-  // price, amount and note on the same grid with a wide content column.
-  const firstCols = '<colgroup>' + '<col style="width:12.5%">'.repeat(GRID) + '</colgroup>';
-  const itemCols = '<colgroup><col style="width:5%"><col style="width:31%"><col style="width:3%"><col style="width:3%"><col style="width:14%"><col style="width:14%"><col style="width:15%"><col style="width:15%"></colgroup>';
+  // Every block is on the same eight-column grid; the style sheet sizes the columns by block.
+  const cols = '<colgroup>' + '<col>'.repeat(GRID) + '</colgroup>';
   const blocks = (t.blocks || []).map((block, i) =>
-    `<table class="decision-table" data-block="${i + 1}">${i === 0 ? firstCols : itemCols}<tbody>${block.map(rowHtml).join('')}</tbody></table>`).join('');
+    `<table class="decision-table" data-block="${i + 1}">${cols}<tbody>${block.map(rowHtml).join('')}</tbody></table>`).join('');
   container.innerHTML = `
     <div class="table-meta">
       <h3>${bi(t.title, t.title_en)}</h3>

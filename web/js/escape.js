@@ -10,9 +10,3 @@ export function escLines(value) {
   return esc(value).replace(/\n/g, '<br>');
 }
 
-// Some builder texts carry HTML character references (such as "O&amp;M"):
-// turn the few standard ones back into characters before escaping again.
-const REFERENCES = { '&amp;': '&', '&lt;': '<', '&gt;': '>', '&quot;': '"', '&#39;': "'" };
-export function decodeRefs(value) {
-  return String(value ?? '').replace(/&(amp|lt|gt|quot|#39);/g, (m) => REFERENCES[m]);
-}

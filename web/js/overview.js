@@ -1,8 +1,9 @@
 // The overview: headline cards by category, the run summary and the
 // first-year figures.
 import { esc } from './escape.js';
-import { bi, biMoney, pair, count } from './lang.js';
+import { bi, biMoney, pair, count, tr } from './lang.js';
 import { fmtNum, fmtPct } from './format.js';
+import { definitionOf } from './definitions.js';
 
 function cardUnit(card) {
   const [main, sub] = pair(card.unit, card.unit_en || '');
@@ -28,7 +29,32 @@ function cardFigure(text) {
   return { cls: ' compact', html: `<span class="c-text" title="${esc(text)}" tabindex="0">${esc(compact)}</span>` };
 }
 
-export function renderCards(container, cards) {
+// A card's change against the previous result ("▲ 0.42 pt": percentages in
+// points, other figures in the card's unit and decimals), or '' when it did not
+// change or either figure is missing.
+export function cardDelta(card, base) {
+  const was = base && base.find((b) => b.key === card.key);
+  if (!was) return null;
+  const value = (t) => (/^-?[\d,]+(\.\d+)?%?$/.test(String(t)) ? Number(String(t).replace(/[,%]/g, '')) : NaN);
+  const before = value(was.text);
+  const after = value(card.text);
+  if (!Number.isFinite(before) || !Number.isFinite(after)) return null;
+  const decimals = (String(card.text).replace('%', '').split('.')[1] || '').length;
+  const change = after - before;
+  if (Math.abs(change) < 0.5 * 10 ** -decimals) return null;
+  const percent = card.text.endsWith('%');
+  return { up: change > 0, text: `${change > 0 ? '▲' : '▼'} ${fmtNum(Math.abs(change), decimals)}${percent ? ' pt' : ''}`, was: was.text };
+}
+
+function deltaHtml(card, base) {
+  const delta = cardDelta(card, base);
+  if (!delta) return '';
+  const tip = `${tr('与上次计算相比', 'Against the previous result')}: ${delta.was}`;
+  return `<div class="c-delta ${delta.up ? 'up' : 'down'}" title="${esc(tip)}"><bdi>${esc(delta.text)}</bdi></div>`;
+}
+
+// `base`: the cards of the previous result, to mark each card's change.
+export function renderCards(container, cards, base = null) {
   const groups = [];
   for (const card of cards) {
     let group = groups.find((g) => g.cat === card.cat);
@@ -44,9 +70,9 @@ export function renderCards(container, cards) {
       <div class="card-grid">${g.cards.map((c) => {
     const figure = cardFigure(c.text);
     return `
-        <div class="card${c.text === '—' ? ' missing' : ''}${c.text.startsWith('-') ? ' neg' : ''}${figure.cls}" data-card="${esc(c.key)}" data-key="${esc(c.key)}" data-full="${esc(c.text)}">
+        <div class="card${c.text === '—' ? ' missing' : ''}${c.text.startsWith('-') ? ' neg' : ''}${figure.cls}" data-card="${esc(c.key)}" data-key="${esc(c.key)}" data-full="${esc(c.text)}"${definitionOf(c.key) ? ` data-def="${esc(c.key)}" tabindex="0"` : ''}>
           <div class="c-label label">${bi(c.label, c.label_en)}</div>
-          <div class="c-value value">${figure.html}</div>${cardUnit(c)}
+          <div class="c-value value">${figure.html}</div>${cardUnit(c)}${deltaHtml(c, base)}
         </div>`;
   }).join('')}
       </div>

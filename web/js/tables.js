@@ -2,6 +2,7 @@
 import { esc, escLines } from './escape.js';
 import { bi, biLines, languages, message, pair, tr } from './lang.js';
 import { countryName } from './intl.js';
+import { fmtNum } from './format.js';
 
 function head(zh, en) {
   return bi(zh, en || '');
@@ -11,28 +12,96 @@ function numClass(text) {
   return String(text).startsWith('-') ? 'num neg' : 'num';
 }
 
-export function renderAnnual(container, name, table, ccy) {
+// Columns whose yearly figures add up to nothing meaningful: balances at the
+// start or end of a year, cumulative figures, bases and hours. Ratios and rates
+// (kinds other than 'f1') and the balance sheet have no totals either.
+const NO_TOTAL_TABLES = new Set(['资产负债表']);
+const NO_TOTAL_COLUMNS = new Set([
+  '累计净现金流量', '期初借款', '期末借款', 'DSRA 余额', '电站等效小时', '储能等效小时', '期初留抵', '期末留抵',
+  '长期借款余额', '流贷余额', '权益余额', '折旧基数', '累计折旧', '期末净值', '摊销基数', '累计摊销', '期末现金',
+]);
+
+export function hasTotal(name, col, kind) {
+  return kind === 'f1' && !NO_TOTAL_TABLES.has(name) && !NO_TOTAL_COLUMNS.has(col);
+}
+
+// The sum of a column's figures as shown (texts such as "7,528.1"), in the
+// figures' decimals: the total the reader gets by adding the column up.
+export function columnTotal(texts, decimals) {
+  const scale = 10 ** decimals;
+  let sum = 0;
+  for (const text of texts) {
+    const x = Number(String(text).replace(/,/g, ''));
+    if (Number.isFinite(x)) sum += Math.round(x * scale);
+  }
+  return fmtNum(sum / scale, decimals);
+}
+
+// An annual statement with the calendar year beside the project year (the
+// year of operation `startYear` follows the construction years) and a totals
+// line for the columns where a sum means something. `yearsAsColumns` lays the
+// items out as rows and the years as columns.
+export function renderAnnual(container, name, table, ccy, { startYear, yearsAsColumns = false, define = () => '' } = {}) {
   const cols = table.cols || [];
   const colsEn = table.cols_en || [];
+  const kinds = table.kinds || [];
   const unit = pair(ccy.unit, ccy.unit_en);
-  const headCells = cols.map((c, i) =>
-    `<th class="${i < 2 ? 'stick s' + i : ''}" scope="col">${head(c, colsEn[i])}</th>`).join('');
-  const body = table.rows.map((row) => {
-    const constr = Number(row.k) === 0;
-    const cells = row.cells.map((text, i) => {
-      if (i < 2) return `<th class="stick s${i}" scope="row">${esc(text)}${i === 1 && constr ? `<span class="tag">${esc(pair('建设', 'Build')[0])}</span>` : ''}</th>`;
-      return `<td class="${numClass(text)}">${esc(text)}</td>`;
+  const rows = table.rows || [];
+  const construction = rows.filter((r) => Number(r.k) === 0).length;
+  const calendar = (row) => {
+    const year = Number(row.cells[0]);
+    return Number.isFinite(startYear) && Number.isFinite(year) ? String(startYear - construction + year - 1) : '';
+  };
+  const totals = cols.map((c, i) => (i >= 2 && hasTotal(name, c, kinds[i]) ? columnTotal(rows.map((r) => r.cells[i]), 1) : null));
+  const anyTotal = totals.some((t) => t !== null);
+  const calHead = head('日历年', 'Calendar year');
+  const totalHead = head('合计', 'Total');
+  const item = (i) => `<span class="item-title"${define(cols[i]) ? ` tabindex="0" data-def="${esc(cols[i])}"` : ''}>${head(cols[i], colsEn[i])}</span>`;
+  const buildTag = `<span class="tag">${esc(pair('建设', 'Build')[0])}</span>`;
+  let inner;
+  if (!yearsAsColumns) {
+    const headCells = [
+      `<th class="stick s0" scope="col">${head(cols[0], colsEn[0])}</th>`,
+      `<th class="stick s1 cal" scope="col">${calHead}</th>`,
+      `<th class="stick s2" scope="col">${head(cols[1], colsEn[1])}</th>`,
+      ...cols.slice(2).map((c, j) => `<th scope="col">${item(j + 2)}</th>`),
+    ].join('');
+    const body = rows.map((row) => {
+      const constr = Number(row.k) === 0;
+      const cells = row.cells.map((text, i) => {
+        if (i === 0) return `<th class="stick s0" scope="row">${esc(text)}</th><td class="stick s1 cal">${esc(calendar(row))}</td>`;
+        if (i === 1) return `<th class="stick s2" scope="row">${esc(text)}${constr ? buildTag : ''}</th>`;
+        return `<td class="${numClass(text)}">${esc(text)}</td>`;
+      }).join('');
+      return `<tr class="${constr ? 'constr' : ''}">${cells}</tr>`;
     }).join('');
-    return `<tr class="${constr ? 'constr' : ''}">${cells}</tr>`;
-  }).join('');
+    const foot = anyTotal ? `<tfoot><tr class="totals"><th class="stick s0 total-head" scope="row" colspan="3">${totalHead}</th>${
+      totals.slice(2).map((t) => `<td class="${t === null ? 'none' : numClass(t)}">${t === null ? '' : esc(t)}</td>`).join('')}</tr></tfoot>` : '';
+    inner = `<thead><tr>${headCells}</tr></thead><tbody>${body}</tbody>${foot}`;
+  } else {
+    const yearHead = rows.map((row) => `<th scope="col" class="${Number(row.k) === 0 ? 'constr' : ''}">${esc(row.cells[0])}</th>`).join('');
+    const calRow = rows.map((row) => `<td class="cal${Number(row.k) === 0 ? ' constr' : ''}">${esc(calendar(row))}</td>`).join('');
+    const opRow = rows.map((row) => `<td class="${Number(row.k) === 0 ? 'constr' : ''}">${esc(row.cells[1])}${Number(row.k) === 0 ? buildTag : ''}</td>`).join('');
+    const body = cols.slice(2).map((c, j) => {
+      const i = j + 2;
+      const cells = rows.map((row) => `<td class="${numClass(row.cells[i])}${Number(row.k) === 0 ? ' constr' : ''}">${esc(row.cells[i])}</td>`).join('');
+      const total = anyTotal ? `<td class="total ${totals[i] === null ? 'none' : numClass(totals[i])}">${totals[i] === null ? '' : esc(totals[i])}</td>` : '';
+      return `<tr><th class="stick s0 item-row" scope="row">${item(i)}</th>${cells}${total}</tr>`;
+    }).join('');
+    inner = `<thead><tr><th class="stick s0" scope="col">${head(cols[0], colsEn[0])}</th>${yearHead}${anyTotal ? `<th scope="col" class="total">${totalHead}</th>` : ''}</tr></thead>
+      <tbody class="year-rows"><tr class="cal-row"><th class="stick s0" scope="row">${calHead}</th>${calRow}${anyTotal ? '<td class="total none"></td>' : ''}</tr>
+      <tr class="op-row"><th class="stick s0" scope="row">${head(cols[1], colsEn[1])}</th>${opRow}${anyTotal ? '<td class="total none"></td>' : ''}</tr></tbody>
+      <tbody>${body}</tbody>`;
+  }
   container.innerHTML = `
     <div class="table-meta">
       <h3>${bi(name, table.name_en)}</h3>
       <span class="muted">${bi('金额单位', 'Amounts in')}：${esc(unit[0])}${unit[1] && !/[A-Z]{3}/.test(unit[0]) ? ' · ' + esc(unit[1]) : ''}</span>
       <span class="legend-constr">${bi('建设期', 'Construction years')}</span>
+      <button type="button" class="btn small layout-toggle" data-years-as-columns aria-pressed="${yearsAsColumns}">${bi('年份为列', 'Years as columns')}</button>
     </div>
-    <div class="scroll annual"><table class="grid annual-table" data-table="${esc(name)}">
-      <thead><tr>${headCells}</tr></thead><tbody>${body}</tbody></table></div>`;
+    <div class="scroll annual"><table class="grid annual-table${yearsAsColumns ? ' by-year' : ''}" data-table="${esc(name)}">
+      ${inner}</table></div>`;
 }
 
 // A country of the reference data ("吉尔吉斯斯坦 Kyrgyzstan（B3）") by the

@@ -11,7 +11,7 @@ test('a higher tariff raises the project IRR and the revenue in the P&L', async 
   const { page } = app;
   const irr = await cardText(page, 'project_irr');
   await openTab(page, 'annual');
-  const revenueCell = '.annual-table tbody tr:not(.constr) td:nth-child(3)';
+  const revenueCell = '.annual-table tbody tr:not(.constr) td:nth-child(4)'; // after project, calendar and operating year
   const revenue = (await page.locator(revenueCell).first().textContent()).trim();
   const tariff = Number(await page.inputValue('#f-benchmark_tariff'));
   await setField(page, 'benchmark_tariff', String(tariff * 1.2));

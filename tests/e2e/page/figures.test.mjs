@@ -14,7 +14,7 @@ async function showAnnual(page, name) {
   await page.click(`[data-annual="${name}"]`);
   await page.waitForSelector(`.annual-table[data-table="${name}"]`);
   return page.$$eval(`.annual-table[data-table="${name}"] tbody tr`,
-    (rows) => rows.map((r) => [...r.children].map((c) => c.textContent.trim())));
+    (rows) => rows.map((r) => [...r.children].filter((c) => !c.classList.contains('cal')).map((c) => c.textContent.trim())));
 }
 
 test('the financial plan adds each year\'s net change to the closing cash and checks it', async () => {

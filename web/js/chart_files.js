@@ -1,0 +1,67 @@
+// Charts to files: each chart box gets a "Save PNG" and a "Copy" button; the
+// picture carries the chart's title and unit (charts.chartPicture).
+import { esc } from './escape.js';
+import { bi, tr } from './lang.js';
+import * as charts from './charts.js';
+import * as status from './status.js';
+import { toastError } from './errors.js';
+
+// The chart's title: its box's heading, or the heading of its panel.
+export function titleOf(canvas) {
+  const box = canvas.closest('.chart-box');
+  const heading = (box && box.querySelector('h3')) || canvas.closest('.panel')?.querySelector('.panel-head h2');
+  if (!heading) return '';
+  const main = heading.querySelector('.t-main');
+  return (main || heading).textContent.trim();
+}
+
+function fileName(title) {
+  const safe = [...title].map((c) => (c < ' ' || '\\/:*?"<>|'.includes(c) ? ' ' : c)).join('').replace(/\s+/g, ' ').trim();
+  return `${safe || 'chart'}.png`;
+}
+
+async function picture(canvas) {
+  if (!charts.hasChart(canvas)) throw new Error(tr('图表尚未绘制', 'The chart is not drawn yet'));
+  return charts.chartPicture(canvas, titleOf(canvas), charts.chartUnit(canvas));
+}
+
+// Saves the picture as a download named after the chart.
+async function save(canvas) {
+  const blob = await picture(canvas);
+  const url = URL.createObjectURL(blob);
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = fileName(titleOf(canvas));
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 10000);
+}
+
+async function copy(canvas) {
+  const blob = await picture(canvas);
+  if (!navigator.clipboard || typeof window.ClipboardItem !== 'function') throw new Error(tr('此环境不支持复制图片', 'Copying pictures is not supported here'));
+  await navigator.clipboard.write([new window.ClipboardItem({ 'image/png': blob })]);
+  status.toast('ok', bi('图片已复制', 'Picture copied'));
+}
+
+// Adds the buttons to every chart box (once) and refreshes their texts.
+export function setup(canvases) {
+  for (const canvas of canvases) {
+    const box = canvas.closest('.chart-box');
+    if (!box) continue;
+    let tools = box.querySelector('.chart-tools');
+    if (!tools) {
+      tools = document.createElement('div');
+      tools.className = 'chart-tools';
+      box.appendChild(tools);
+      tools.addEventListener('click', (event) => {
+        const button = event.target.closest('[data-chart]');
+        if (!button) return;
+        (button.dataset.chart === 'save' ? save(canvas) : copy(canvas)).catch((error) => toastError(error));
+      });
+    }
+    tools.innerHTML = `<button type="button" class="btn small" data-chart="save" title="${esc(tr('将图表保存为 PNG 图片', 'Save the chart as a PNG picture'))}">${bi('保存 PNG', 'Save PNG')}</button>
+      <button type="button" class="btn small" data-chart="copy" title="${esc(tr('将图表复制到剪贴板', 'Copy the chart to the clipboard'))}">${bi('复制图片', 'Copy picture')}</button>`;
+  }
+}

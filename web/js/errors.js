@@ -1,0 +1,19 @@
+// Error display: the text of a failure, whether thrown or answered as
+// {ok: false, error}, and the toast that shows it.
+import { esc } from './escape.js';
+import { tr } from './lang.js';
+import * as status from './status.js';
+
+// The message of a thrown error, or of a failed answer (`fallback` when it names none).
+export function errorText(failure, fallback = '') {
+  if (failure && typeof failure === 'object') {
+    if ('ok' in failure) return failure.error || fallback || tr('运行失败', 'Run failed');
+    return failure.message || String(failure);
+  }
+  return String(failure ?? '') || fallback || tr('运行失败', 'Run failed');
+}
+
+// Shows a failure as an error toast; `lead` (HTML) goes before its text.
+export function toastError(failure, { lead = '', ms } = {}) {
+  status.toast('error', `${lead}${esc(errorText(failure))}`, ms);
+}
