@@ -513,28 +513,37 @@ function describeStep(before, after) {
 }
 
 let recordTimer = 0;
-let pendingLabel = null;
-// Records the change of the last moments as one step (typing is gathered
-// until it pauses); `label` names the step, else it is described from the change.
-function scheduleRecord(delay = 700, label = null) {
+let pending = null; // {key, snap, label}: a change not yet recorded as a step
+// Records what was changed at `key` as one step once the changes there pause
+// (typing is gathered); a change elsewhere first records the one before it.
+// `label` names the step, else it is described from the change.
+function noteChange(key, delay = 700, label = null) {
+  if (pending && pending.key !== key) flushPending();
+  pending = { key, snap: snapshot(), label };
   clearTimeout(recordTimer);
-  if (label) pendingLabel = label;
-  recordTimer = setTimeout(() => recordNow(), delay);
+  recordTimer = setTimeout(flushPending, delay);
 }
 
-function recordNow(label = null) {
+function flushPending() {
   clearTimeout(recordTimer);
   recordTimer = 0;
-  const name = label || pendingLabel;
-  pendingLabel = null;
-  if (S.schema) history.record(snapshot(), name || describeStep);
+  if (!pending) return;
+  const { snap, label } = pending;
+  pending = null;
+  if (S.schema) history.record(snap, label || describeStep);
+}
+
+// Records a step made at once (a preset, a profile, the own scenarios).
+function recordNow(label = null) {
+  flushPending();
+  if (S.schema) history.record(snapshot(), label || describeStep);
 }
 
 let stepping = Promise.resolve();
 // Undoes or redoes one step: the form (and the decision table, the own
 // scenarios) go back to that step's state and are computed again.
 function stepHistory(which) {
-  if (recordTimer) recordNow();
+  flushPending();
   stepping = stepping.then(async () => {
     const target = which === 'undo' ? history.undo() : history.redo();
     if (!target) return;
@@ -582,7 +591,7 @@ function onFieldChange(key, value, committed, label = null) {
   setDirty(true);
   scheduleAutosave();
   if (key === 'scenario') { applyPreset(value); return; }
-  scheduleRecord(committed ? 0 : 700, label);
+  noteChange(key, committed ? 0 : 700, label);
   if (key === 'wacc_country') { refreshCountry(value).then(() => scheduleCompute(0)); return; }
   if (key === 'ui_lang' || key === 'ui_lang2') { changeLanguage().then(() => scheduleCompute(0)); return; }
   // My rate belongs to the currency it was given for.
@@ -745,7 +754,7 @@ function wire() {
       else recordNow(`${tr('已载入方案', 'Profile loaded')}: ${name}`);
     },
   });
-  decision.bindEdits(() => { setDirty(true); scheduleAutosave(); scheduleRecord(); });
+  decision.bindEdits(() => { setDirty(true); scheduleAutosave(); noteChange('decision_edits'); });
   history.onChange(showHistory);
   definitions.bindTooltips(document);
   $('btn-report').onclick = () => printReport();

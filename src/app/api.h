@@ -148,6 +148,9 @@ class Api {
   Json last_session();
   Json save_to_file(const Json& values);
   Json save_current(const Json& values);
+  // Saves a chart picture (PNG bytes as a list of byte values) through the
+  // save dialog, `name` suggested: {ok, path, name}, or {ok: false, cancelled}.
+  Json save_picture(std::string_view name, const Json& bytes);
   Json current_file();
   Json open_file();
   // The browser mode's open and save: a project file's text that the page

@@ -127,6 +127,10 @@ std::string project_file_name(std::string_view project) {
   return stem.empty() ? std::string(kProjectName) : stem + std::string(kProjectExt);
 }
 
+// A chart picture is some 100 kB; anything far beyond is not one.
+constexpr std::size_t kMaxPictureBytes = std::size_t{16} << 20;
+constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
+
 std::filesystem::path desktop() {
   return home_folder() / "Desktop";
 }
@@ -297,6 +301,40 @@ Json Api::save_to_file(const Json& values) {
   std::string saved_at;
   if (Json failed = write_project(path, values, saved_at); !failed.is_null()) return failed;
   current_path_.store(std::make_shared<const std::filesystem::path>(path));
+  return {{"ok", true}, {"path", path_text(path)}, {"name", file_name(path)}};
+}
+
+// A picture the page made of a chart (PNG bytes as a list of byte values),
+// written where the user chooses in the save dialog.
+Json Api::save_picture(std::string_view name, const Json& bytes) {
+  if (!bytes.is_array() || bytes.empty() || bytes.size() > kMaxPictureBytes) refuse("图片无效");
+  std::string data;
+  data.reserve(bytes.size());
+  for (const Json& b : bytes) {
+    if (!b.is_number_integer() || b.get<std::int64_t>() < 0 || b.get<std::int64_t>() > 255) refuse("图片无效");
+    data.push_back(static_cast<char>(b.get<std::int64_t>()));
+  }
+  if (!data.starts_with(kPngSignature)) refuse("图片不是 PNG 格式");
+  const std::shared_ptr<Dialogs> dialogs = dialogs_.load();
+  if (!dialogs) return failure("窗口未就绪");
+  // Only the name is suggested; the folder is the user's choice.
+  std::string suggested = file_name(path_of(std::string(name)).filename());
+  if (suggested.empty()) suggested = "chart.png";
+  if (!suggested.ends_with(".png")) suggested += ".png";
+  std::optional<std::filesystem::path> chosen;
+  try {
+    chosen = dialogs->save_file(desktop(), suggested, {{"PNG (*.png)", {"*.png"}}});
+  } catch (const std::exception& e) {
+    return failure("保存对话框失败：" + std::string(e.what()));
+  }
+  if (!chosen || chosen->empty()) return {{"ok", false}, {"cancelled", true}};
+  std::filesystem::path path = *chosen;
+  if (!path_text(path).ends_with(".png")) path += ".png";
+  try {
+    write_file_atomic(path, data);
+  } catch (const std::exception& e) {
+    return failure("写入失败：" + std::string(e.what()));
+  }
   return {{"ok", true}, {"path", path_text(path)}, {"name", file_name(path)}};
 }
 

@@ -42,7 +42,7 @@ describe('trevna --serve', () => {
       label: card.querySelector('.label').textContent,
       value: card.querySelector('.value').firstChild.textContent,
     })));
-    const schema = await page.evaluate(async () => (await import('/js/api.js')).schema());
+    const schema = await page.evaluate(async () => (await import('/js/api.js')).call('schema'));
     assert.deepEqual(shown.map((card) => card.key), schema.cards.map((card) => card.key));
     assert.ok(shown.length > 0);
     for (const card of shown) assert.notEqual(card.value, '', card.key);

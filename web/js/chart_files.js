@@ -1,5 +1,6 @@
 // Charts to files: each chart box gets a "Save PNG" and a "Copy" button; the
 // picture carries the chart's title and unit (charts.chartPicture).
+import { call, transport } from './api.js';
 import { esc } from './escape.js';
 import { bi, tr } from './lang.js';
 import * as charts from './charts.js';
@@ -25,9 +26,18 @@ async function picture(canvas) {
   return charts.chartPicture(canvas, titleOf(canvas), charts.chartUnit(canvas));
 }
 
-// Saves the picture as a download named after the chart.
+// Saves the picture: in the window through the save dialog, in a browser as
+// a download named after the chart.
 async function save(canvas) {
   const blob = await picture(canvas);
+  if (transport === 'window') {
+    const bytes = [...new Uint8Array(await blob.arrayBuffer())];
+    const res = await call('save_picture', fileName(titleOf(canvas)), bytes);
+    if (res.cancelled) return;
+    if (!res.ok) { toastError(res); return; }
+    status.toast('ok', `${bi('已保存', 'Saved')} <code>${esc(res.path)}</code>`);
+    return;
+  }
   const url = URL.createObjectURL(blob);
   const link = document.createElement('a');
   link.href = url;

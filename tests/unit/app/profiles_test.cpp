@@ -246,6 +246,27 @@ TEST_F(ProjectFiles, CancelRefusalAndWriteFailureKeepTheCurrentFile) {
   EXPECT_TRUE(api.current_file()["path"].is_null());
 }
 
+TEST_F(ProjectFiles, ChartPicturesAreWrittenWhereTheUserChoosesAndOnlyAsPng) {
+  const Json png = Json::array({0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 1, 255});
+  dialogs->chosen = home.path() / "累计净现金流";
+  const Json saved = api.call("save_picture", Json::array({"../累计净现金流.png", png}));
+  const auto file = home.path() / "累计净现金流.png";
+  EXPECT_EQ(saved, (Json{{"ok", true}, {"path", path_text(file)}, {"name", "累计净现金流.png"}}));
+  EXPECT_EQ(dialogs->suggested, "累计净现金流.png");  // the name only, no folder
+  EXPECT_EQ(dialogs->folder, home.path() / "Desktop");
+  EXPECT_EQ(read_text(file), std::string("\x89PNG\r\n\x1a\n\x00\x01\xff", 11));
+
+  dialogs->chosen.reset();
+  EXPECT_EQ(api.save_picture("a", png), (Json{{"ok", false}, {"cancelled", true}}));
+  // Not a PNG, not bytes, nothing at all: refused before any dialog.
+  dialogs->chosen = home.path() / "bad.png";
+  for (const Json& bad : {Json::array({'G', 'I', 'F', '8'}), Json::array({0x89, 256}), Json::array({-1}),
+                          Json::array({"x"}), Json::array(), Json("89504e47")}) {
+    EXPECT_THROW(api.save_picture("bad", bad), InputError) << bad.dump();
+  }
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "bad.png"));
+}
+
 TEST_F(ProjectFiles, OpenAcceptsAnyObjectWithValues) {
   const auto good = home.path() / "a.json";
   write_text(good, R"({"values":{"k":"v"}})");
