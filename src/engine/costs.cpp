@@ -13,11 +13,34 @@ void run_costs(ModelResult& m) {
   const double kw_dc = p.cap_dc_mw * 1000.0;
   const double kw_units = kw_dc / 10000.0;  // turns 元/kW into 万元
 
-  for (Series* s : {&m.dep, &m.nbv, &m.amort, &m.payroll, &m.stor_payroll, &m.maint, &m.material, &m.other,
-                    &m.other_fee, &m.insurance, &m.land, &m.property_tax, &m.storage_opex, &m.stor_detail,
-                    &m.stor_other, &m.sea_fee, &m.decomm, &m.opex, &m.input_vat_op, &m.opex_ex_vat,
-                    &m.vat_credit_open, &m.vat_credit_used, &m.vat_credit_close, &m.vat_payable, &m.surtax,
-                    &m.vat_net, &m.vat_cash_net, &m.ins_rate})
+  for (Series* s : {&m.dep,
+                    &m.nbv,
+                    &m.amort,
+                    &m.payroll,
+                    &m.stor_payroll,
+                    &m.maint,
+                    &m.material,
+                    &m.other,
+                    &m.other_fee,
+                    &m.insurance,
+                    &m.land,
+                    &m.property_tax,
+                    &m.storage_opex,
+                    &m.stor_detail,
+                    &m.stor_other,
+                    &m.sea_fee,
+                    &m.decomm,
+                    &m.opex,
+                    &m.input_vat_op,
+                    &m.opex_ex_vat,
+                    &m.vat_credit_open,
+                    &m.vat_credit_used,
+                    &m.vat_credit_close,
+                    &m.vat_payable,
+                    &m.surtax,
+                    &m.vat_net,
+                    &m.vat_cash_net,
+                    &m.ins_rate})
     *s = zeros(n);
 
   // Depreciation and amortisation.
@@ -35,9 +58,9 @@ void run_costs(ModelResult& m) {
   const bool in_house = p.om_mode == 1;
   const bool cost_unit_rates = p.cost_method == 1;
   const double storage_mwh = p.cap_ac_mw * p.storage_ratio * p.storage_duration;
-  const double storage_heads = in_house ? p.storage_staff_per_100mwh * storage_mwh / 100.0
-                                        : p.storage_outsource_per_100mw * p.cap_ac_mw * p.storage_ratio *
-                                              p.storage_efficiency / 100.0;
+  const double storage_heads =
+      in_house ? p.storage_staff_per_100mwh * storage_mwh / 100.0
+               : p.storage_outsource_per_100mw * p.cap_ac_mw * p.storage_ratio * p.storage_efficiency / 100.0;
   const double stor_payroll = std::ceil(storage_heads) * p.avg_salary * (1.0 + p.benefits_ratio);
   const Series escalation = growth_factors(p.cpi, m.a + 1);  // (1 + cpi)^j
   const bool has_blocks = p.om_block_rates.has_value() && !p.om_block_rates->empty();
@@ -45,7 +68,7 @@ void run_costs(ModelResult& m) {
   for (int i = 0; i < n; ++i) {
     const auto u = static_cast<size_t>(i);
     const int k = m.k[u];
-    m.ins_rate[u] = k <= 5 ? p.insurance_rate
+    m.ins_rate[u] = k <= 5    ? p.insurance_rate
                     : k <= 10 ? p.ins_rate2
                     : k <= 15 ? p.ins_rate3
                     : k <= 20 ? p.ins_rate4
@@ -56,10 +79,12 @@ void run_costs(ModelResult& m) {
     const bool warranty = k <= p.warranty_years;
     auto pick = [warranty](double in, double out) { return warranty ? in : out; };
 
-    const double mat_rate = in_house ? pick(p.om_self_mat_in, p.om_self_mat_out) : pick(p.om_out_mat_in, p.om_out_mat_out);
-    const double rep_rate = in_house ? pick(p.om_self_rep_in, p.om_self_rep_out) : pick(p.om_out_rep_in, p.om_out_rep_out);
-    const double fee_rate =
-        in_house ? pick(p.om_self_other_in, p.om_self_other_out) : pick(p.om_out_other_in, p.om_out_other_out);
+    const double mat_rate =
+        in_house ? pick(p.om_self_mat_in, p.om_self_mat_out) : pick(p.om_out_mat_in, p.om_out_mat_out);
+    const double rep_rate =
+        in_house ? pick(p.om_self_rep_in, p.om_self_rep_out) : pick(p.om_out_rep_in, p.om_out_rep_out);
+    const double fee_rate = in_house ? pick(p.om_self_other_in, p.om_self_other_out)
+                                     : pick(p.om_out_other_in, p.om_out_other_out);
     const double stor_mat = in_house ? pick(p.storage_self_mat_in, p.storage_self_mat_out)
                                      : pick(p.storage_out_mat_in, p.storage_out_mat_out);
     const double stor_rep = in_house ? pick(p.storage_self_rep_in, p.storage_self_rep_out)
@@ -90,7 +115,8 @@ void run_costs(ModelResult& m) {
     m.other[u] = p.other_y1 * esc;
     m.other_fee[u] = p.cost_method != 2 ? fee_rate * kw_units * esc : 0.0;
     m.sea_fee[u] = p.plant_type == 2 ? p.sea_area_fee : 0.0;
-    m.insurance[u] = p.insurance_method == 1 ? p.insurance_base * p.insurance_fixed_rate : p.insurance_base * m.ins_rate[u];
+    m.insurance[u] = p.insurance_method == 1 ? p.insurance_base * p.insurance_fixed_rate
+                                             : p.insurance_base * m.ins_rate[u];
     m.land[u] = p.land_rent + p.land_comp_annual + p.land_tax;
     m.property_tax[u] = p.property_tax_base * p.property_tax_rate;
     m.storage_opex[u] = p.storage_opex;
@@ -107,14 +133,14 @@ void run_costs(ModelResult& m) {
 
     if (p.om_cost_mode == 1) {
       m.opex[u] = p.total_investment * p.om_cost_pct;
-      for (Series* s : {&m.payroll, &m.stor_payroll, &m.maint, &m.material, &m.other, &m.other_fee, &m.insurance,
-                        &m.land, &m.property_tax, &m.storage_opex, &m.stor_detail, &m.stor_other, &m.sea_fee,
-                        &m.decomm})
+      for (Series* s :
+           {&m.payroll, &m.stor_payroll, &m.maint, &m.material, &m.other, &m.other_fee, &m.insurance, &m.land,
+            &m.property_tax, &m.storage_opex, &m.stor_detail, &m.stor_other, &m.sea_fee, &m.decomm})
         (*s)[u] = 0.0;
     } else {
-      m.opex[u] = m.payroll[u] + m.stor_payroll[u] + m.maint[u] + m.material[u] + m.other[u] + m.other_fee[u] +
-                  m.insurance[u] + m.land[u] + m.property_tax[u] + m.storage_opex[u] + m.stor_detail[u] +
-                  m.stor_other[u] + m.sea_fee[u] + m.decomm[u];
+      m.opex[u] = m.payroll[u] + m.stor_payroll[u] + m.maint[u] + m.material[u] + m.other[u] +
+                  m.other_fee[u] + m.insurance[u] + m.land[u] + m.property_tax[u] + m.storage_opex[u] +
+                  m.stor_detail[u] + m.stor_other[u] + m.sea_fee[u] + m.decomm[u];
     }
   }
 

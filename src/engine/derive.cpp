@@ -29,7 +29,8 @@ void derive(Params& p) {
   p.stor_replace_count = (p.storage_hours == 0.0 || p.storage_usable_hours == 0.0)
                              ? 0.0
                              : p.oper_period / (p.storage_usable_hours / p.storage_hours);
-  p.stor_initial_inv = (p.cap_ac_mw / 10.0) * p.storage_unit_price * p.storage_duration * p.storage_ratio * 1000.0;
+  p.stor_initial_inv =
+      (p.cap_ac_mw / 10.0) * p.storage_unit_price * p.storage_duration * p.storage_ratio * 1000.0;
 
   // Investment (万元).
   p.epce_station = p.cap_dc_mw * p.epc_price_station * 100.0;
@@ -59,7 +60,8 @@ void derive(Params& p) {
   p.staff_count = std::trunc(p.staff_per_50mw * p.cap_dc_mw / 50.0 + 0.5);
   p.payroll = p.staff_count * p.avg_salary * (1.0 + p.benefits_ratio);
   p.land_rent = p.land_area * p.land_rent_usd * p.exchange_rate / 10000.0;
-  if (p.land_compensation != 0.0) p.land_comp_annual = p.land_area * p.land_compensation * p.exchange_rate / 10000.0;
+  if (p.land_compensation != 0.0)
+    p.land_comp_annual = p.land_area * p.land_compensation * p.exchange_rate / 10000.0;
   if (p.land_tax_base != 0.0) p.land_tax = p.land_area * p.land_tax_base * p.land_tax_rate;
   p.other_y1 = p.other_cost_rate * p.cap_dc_mw / 10.0 * (1.0 + p.cpi);
 }

@@ -133,8 +133,7 @@ double llcr(const ModelResult& m, double r) {
   const double rate = r != 0.0 ? r : m.p.debt_rate;
   const int tenor = std::min(m.p.debt_tenor, m.a);
   double pv = 0.0;
-  for (int j = 0; j < tenor; ++j)
-    pv += m.cfads[static_cast<size_t>(m.t + j)] / std::pow(1.0 + rate, j + 1);
+  for (int j = 0; j < tenor; ++j) pv += m.cfads[static_cast<size_t>(m.t + j)] / std::pow(1.0 + rate, j + 1);
   return pv / m.debt;
 }
 

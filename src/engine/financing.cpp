@@ -117,9 +117,9 @@ void run_financing(ModelResult& m) {
   const int n = m.n;
   const int t = m.t;
 
-  for (Series* s : {&m.draw, &m.opening, &m.principal, &m.interest, &m.closing, &m.debt_service, &m.wc_draw,
-                    &m.wc_open, &m.wc_begin, &m.wc_int, &m.wc_repay, &m.dsra_target, &m.dsra_bal, &m.dsra_fund,
-                    &m.dsra_rel})
+  for (Series* s :
+       {&m.draw, &m.opening, &m.principal, &m.interest, &m.closing, &m.debt_service, &m.wc_draw, &m.wc_open,
+        &m.wc_begin, &m.wc_int, &m.wc_repay, &m.dsra_target, &m.dsra_bal, &m.dsra_fund, &m.dsra_rel})
     *s = zeros(n);
 
   m.wc_loan = p.working_capital * p.wc_loan_ratio;
@@ -128,7 +128,8 @@ void run_financing(ModelResult& m) {
   m.debt = p.repay_method == kRepaySculpted ? 0.0 : p.debt_base_amt * p.debt_ratio;
 
   if (p.repay_method == kRepayEqualPrincipal) {
-    for (int j = 0; j < p.debt_tenor && t + j < n; ++j) m.principal[static_cast<size_t>(t + j)] = m.debt / p.debt_tenor;
+    for (int j = 0; j < p.debt_tenor && t + j < n; ++j)
+      m.principal[static_cast<size_t>(t + j)] = m.debt / p.debt_tenor;
   } else if (p.repay_method != kRepaySculpted) {
     const double payment = annuity_principal(m.debt, p.debt_rate, p.debt_tenor);
     double balance = m.debt;
@@ -171,7 +172,8 @@ void sculpt_debt(ModelResult& m) {
     run_profit(m);
     m.sculpting.iterations = round;
     double moved = 0.0;
-    for (size_t i = 0; i < previous.size(); ++i) moved = std::max(moved, std::abs(m.interest[i] - previous[i]));
+    for (size_t i = 0; i < previous.size(); ++i)
+      moved = std::max(moved, std::abs(m.interest[i] - previous[i]));
     if (moved <= kSculptTolerance * std::max(1.0, m.debt)) break;
     previous = m.interest;
   }

@@ -42,11 +42,12 @@ void run_generation(ModelResult& m) {
   m.stor_cap = p.cap_dc_mw * p.storage_ratio * p.storage_avail;
   m.stor_mwh = p.cap_ac_mw * p.storage_ratio * p.storage_efficiency * p.storage_duration;
 
-  for (Series* s : {&m.hours, &m.h_guar, &m.h_mkt, &m.h_over, &m.h_storage, &m.h_plant, &m.gen_guar, &m.gen_mkt,
-                    &m.gen_over, &m.gen_storage, &m.gen_plant, &m.gen, &m.gen_lease, &m.p_guar, &m.rev_guaranteed,
-                    &m.rev_subsidy, &m.rev_market, &m.rev_overgen, &m.rev_storage_gen, &m.rev_storage_lease,
-                    &m.rev_storage, &m.revenue, &m.output_vat, &m.sales_tax, &m.local_levy, &m.revenue_incl,
-                    &m.stor_energy})
+  for (Series* s : {&m.hours,        &m.h_guar,     &m.h_mkt,       &m.h_over,          &m.h_storage,
+                    &m.h_plant,      &m.gen_guar,   &m.gen_mkt,     &m.gen_over,        &m.gen_storage,
+                    &m.gen_plant,    &m.gen,        &m.gen_lease,   &m.p_guar,          &m.rev_guaranteed,
+                    &m.rev_subsidy,  &m.rev_market, &m.rev_overgen, &m.rev_storage_gen, &m.rev_storage_lease,
+                    &m.rev_storage,  &m.revenue,    &m.output_vat,  &m.sales_tax,       &m.local_levy,
+                    &m.revenue_incl, &m.stor_energy})
     *s = zeros(n);
 
   const double lease_kwh = kw_ac * p.storage_ratio * p.storage_duration / 10000.0;
@@ -58,9 +59,11 @@ void run_generation(ModelResult& m) {
     if (!m.is_op[u]) continue;
 
     // Plant hours fall by a one-off haircut from year 2 and linearly from year 3.
-    const double plant = k == 1 ? base : base * (1.0 - p.first_year_haircut) - p.annual_degradation * base * (k - 2);
-    m.stor_energy[u] = k == 1 ? m.stor_cap
-                              : m.stor_cap * (1.0 - p.first_year_haircut) - p.annual_degradation * m.stor_cap * (k - 2);
+    const double plant =
+        k == 1 ? base : base * (1.0 - p.first_year_haircut) - p.annual_degradation * base * (k - 2);
+    m.stor_energy[u] =
+        k == 1 ? m.stor_cap
+               : m.stor_cap * (1.0 - p.first_year_haircut) - p.annual_degradation * m.stor_cap * (k - 2);
     m.hours[u] = plant + storage_on + market + excess;
     m.h_guar[u] = plant * loss;
     m.h_mkt[u] = market * loss;
@@ -75,7 +78,8 @@ void run_generation(ModelResult& m) {
     m.gen[u] = m.gen_plant[u] + m.gen_storage[u];
 
     double storage_price = m.p_guar[u];
-    if (p.storage_elec_price > 0.0) storage_price = in_subsidy ? px(p.storage_elec_price) : px(p.benchmark_tariff);
+    if (p.storage_elec_price > 0.0)
+      storage_price = in_subsidy ? px(p.storage_elec_price) : px(p.benchmark_tariff);
 
     m.rev_guaranteed[u] = m.gen_guar[u] * m.p_guar[u];
     m.rev_subsidy[u] = in_subsidy ? m.gen_guar[u] * subsidy_unit : 0.0;
@@ -85,11 +89,12 @@ void run_generation(ModelResult& m) {
     m.gen_lease[u] = lease_kwh;
     m.rev_storage_lease[u] = lease_kwh * p.storage_lease_price;
     m.rev_storage[u] = m.rev_storage_gen[u] + m.rev_storage_lease[u];
-    m.revenue[u] =
-        m.rev_guaranteed[u] + m.rev_overgen[u] + m.rev_market[u] + m.rev_storage_gen[u] + m.rev_storage_lease[u];
+    m.revenue[u] = m.rev_guaranteed[u] + m.rev_overgen[u] + m.rev_market[u] + m.rev_storage_gen[u] +
+                   m.rev_storage_lease[u];
 
     m.output_vat[u] = incl_tax ? m.revenue[u] * p.vat_rate * relief_factor(p, k) : 0.0;
-    m.sales_tax[u] = (p.tariff_incl_tax == 1 && k > p.sales_tax_exempt_years) ? m.revenue[u] * p.sales_tax_rate : 0.0;
+    m.sales_tax[u] =
+        (p.tariff_incl_tax == 1 && k > p.sales_tax_exempt_years) ? m.revenue[u] * p.sales_tax_rate : 0.0;
     m.local_levy[u] = p.local_levy_mode == 1 ? p.local_levy_amount : m.revenue[u] * p.local_levy_rate;
     m.revenue_incl[u] = m.revenue[u] + m.output_vat[u] + m.sales_tax[u];
   }

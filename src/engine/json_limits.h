@@ -113,5 +113,4 @@ inline Json parse_json(std::string_view text, const JsonLimits& limits) {
   return Json::parse(text);
 }
 
-
 }  // namespace trevna

@@ -33,16 +33,16 @@ inline constexpr int kRepaySculpted = 3;
 
 // How a loan sculpted to the target DSCR came out (repayment method 3 only).
 enum class SculptBound {
-  None,        // not sculpted
-  Dscr,        // the loan is what the cash flow carries at the target DSCR
-  Gearing,     // the gearing cap binds: the DSCR is above the target
-  AllEquity,   // the cash flow carries no debt
+  None,       // not sculpted
+  Dscr,       // the loan is what the cash flow carries at the target DSCR
+  Gearing,    // the gearing cap binds: the DSCR is above the target
+  AllEquity,  // the cash flow carries no debt
 };
 struct Sculpting {
   SculptBound bound = SculptBound::None;
-  int iterations = 0;     // rounds of the interest / tax / CFADS loop
-  double carried = 0.0;   // the loan the cash flow carries at the target DSCR
-  double cap = 0.0;       // the gearing limit: debt base × debt ratio
+  int iterations = 0;    // rounds of the interest / tax / CFADS loop
+  double carried = 0.0;  // the loan the cash flow carries at the target DSCR
+  double cap = 0.0;      // the gearing limit: debt base × debt ratio
 };
 
 // The model result record.
@@ -109,10 +109,10 @@ enum class RecordKind { RealSeries, IntSeries, FlagSeries, Scalar, IntScalar };
 struct RecordField {
   std::string_view name;
   RecordKind kind;
-  Series ModelResult::*series = nullptr;           // RealSeries
-  std::vector<int> ModelResult::*ints = nullptr;   // IntSeries, FlagSeries
-  double ModelResult::*scalar = nullptr;           // Scalar
-  int ModelResult::*int_scalar = nullptr;          // IntScalar
+  Series ModelResult::*series = nullptr;          // RealSeries
+  std::vector<int> ModelResult::*ints = nullptr;  // IntSeries, FlagSeries
+  double ModelResult::*scalar = nullptr;          // Scalar
+  int ModelResult::*int_scalar = nullptr;         // IntScalar
 };
 
 // Every record key except `p` and `metrics`, in record order.

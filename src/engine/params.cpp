@@ -65,7 +65,9 @@ int int_of(std::string_view key, const Json& v) {
 
 }  // namespace
 
-std::span<const ParamField> param_fields() { return kParamFields; }
+std::span<const ParamField> param_fields() {
+  return kParamFields;
+}
 
 const ParamField* find_param(std::string_view key) {
   static const auto index = [] {
@@ -156,15 +158,20 @@ Json params_to_json(const Params& p) {
 namespace {
 constexpr std::array<Scenario, 6> kScenarios{{
     {"基准", R"({})"},
-    {"委托方口径（对齐 I-202610-007）", R"({"replace_cost": 0.0, "storage_rev_on": 0, "withholding_rate": 0.0})"},
-    {"保守", R"({"benchmark_tariff": 0.3, "actual_gen_hours": 1470.0, "epc_price_station": 3.4642, "beta_u": 0.53})"},
+    {"委托方口径（对齐 I-202610-007）",
+     R"({"replace_cost": 0.0, "storage_rev_on": 0, "withholding_rate": 0.0})"},
+    {"保守",
+     R"({"benchmark_tariff": 0.3, "actual_gen_hours": 1470.0, "epc_price_station": 3.4642, "beta_u": 0.53})"},
     {"乐观", R"({"benchmark_tariff": 0.4, "actual_gen_hours": 1620.0, "epc_price_station": 3.1353})"},
     {"电价含税", R"({"tariff_incl_tax": 1})"},
-    {"海上风电", R"({"gen_type": "wind", "plant_type": 2, "construct_period": 2, "actual_gen_hours": 3340.0})"},
+    {"海上风电",
+     R"({"gen_type": "wind", "plant_type": 2, "construct_period": 2, "actual_gen_hours": 3340.0})"},
 }};
 }  // namespace
 
-std::span<const Scenario> scenarios() { return kScenarios; }
+std::span<const Scenario> scenarios() {
+  return kScenarios;
+}
 
 std::optional<Json> scenario_overrides(std::string_view name) {
   for (const auto& s : kScenarios)

@@ -35,8 +35,7 @@ inline const Params DEFAULTS{};
 enum class ParamType { Real, Integer, Text, RealArray };
 enum class ParamRole { Input, Engine, Derived, Run };
 
-using ParamMember =
-    std::variant<double Params::*, int Params::*, std::string Params::*, RealList Params::*>;
+using ParamMember = std::variant<double Params::*, int Params::*, std::string Params::*, RealList Params::*>;
 
 struct ParamField {
   std::string_view name;

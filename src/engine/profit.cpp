@@ -21,9 +21,10 @@ void run_profit(ModelResult& m) {
   const int t = m.t;
   const int a = m.a;
 
-  for (Series* s : {&m.ebitda, &m.ebit, &m.ebt, &m.loss_open, &m.loss_used, &m.loss_close, &m.taxable, &m.tax,
-                    &m.ni, &m.reserve, &m.withholding, &m.distributable, &m.re, &m.tax_unlev, &m.wht_unlev,
-                    &m.cfads, &m.repl_cf, &m.cf_project, &m.cf_equity, &m.capex_cf, &m.equity_cf})
+  for (Series* s :
+       {&m.ebitda,    &m.ebit,  &m.ebt,     &m.loss_open,   &m.loss_used,     &m.loss_close, &m.taxable,
+        &m.tax,       &m.ni,    &m.reserve, &m.withholding, &m.distributable, &m.re,         &m.tax_unlev,
+        &m.wht_unlev, &m.cfads, &m.repl_cf, &m.cf_project,  &m.cf_equity,     &m.capex_cf,   &m.equity_cf})
     *s = zeros(n);
 
   double pool = 0.0;
@@ -68,7 +69,7 @@ void run_profit(ModelResult& m) {
     const double count = std::trunc(p.stor_replace_count);
     for (double j = 1.0; j <= count; j += 1.0) {
       const double r = std::nearbyint(j * life);  // default rounding mode: ties to even
-      if (r > a) break;  // later replacements fall even further out
+      if (r > a) break;                           // later replacements fall even further out
       if (r >= 1.0) m.repl_cf[static_cast<size_t>(t + static_cast<int>(r) - 1)] -= p.stor_replace_unit;
     }
   }

@@ -61,7 +61,9 @@ const MetricField kMetricFields[] = {
 
 }  // namespace
 
-std::span<const RecordField> record_fields() { return fields(); }
+std::span<const RecordField> record_fields() {
+  return fields();
+}
 
 const RecordField* find_record_field(std::string_view name) {
   static const auto index = [] {
@@ -86,7 +88,9 @@ std::optional<double> find_scalar(const ModelResult& m, std::string_view name) {
   return std::nullopt;
 }
 
-std::span<const MetricField> metric_fields() { return kMetricFields; }
+std::span<const MetricField> metric_fields() {
+  return kMetricFields;
+}
 
 std::optional<double> find_metric(const Metrics& m, std::string_view name) {
   for (const auto& f : kMetricFields)

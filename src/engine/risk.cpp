@@ -26,23 +26,22 @@ double uniform01(std::uint64_t seed, std::uint64_t run, std::uint64_t draw) {
   return (static_cast<double>(bits >> 11) + 0.5) * 0x1.0p-53;
 }
 
-double normal_cdf(double z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); }
+double normal_cdf(double z) {
+  return 0.5 * std::erfc(-z / std::sqrt(2.0));
+}
 
 // Inverse of the standard normal distribution function: Acklam's rational
 // approximation (relative error 1.15e-9) refined by one Halley step to full
 // double precision.
 double normal_quantile(double u) {
-  static constexpr double a[] = {-3.969683028665376e+01, 2.209460984245205e+02,
-                                 -2.759285104469687e+02, 1.383577518672690e+02,
-                                 -3.066479806614716e+01, 2.506628277459239e+00};
-  static constexpr double b[] = {-5.447609879822406e+01, 1.615858368580409e+02,
-                                 -1.556989798598866e+02, 6.680131188771972e+01,
-                                 -1.328068155288572e+01};
-  static constexpr double c[] = {-7.784894002430293e-03, -3.223964580411365e-01,
-                                 -2.400758277161838e+00, -2.549732539343734e+00,
-                                 4.374664141464968e+00,  2.938163982698783e+00};
-  static constexpr double d[] = {7.784695709041462e-03, 3.224671290700398e-01,
-                                 2.445134137142996e+00, 3.754408661907416e+00};
+  static constexpr double a[] = {-3.969683028665376e+01, 2.209460984245205e+02,  -2.759285104469687e+02,
+                                 1.383577518672690e+02,  -3.066479806614716e+01, 2.506628277459239e+00};
+  static constexpr double b[] = {-5.447609879822406e+01, 1.615858368580409e+02, -1.556989798598866e+02,
+                                 6.680131188771972e+01, -1.328068155288572e+01};
+  static constexpr double c[] = {-7.784894002430293e-03, -3.223964580411365e-01, -2.400758277161838e+00,
+                                 -2.549732539343734e+00, 4.374664141464968e+00,  2.938163982698783e+00};
+  static constexpr double d[] = {7.784695709041462e-03, 3.224671290700398e-01, 2.445134137142996e+00,
+                                 3.754408661907416e+00};
   constexpr double low = 0.02425;
   double x;
   if (u < low) {
@@ -157,8 +156,7 @@ RiskOutcome run_risk(const RiskPlan& plan, RiskControl* control) {
         const std::vector<double> drawn = draw_inputs(plan, run);
         bool in_range = true;
         for (std::size_t i = 0; i < drawn.size(); ++i)
-          if (!(drawn[i] >= plan.inputs[i].lower && drawn[i] <= plan.inputs[i].upper))
-            in_range = false;
+          if (!(drawn[i] >= plan.inputs[i].lower && drawn[i] <= plan.inputs[i].upper)) in_range = false;
         if (!in_range) {
           status[run] = RunStatus::OutOfRange;
           continue;
@@ -167,8 +165,7 @@ RiskOutcome run_risk(const RiskPlan& plan, RiskControl* control) {
         for (std::size_t i = 0; i < drawn.size(); ++i) set_input(p, *fields[i], drawn[i]);
         try {
           const ModelResult m = compute(std::move(p));
-          for (std::size_t k = 0; k < members.size(); ++k)
-            out.values[k][run] = m.metrics.*members[k];
+          for (std::size_t k = 0; k < members.size(); ++k) out.values[k][run] = m.metrics.*members[k];
           status[run] = RunStatus::Done;
         } catch (const InputError&) {
           status[run] = RunStatus::Rejected;
@@ -213,8 +210,7 @@ double share_below(const std::vector<double>& values, double threshold) {
   return count ? static_cast<double>(below) / static_cast<double>(count) : kNaN;
 }
 
-Json metric_statistics(std::string_view metric, const std::vector<double>& values,
-                       std::size_t bins) {
+Json metric_statistics(std::string_view metric, const std::vector<double>& values, std::size_t bins) {
   std::vector<double> v;
   v.reserve(values.size());
   for (double x : values)
@@ -243,8 +239,7 @@ Json metric_statistics(std::string_view metric, const std::vector<double>& value
   if (max > min) {
     const double width = (max - min) / static_cast<double>(bins);
     std::vector<std::size_t> count(bins, 0);
-    for (double x : v)
-      ++count[std::min(bins - 1, static_cast<std::size_t>((x - min) / width))];
+    for (double x : v) ++count[std::min(bins - 1, static_cast<std::size_t>((x - min) / width))];
     for (std::size_t i = 0; i <= bins; ++i) edges.push_back(min + width * static_cast<double>(i));
     for (auto c : count) counts.push_back(c);
   } else {

@@ -88,8 +88,7 @@ double exceedance_value(std::vector<double>& values, double x);
 // Statistics of one metric: {metric, count, missing, mean, std, p10, p50, p90,
 // p99, min, max, histogram: {edges, counts}, exceedance: [[x, value], ...]}.
 // `std` is the sample standard deviation (n − 1); nulls where no value exists.
-Json metric_statistics(std::string_view metric, const std::vector<double>& values,
-                       std::size_t bins = 30);
+Json metric_statistics(std::string_view metric, const std::vector<double>& values, std::size_t bins = 30);
 // Share of existing values strictly below `threshold` (NaN when none exist).
 double share_below(const std::vector<double>& values, double threshold);
 

@@ -20,7 +20,8 @@ struct Point {
 // smallest |f|, and stops the search when the budget is spent.
 class Probe {
  public:
-  Probe(const std::function<double(double)>& f, RootResult& out, int budget) : f_(f), out_(out), budget_(budget) {
+  Probe(const std::function<double(double)>& f, RootResult& out, int budget)
+      : f_(f), out_(out), budget_(budget) {
     out_.f_min = std::numeric_limits<double>::quiet_NaN();
     out_.f_max = std::numeric_limits<double>::quiet_NaN();
   }
@@ -44,7 +45,9 @@ class Probe {
   std::optional<Point> best_;
 };
 
-bool opposite(double a, double b) { return (a < 0.0) != (b < 0.0); }
+bool opposite(double a, double b) {
+  return (a < 0.0) != (b < 0.0);
+}
 
 // Brent's method on a bracket [a, b] with f(a), f(b) of opposite sign: each
 // step takes inverse quadratic interpolation or the secant when it stays well

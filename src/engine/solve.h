@@ -8,8 +8,8 @@
 namespace trevna::engine {
 
 struct RootSearch {
-  double start = 0.0;      // where the search begins (clamped into [lo, hi])
-  double lo = 0.0;         // allowed range of x
+  double start = 0.0;  // where the search begins (clamped into [lo, hi])
+  double lo = 0.0;     // allowed range of x
   double hi = 0.0;
   double tolerance = 0.0;  // done when |f(x)| <= tolerance
   int max_evaluations = 200;

@@ -42,9 +42,11 @@ void balance_sheet_and_cash_flows(ModelResult& m) {
   const auto wc_year = static_cast<size_t>(t - 1);
   const auto last = static_cast<size_t>(m.last);
 
-  for (Series* s : {&m.wc, &m.cip, &m.nbv_bs, &m.amort_bs, &m.vat_asset, &m.assets_fixed, &m.cash, &m.total_assets,
-                    &m.debt_bal, &m.equity_bal, &m.reserve_cum, &m.total_le, &m.bs_check, &m.cfo, &m.cfi, &m.cff,
-                    &m.cash_cf, &m.cash_cf_check, &m.roe_series, &m.gear_series, &m.cash_change, &m.cash_recon})
+  for (Series* s :
+       {&m.wc,         &m.cip,          &m.nbv_bs,      &m.amort_bs,   &m.vat_asset,   &m.assets_fixed,
+        &m.cash,       &m.total_assets, &m.debt_bal,    &m.equity_bal, &m.reserve_cum, &m.total_le,
+        &m.bs_check,   &m.cfo,          &m.cfi,         &m.cff,        &m.cash_cf,     &m.cash_cf_check,
+        &m.roe_series, &m.gear_series,  &m.cash_change, &m.cash_recon})
     *s = zeros(n);
 
   double amort_run = 0.0;
@@ -237,7 +239,8 @@ LcoeParts lcoe_parts(const ModelResult& m, double rate) {
   // the levy are summed year by year, so the metric is one present value.
   const double pv_outlays = detail::present_value(factors, outlays);
   parts.lcoe = parts.numerator / parts.pv_gen / 10000.0;
-  parts.lcoe_levy = (p.total_investment + pv_outlays - parts.pv_shield - parts.pv_salv) / parts.pv_gen / 10000.0;
+  parts.lcoe_levy =
+      (p.total_investment + pv_outlays - parts.pv_shield - parts.pv_salv) / parts.pv_gen / 10000.0;
   return parts;
 }
 

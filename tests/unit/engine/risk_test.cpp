@@ -25,8 +25,8 @@ TEST(RiskPercentile, ExceedanceConventionOnNearestRank) {
     double x;
     double expected;
   };
-  for (const Case c : {Case{90, 1}, Case{50, 5}, Case{10, 9}, Case{99, 1}, Case{1, 10}, Case{95, 1},
-                       Case{85, 2}}) {
+  for (const Case c :
+       {Case{90, 1}, Case{50, 5}, Case{10, 9}, Case{99, 1}, Case{1, 10}, Case{95, 1}, Case{85, 2}}) {
     std::vector<double> v = {7, 3, 10, 1, 5, 9, 2, 8, 4, 6};
     EXPECT_EQ(exceedance_value(v, c.x), c.expected) << "P" << c.x;
   }
@@ -37,8 +37,11 @@ TEST(RiskPercentile, ExceedanceConventionOnNearestRank) {
 TEST(RiskRun, ZeroSpreadGivesTheDeterministicResultAtEveryPercentile) {
   RiskPlan plan;
   plan.inputs = {normal("actual_gen_hours", 1542.0, 0.0),
-                 {.key = "benchmark_tariff", .distribution = Distribution::Triangular, .a = 0.4015,
-                  .b = 0.4015, .c = 0.4015},
+                 {.key = "benchmark_tariff",
+                  .distribution = Distribution::Triangular,
+                  .a = 0.4015,
+                  .b = 0.4015,
+                  .c = 0.4015},
                  {.key = "debt_rate", .distribution = Distribution::Uniform, .a = 0.07, .b = 0.07}};
   plan.runs = 300;
   const RiskOutcome out = run_risk(plan);
@@ -56,10 +59,10 @@ TEST(RiskRun, ZeroSpreadGivesTheDeterministicResultAtEveryPercentile) {
 
 TEST(RiskRun, FixedSeedGivesIdenticalResultsOnOneAndTwoThreads) {
   RiskPlan plan;
-  plan.inputs = {normal("actual_gen_hours", 1542.0, 100.0),
-                 {.key = "epc_price_station", .distribution = Distribution::Triangular, .a = 2.7,
-                  .b = 2.9, .c = 3.3},
-                 {.key = "debt_rate", .distribution = Distribution::Uniform, .a = 0.06, .b = 0.08}};
+  plan.inputs = {
+      normal("actual_gen_hours", 1542.0, 100.0),
+      {.key = "epc_price_station", .distribution = Distribution::Triangular, .a = 2.7, .b = 2.9, .c = 3.3},
+      {.key = "debt_rate", .distribution = Distribution::Uniform, .a = 0.06, .b = 0.08}};
   plan.correlation = InputCorrelation{0, 1, -0.5};
   plan.runs = 1000;
   plan.seed = 42;
@@ -91,10 +94,11 @@ TEST(RiskRun, SmallSpreadOfHoursCentresOnTheBaseIrrWithP90BelowP50) {
 
 TEST(RiskDraw, DistributionsStayInTheirSupportAndCorrelationLinksThePair) {
   RiskPlan plan;
-  plan.inputs = {normal("actual_gen_hours", 1500.0, 100.0), normal("market_price", 0.4, 0.04),
-                 {.key = "epc_price_station", .distribution = Distribution::Triangular, .a = 2.0,
-                  .b = 2.2, .c = 3.0},
-                 {.key = "debt_rate", .distribution = Distribution::Uniform, .a = 0.05, .b = 0.06}};
+  plan.inputs = {
+      normal("actual_gen_hours", 1500.0, 100.0),
+      normal("market_price", 0.4, 0.04),
+      {.key = "epc_price_station", .distribution = Distribution::Triangular, .a = 2.0, .b = 2.2, .c = 3.0},
+      {.key = "debt_rate", .distribution = Distribution::Uniform, .a = 0.05, .b = 0.06}};
   plan.correlation = InputCorrelation{0, 1, 1.0};
   double sum_tri = 0;
   const int n = 4000;
@@ -113,8 +117,12 @@ TEST(RiskDraw, DistributionsStayInTheirSupportAndCorrelationLinksThePair) {
 
 TEST(RiskRun, OutOfRangeDrawsAreCountedAndCancelStopsTheRun) {
   RiskPlan plan;
-  UncertainInput hours{.key = "actual_gen_hours", .distribution = Distribution::Uniform, .a = 8000,
-                       .b = 9000, .lower = 0, .upper = 8760};
+  UncertainInput hours{.key = "actual_gen_hours",
+                       .distribution = Distribution::Uniform,
+                       .a = 8000,
+                       .b = 9000,
+                       .lower = 0,
+                       .upper = 8760};
   plan.inputs = {hours};
   plan.runs = 400;
   const RiskOutcome out = run_risk(plan);
@@ -136,8 +144,8 @@ TEST(RiskRun, RefusesPlansThatCannotBeRun) {
   refuses(plan);
   plan.inputs = {normal("actual_gen_hours", 1500, -1)};
   refuses(plan);
-  plan.inputs = {{.key = "epc_price_station", .distribution = Distribution::Triangular, .a = 3,
-                  .b = 2, .c = 4}};
+  plan.inputs = {
+      {.key = "epc_price_station", .distribution = Distribution::Triangular, .a = 3, .b = 2, .c = 4}};
   refuses(plan);
   plan.inputs = {normal("actual_gen_hours", 1500, 1), normal("debt_rate", 0.07, 0.01)};
   plan.correlation = InputCorrelation{0, 1, 1.5};

@@ -77,20 +77,22 @@ INSTANTIATE_TEST_SUITE_P(
         SculptCase{"defaults", "", SculptBound::Gearing},
         SculptCase{"loose cap", R"(, "debt_ratio": 0.9)", SculptBound::Dscr},
         // Income tax inside the tenor: interest, tax and CFADS are circular.
-        SculptCase{"taxed", R"(, "tax_preference_years": 0, "tax_rate": 0.25, "debt_ratio": 0.9)", SculptBound::Dscr},
+        SculptCase{"taxed", R"(, "tax_preference_years": 0, "tax_rate": 0.25, "debt_ratio": 0.9)",
+                   SculptBound::Dscr},
         SculptCase{"two construction years",
                    R"(, "debt_ratio": 0.9, "construct_period": 2, "dsra_months": 6, "reserve_rate": 0.1)",
                    SculptBound::Dscr},
         // The tax holiday ends inside the tenor, cutting CFADS sharply.
-        SculptCase{"cash-flow dip", R"(, "tax_preference_years": 4, "tax_rate": 0.6, "debt_rate": 0.15, "debt_tenor": 15)",
+        SculptCase{"cash-flow dip",
+                   R"(, "tax_preference_years": 4, "tax_rate": 0.6, "debt_rate": 0.15, "debt_tenor": 15)",
                    SculptBound::Dscr},
         // Cash flow rising fast at a high debt rate: interest alone would
         // exceed the early years' debt service, so the balance is held down
         // and those years pay interest only, above the target.
         SculptCase{"rising cash flow", R"(, "debt_ratio": 1, "annual_degradation": -0.1, "debt_rate": 0.3)",
                    SculptBound::Dscr},
-        SculptCase{"tenor as long as the operating period", R"(, "debt_ratio": 0.9, "oper_period": 8, "debt_tenor": 8)",
-                   SculptBound::Dscr}),
+        SculptCase{"tenor as long as the operating period",
+                   R"(, "debt_ratio": 0.9, "oper_period": 8, "debt_tenor": 8)", SculptBound::Dscr}),
     [](const auto& test_info) {
       std::string name = test_info.param.name;
       for (char& ch : name)

@@ -34,16 +34,31 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 INSTANTIATE_TEST_SUITE_P(
     Cases, FindRoot,
     ::testing::Values(
-        RootCase{"cubic", [](double x) { return x * x * x - 2.0; }, {0.0, -10.0, 10.0, 1e-12}, std::cbrt(2.0)},
-        RootCase{"decreasing", [](double x) { return std::cos(x) - x; }, {3.0, -5.0, 5.0, 1e-12}, 0.7390851332151607},
+        RootCase{
+            "cubic", [](double x) { return x * x * x - 2.0; }, {0.0, -10.0, 10.0, 1e-12}, std::cbrt(2.0)},
+        RootCase{"decreasing",
+                 [](double x) { return std::cos(x) - x; },
+                 {3.0, -5.0, 5.0, 1e-12},
+                 0.7390851332151607},
         // Two roots, 2 and 4: the one nearer the start comes first.
-        RootCase{"nearest of two", [](double x) { return (x - 3.0) * (x - 3.0) - 1.0; }, {0.0, 0.0, 100.0, 1e-12}, 2.0},
-        RootCase{"nearest from above", [](double x) { return (x - 3.0) * (x - 3.0) - 1.0; }, {3.5, 0.0, 100.0, 1e-12}, 4.0},
+        RootCase{"nearest of two",
+                 [](double x) { return (x - 3.0) * (x - 3.0) - 1.0; },
+                 {0.0, 0.0, 100.0, 1e-12},
+                 2.0},
+        RootCase{"nearest from above",
+                 [](double x) { return (x - 3.0) * (x - 3.0) - 1.0; },
+                 {3.5, 0.0, 100.0, 1e-12},
+                 4.0},
         // Not a number below 1 (a rate of return without an answer) carries no sign.
-        RootCase{"undefined region", [](double x) { return x < 1.0 ? kNaN : x - 2.0; }, {0.0, 0.0, 10.0, 1e-12}, 2.0},
+        RootCase{"undefined region",
+                 [](double x) { return x < 1.0 ? kNaN : x - 2.0; },
+                 {0.0, 0.0, 10.0, 1e-12},
+                 2.0},
         // A narrow dip that the doubling steps from the start jump over.
-        RootCase{"narrow dip", [](double x) { return std::abs(x - 7.3) < 0.5 ? std::abs(x - 7.3) - 0.25 : 1.0; },
-                 {0.0, 0.0, 10.0, 1e-12}, 7.05},
+        RootCase{"narrow dip",
+                 [](double x) { return std::abs(x - 7.3) < 0.5 ? std::abs(x - 7.3) - 0.25 : 1.0; },
+                 {0.0, 0.0, 10.0, 1e-12},
+                 7.05},
         RootCase{"start outside the range", [](double x) { return x - 4.0; }, {-20.0, 1.0, 5.0, 1e-12}, 4.0}),
     [](const auto& test_info) {
       std::string name = test_info.param.name;
@@ -57,7 +72,7 @@ TEST(FindRootFailure, NoSignChangeReportsTheObservedRange) {
   EXPECT_FALSE(r.found);
   EXPECT_DOUBLE_EQ(r.f_max, 26.0);  // both ends are sampled
   EXPECT_NEAR(r.f_min, 1.0, 0.05);
-  EXPECT_NEAR(r.x, 0.0, 0.2);       // the closest approach
+  EXPECT_NEAR(r.x, 0.0, 0.2);  // the closest approach
 }
 
 TEST(FindRootFailure, NeverFiniteHasNoRange) {
