@@ -13,35 +13,7 @@ void run_costs(ModelResult& m) {
   const double kw_dc = p.cap_dc_mw * 1000.0;
   const double kw_units = kw_dc / 10000.0;  // turns 元/kW into 万元
 
-  for (Series* s : {&m.dep,
-                    &m.nbv,
-                    &m.amort,
-                    &m.payroll,
-                    &m.stor_payroll,
-                    &m.maint,
-                    &m.material,
-                    &m.other,
-                    &m.other_fee,
-                    &m.insurance,
-                    &m.land,
-                    &m.property_tax,
-                    &m.storage_opex,
-                    &m.stor_detail,
-                    &m.stor_other,
-                    &m.sea_fee,
-                    &m.decomm,
-                    &m.opex,
-                    &m.input_vat_op,
-                    &m.opex_ex_vat,
-                    &m.vat_credit_open,
-                    &m.vat_credit_used,
-                    &m.vat_credit_close,
-                    &m.vat_payable,
-                    &m.surtax,
-                    &m.vat_net,
-                    &m.vat_cash_net,
-                    &m.ins_rate})
-    *s = zeros(n);
+  reset_series(m, Stage::Costs);
 
   // Depreciation and amortisation.
   m.dep_rate = p.dep_life == 0 ? 0.0 : (1.0 - p.salvage_rate) / p.dep_life;

@@ -117,10 +117,7 @@ void run_financing(ModelResult& m) {
   const int n = m.n;
   const int t = m.t;
 
-  for (Series* s :
-       {&m.draw, &m.opening, &m.principal, &m.interest, &m.closing, &m.debt_service, &m.wc_draw, &m.wc_open,
-        &m.wc_begin, &m.wc_int, &m.wc_repay, &m.dsra_target, &m.dsra_bal, &m.dsra_fund, &m.dsra_rel})
-    *s = zeros(n);
+  reset_series(m, Stage::Financing);
 
   m.wc_loan = p.working_capital * p.wc_loan_ratio;
   // A sculpted loan is sized from the cash flow later (sculpt_debt); the

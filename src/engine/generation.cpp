@@ -42,13 +42,7 @@ void run_generation(ModelResult& m) {
   m.stor_cap = p.cap_dc_mw * p.storage_ratio * p.storage_avail;
   m.stor_mwh = p.cap_ac_mw * p.storage_ratio * p.storage_efficiency * p.storage_duration;
 
-  for (Series* s : {&m.hours,        &m.h_guar,     &m.h_mkt,       &m.h_over,          &m.h_storage,
-                    &m.h_plant,      &m.gen_guar,   &m.gen_mkt,     &m.gen_over,        &m.gen_storage,
-                    &m.gen_plant,    &m.gen,        &m.gen_lease,   &m.p_guar,          &m.rev_guaranteed,
-                    &m.rev_subsidy,  &m.rev_market, &m.rev_overgen, &m.rev_storage_gen, &m.rev_storage_lease,
-                    &m.rev_storage,  &m.revenue,    &m.output_vat,  &m.sales_tax,       &m.local_levy,
-                    &m.revenue_incl, &m.stor_energy})
-    *s = zeros(n);
+  reset_series(m, Stage::Generation);
 
   const double lease_kwh = kw_ac * p.storage_ratio * p.storage_duration / 10000.0;
   for (int i = 0; i < n; ++i) {

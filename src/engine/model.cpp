@@ -36,6 +36,28 @@ void check_finite(const ModelResult& m) {
 
 }  // namespace
 
+namespace detail {
+
+void reset_series(ModelResult& m, Stage stage) {
+  const auto n = static_cast<size_t>(m.n);
+#define TREVNA_RESET_SERIES(name) m.name.assign(n, 0.0);
+  switch (stage) {
+    case Stage::Generation:
+      TREVNA_GENERATION_SERIES(TREVNA_RESET_SERIES) break;
+    case Stage::Costs:
+      TREVNA_COSTS_SERIES(TREVNA_RESET_SERIES) break;
+    case Stage::Financing:
+      TREVNA_FINANCING_SERIES(TREVNA_RESET_SERIES) break;
+    case Stage::Profit:
+      TREVNA_PROFIT_SERIES(TREVNA_RESET_SERIES) break;
+    case Stage::Statements:
+      TREVNA_STATEMENTS_SERIES(TREVNA_RESET_SERIES) break;
+  }
+#undef TREVNA_RESET_SERIES
+}
+
+}  // namespace detail
+
 ModelResult compute(const Json& overrides) {
   return compute(params_with(overrides));
 }

@@ -21,11 +21,7 @@ void run_profit(ModelResult& m) {
   const int t = m.t;
   const int a = m.a;
 
-  for (Series* s :
-       {&m.ebitda,    &m.ebit,  &m.ebt,     &m.loss_open,   &m.loss_used,     &m.loss_close, &m.taxable,
-        &m.tax,       &m.ni,    &m.reserve, &m.withholding, &m.distributable, &m.re,         &m.tax_unlev,
-        &m.wht_unlev, &m.cfads, &m.repl_cf, &m.cf_project,  &m.cf_equity,     &m.capex_cf,   &m.equity_cf})
-    *s = zeros(n);
+  reset_series(m, Stage::Profit);
 
   double pool = 0.0;
   for (int i = 0; i < n; ++i) {

@@ -8,9 +8,14 @@
 
 namespace trevna::engine::detail {
 
-inline Series zeros(int n) {
-  return Series(static_cast<size_t>(n), 0.0);
-}
+// The stages in the order they run; each fills one group of the record's
+// arrays (engine/record_list.h).
+enum class Stage { Generation, Costs, Financing, Profit, Statements };
+
+// Sets every array of the stage's group to n years of zeros. Each stage starts
+// with it, so a stage run again (sculpting reruns the profit stage) starts clean
+// and no array of the record is left unsized.
+void reset_series(ModelResult& m, Stage stage);
 
 // (1 + rate)^i for i = 0 .. count - 1, each by std::pow, so that sums over
 // these factors equal npv() and mirr() term by term while a run computes each

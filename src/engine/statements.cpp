@@ -42,12 +42,7 @@ void balance_sheet_and_cash_flows(ModelResult& m) {
   const auto wc_year = static_cast<size_t>(t - 1);
   const auto last = static_cast<size_t>(m.last);
 
-  for (Series* s :
-       {&m.wc,         &m.cip,          &m.nbv_bs,      &m.amort_bs,   &m.vat_asset,   &m.assets_fixed,
-        &m.cash,       &m.total_assets, &m.debt_bal,    &m.equity_bal, &m.reserve_cum, &m.total_le,
-        &m.bs_check,   &m.cfo,          &m.cfi,         &m.cff,        &m.cash_cf,     &m.cash_cf_check,
-        &m.roe_series, &m.gear_series,  &m.cash_change, &m.cash_recon})
-    *s = zeros(n);
+  reset_series(m, Stage::Statements);
 
   double amort_run = 0.0;
   double reserve_run = 0.0;
