@@ -1,8 +1,9 @@
-// Depreciation, amortisation, operating cost items and the VAT account.
+// Depreciation, amortisation and operating cost items; then the VAT account (vat.cpp).
 #include <algorithm>
 #include <cmath>
 
 #include "engine/stages.h"
+#include "engine/units.h"
 
 namespace trevna::engine::detail {
 
@@ -10,8 +11,8 @@ void run_costs(ModelResult& m) {
   const Params& p = m.p;
   const int n = m.n;
   const int a = m.a;
-  const double kw_dc = p.cap_dc_mw * 1000.0;
-  const double kw_units = kw_dc / 10000.0;  // turns 元/kW into 万元
+  const double kw_dc = p.cap_dc_mw * kKwPerMw;
+  const double kw_units = kw_dc / kWan;  // turns 元/kW into 万元
 
   reset_series(m, Stage::Costs);
 
@@ -93,8 +94,9 @@ void run_costs(ModelResult& m) {
     m.property_tax[u] = p.property_tax_base * p.property_tax_rate;
     m.storage_opex[u] = p.storage_opex;
     m.stor_payroll[u] = stor_payroll;
-    m.stor_detail[u] = (stor_mat + stor_rep) * storage_mwh / 10000.0;
-    m.stor_other[u] = p.cost_method != 2 ? stor_fee * p.storage_ratio * p.cap_ac_mw / 10.0 : 0.0;
+    m.stor_detail[u] = (stor_mat + stor_rep) * storage_mwh / kWan;
+    m.stor_other[u] =
+        p.cost_method != 2 ? stor_fee * p.storage_ratio * p.cap_ac_mw / kMwYuanPerKwPerWan : 0.0;
     if (k == a) m.decomm[u] = p.decomm_ratio * p.fixed_asset_capex;
 
     if (p.cost_method == 3) {
@@ -116,31 +118,7 @@ void run_costs(ModelResult& m) {
     }
   }
 
-  // VAT account: the credit starts with the VAT contained in the EPC prices,
-  // grows with excess input VAT and is drawn against output VAT.
-  const bool incl_tax = p.tariff_incl_tax != 0;
-  double credit = p.input_vat_capex;
-  for (int i = 0; i < n; ++i) {
-    const auto u = static_cast<size_t>(i);
-    if (incl_tax) m.input_vat_op[u] = m.opex[u] * p.vat_rate / (1.0 + p.vat_rate) * relief_factor(p, m.k[u]);
-    m.vat_credit_open[u] = credit;
-    if (m.is_op[u]) {
-      const double net = m.output_vat[u] - m.input_vat_op[u];
-      if (net <= 0.0) {
-        credit -= net;
-      } else {
-        const double use = std::min(credit, net);
-        credit -= use;
-        m.vat_credit_used[u] = use;
-        m.vat_payable[u] = net - use;
-      }
-    }
-    m.vat_credit_close[u] = credit;
-    m.surtax[u] = m.vat_payable[u] * (p.city_constr_tax + p.edu_surcharge);
-    m.opex_ex_vat[u] = m.opex[u] - m.input_vat_op[u];
-    m.vat_net[u] = m.output_vat[u] - m.vat_payable[u];
-    m.vat_cash_net[u] = m.output_vat[u] - m.vat_payable[u] - m.input_vat_op[u];
-  }
+  settle_vat(m);
 }
 
 }  // namespace trevna::engine::detail

@@ -5,11 +5,24 @@
 #include "engine/errors.h"
 #include "engine/limits.h"
 #include "engine/model.h"
+#include "engine/stages.h"
+#include "engine/units.h"
 
 namespace trevna::engine {
+namespace {
+
+// Interest during construction: the loan share of the fixed assets drawn
+// evenly over the construction years, so on average half of it bears interest
+// for the whole period. It is capitalised (depreciation base, total investment).
+double interest_during_construction(const Params& p) {
+  return p.fixed_asset_capex * p.debt_ratio * p.debt_rate * p.construct_period / 2.0;
+}
+
+}  // namespace
 
 void derive(Params& p) {
-  // Cost of capital (CAPM).
+  // Cost of capital (CAPM): the only place it is computed; the record's
+  // beta_l, cost_equity and wacc_capm are these values.
   if (p.wacc_ccy == "USD") {
     p.risk_free_rate = p.risk_free_rate_usd;
   } else if (p.wacc_ccy == "LOCAL") {
@@ -33,20 +46,20 @@ void derive(Params& p) {
       (p.cap_ac_mw / 10.0) * p.storage_unit_price * p.storage_duration * p.storage_ratio * 1000.0;
 
   // Investment (万元).
-  p.epce_station = p.cap_dc_mw * p.epc_price_station * 100.0;
+  p.epce_station = p.cap_dc_mw * p.epc_price_station * kWanPerMwYuanPerW;
   p.station_mgmt_fee = p.epce_station * p.owner_mgmt_rate_stn;
   p.station_invest = p.epce_station + p.station_mgmt_fee;
   p.storage_epc = p.stor_initial_inv;
   p.storage_mgmt_fee = p.storage_epc * p.owner_mgmt_rate_stor;
   p.storage_initial_invest = p.storage_epc + p.storage_mgmt_fee;
   p.owner_mgmt_fee = p.station_mgmt_fee + p.storage_mgmt_fee;
-  p.predev = p.predev_price_per_w * p.cap_dc_mw * 100.0;
+  p.predev = p.predev_price_per_w * p.cap_dc_mw * kWanPerMwYuanPerW;
   p.fixed_asset_capex = p.station_invest + p.storage_initial_invest + p.predev;
-  p.capex_per_kw = p.cap_dc_mw == 0.0 ? 0.0 : p.fixed_asset_capex * 10.0 / p.cap_dc_mw;
-  p.working_capital = p.cap_dc_mw * p.wc_per_kw / 10.0;
-  p.idc = p.fixed_asset_capex * p.debt_ratio * p.debt_rate * p.construct_period / 2.0;
+  p.capex_per_kw = p.cap_dc_mw == 0.0 ? 0.0 : p.fixed_asset_capex * kMwYuanPerKwPerWan / p.cap_dc_mw;
+  p.working_capital = p.cap_dc_mw * p.wc_per_kw / kMwYuanPerKwPerWan;
+  p.idc = interest_during_construction(p);
   p.epc_vat_incl = p.epce_station + p.storage_epc;
-  p.input_vat_capex = p.tariff_incl_tax != 0 ? p.epc_vat_incl * p.vat_rate / (1.0 + p.vat_rate) : 0.0;
+  p.input_vat_capex = p.tariff_incl_tax != 0 ? detail::vat_contained(p.epc_vat_incl, p.vat_rate) : 0.0;
   p.fixed_asset_ex_vat = p.fixed_asset_capex - p.input_vat_capex;
   p.dep_base = p.fixed_asset_ex_vat + p.idc;
   p.total_investment = p.fixed_asset_capex + p.idc + p.working_capital + p.other_asset_base;
@@ -59,11 +72,11 @@ void derive(Params& p) {
   p.op_hours_y1 = p.actual_gen_hours > 0.0 ? p.actual_gen_hours : DEFAULTS.actual_gen_hours;
   p.staff_count = std::trunc(p.staff_per_50mw * p.cap_dc_mw / 50.0 + 0.5);
   p.payroll = p.staff_count * p.avg_salary * (1.0 + p.benefits_ratio);
-  p.land_rent = p.land_area * p.land_rent_usd * p.exchange_rate / 10000.0;
+  p.land_rent = p.land_area * p.land_rent_usd * p.exchange_rate / kWan;
   if (p.land_compensation != 0.0)
-    p.land_comp_annual = p.land_area * p.land_compensation * p.exchange_rate / 10000.0;
+    p.land_comp_annual = p.land_area * p.land_compensation * p.exchange_rate / kWan;
   if (p.land_tax_base != 0.0) p.land_tax = p.land_area * p.land_tax_base * p.land_tax_rate;
-  p.other_y1 = p.other_cost_rate * p.cap_dc_mw / 10.0 * (1.0 + p.cpi);
+  p.other_y1 = p.other_cost_rate * p.cap_dc_mw / kMwYuanPerKwPerWan * (1.0 + p.cpi);
 }
 
 namespace {

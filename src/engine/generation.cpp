@@ -3,22 +3,17 @@
 #include <algorithm>
 
 #include "engine/stages.h"
+#include "engine/units.h"
 
 namespace trevna::engine::detail {
-
-double relief_factor(const Params& p, int k) {
-  if (k <= 0) return 0.0;
-  if (p.tax_holiday_mode == 1) return k <= 3 ? 0.0 : (k <= 6 ? 0.5 : 1.0);
-  return k <= p.vat_exempt_years ? 0.0 : 1.0;
-}
 
 void run_generation(ModelResult& m) {
   const Params& p = m.p;
   const int n = m.n;
   const double h1 = p.op_hours_y1;
   const double loss = 1.0 - p.line_loss;
-  const double kw_dc = p.cap_dc_mw * 1000.0;
-  const double kw_ac = p.cap_ac_mw * 1000.0;
+  const double kw_dc = p.cap_dc_mw * kKwPerMw;
+  const double kw_ac = p.cap_ac_mw * kKwPerMw;
 
   const double storage_eq = p.storage_ratio * p.storage_days * p.storage_duration;
   const double storage_on = p.storage_rev_on == 1 ? storage_eq : 0.0;
@@ -44,7 +39,7 @@ void run_generation(ModelResult& m) {
 
   reset_series(m, Stage::Generation);
 
-  const double lease_kwh = kw_ac * p.storage_ratio * p.storage_duration / 10000.0;
+  const double lease_kwh = kw_ac * p.storage_ratio * p.storage_duration / kWan;
   for (int i = 0; i < n; ++i) {
     const auto u = static_cast<size_t>(i);
     const int k = m.k[u];
@@ -64,10 +59,10 @@ void run_generation(ModelResult& m) {
     m.h_over[u] = excess * loss;
     m.h_storage[u] = storage_on * loss;
     m.h_plant[u] = m.h_guar[u] + m.h_mkt[u] + m.h_over[u];
-    m.gen_guar[u] = m.h_guar[u] * kw_dc / 10000.0;
-    m.gen_mkt[u] = m.h_mkt[u] * kw_dc / 10000.0;
-    m.gen_over[u] = m.h_over[u] * kw_dc / 10000.0;
-    m.gen_storage[u] = m.h_storage[u] * kw_ac / 10000.0;
+    m.gen_guar[u] = m.h_guar[u] * kw_dc / kWan;
+    m.gen_mkt[u] = m.h_mkt[u] * kw_dc / kWan;
+    m.gen_over[u] = m.h_over[u] * kw_dc / kWan;
+    m.gen_storage[u] = m.h_storage[u] * kw_ac / kWan;
     m.gen_plant[u] = m.gen_guar[u] + m.gen_mkt[u] + m.gen_over[u];
     m.gen[u] = m.gen_plant[u] + m.gen_storage[u];
 
@@ -86,7 +81,7 @@ void run_generation(ModelResult& m) {
     m.revenue[u] = m.rev_guaranteed[u] + m.rev_overgen[u] + m.rev_market[u] + m.rev_storage_gen[u] +
                    m.rev_storage_lease[u];
 
-    m.output_vat[u] = incl_tax ? m.revenue[u] * p.vat_rate * relief_factor(p, k) : 0.0;
+    m.output_vat[u] = output_vat(p, m.revenue[u], k);
     m.sales_tax[u] =
         (p.tariff_incl_tax == 1 && k > p.sales_tax_exempt_years) ? m.revenue[u] * p.sales_tax_rate : 0.0;
     m.local_levy[u] = p.local_levy_mode == 1 ? p.local_levy_amount : m.revenue[u] * p.local_levy_rate;

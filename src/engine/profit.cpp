@@ -9,7 +9,7 @@ namespace trevna::engine::detail {
 namespace {
 
 double income_tax_rate(const Params& p, int k) {
-  if (p.tax_holiday_mode == 1) return k <= 3 ? 0.0 : (k <= 6 ? p.tax_rate * 0.5 : p.tax_rate);
+  if (p.tax_holiday_mode == 1) return p.tax_rate * holiday_share(k);
   return k <= p.tax_preference_years ? 0.0 : p.tax_rate;
 }
 

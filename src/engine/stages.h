@@ -26,8 +26,23 @@ double present_value(const Series& factors, std::span<const double> cfs);
 // mirr(cfs, rate, rate) for factors of that rate.
 double mirr_same_rate(const Series& factors, std::span<const double> cfs);
 
+// The 3+3 holiday (tax_holiday_mode 1) as the share of the full rate due in
+// operating year k: none in years 1-3, half in years 4-6, all after. It
+// relieves income tax and VAT alike.
+inline double holiday_share(int k) {
+  return k <= 3 ? 0.0 : (k <= 6 ? 0.5 : 1.0);
+}
+
+// VAT (vat.cpp).
+// The VAT contained in a tax-inclusive amount at `rate`.
+double vat_contained(double amount, double rate);
 // VAT relief factor of operating year k (shared by output and input VAT).
 double relief_factor(const Params& p, int k);
+// Output VAT on a year's revenue (none when prices are given without tax).
+double output_vat(const Params& p, double revenue, int k);
+// The VAT account from operating cost and output VAT: input VAT, the carried
+// credit, VAT payable, surcharges and the VAT lines of the cash flow.
+void settle_vat(ModelResult& m);
 
 void run_generation(ModelResult& m);  // hours, energy, prices, revenue, output taxes
 void run_costs(ModelResult& m);       // depreciation, amortisation, operating cost, VAT account

@@ -5,6 +5,7 @@
 
 #include "engine/finance.h"
 #include "engine/stages.h"
+#include "engine/units.h"
 
 namespace trevna::engine::detail {
 namespace {
@@ -105,12 +106,12 @@ void balance_sheet_and_cash_flows(ModelResult& m) {
   reconcile_cash(m);
 }
 
+// The CAPM figures are derived once, with the parameter set (derive); the
+// record carries them as its own scalars.
 void cost_of_capital(ModelResult& m) {
-  const Params& p = m.p;
-  const double eqr = 1.0 - p.debt_ratio;
-  m.beta_l = p.beta_u * (1.0 + (1.0 - p.tax_rate) * (eqr > 0.0 ? (1.0 - eqr) / eqr : 0.0));
-  m.cost_equity = p.risk_free_rate + m.beta_l * p.erp + p.crp;
-  m.wacc_capm = (1.0 - eqr) * p.wacc_rd * (1.0 - p.tax_rate) + eqr * m.cost_equity;
+  m.beta_l = m.p.beta_l;
+  m.cost_equity = m.p.cost_equity;
+  m.wacc_capm = m.p.discount_rate;
 }
 
 void metrics(ModelResult& m) {
@@ -168,7 +169,7 @@ void metrics(ModelResult& m) {
   }
   mx.avg_roe = roe_years > 0 ? roe_sum / roe_years : kNaN;
   mx.peak_debt_ratio = peak;
-  mx.unit_cost = p.total_investment / (p.cap_dc_mw * 1000.0) * 10000.0;
+  mx.unit_cost = p.total_investment / (p.cap_dc_mw * kKwPerMw) * kWan;
   mx.total_revenue = total(m.revenue);
   mx.total_opex = total(m.opex);
   mx.total_dep = total(m.dep);
@@ -220,7 +221,7 @@ LcoeParts lcoe_parts(const ModelResult& m, double rate) {
     levy[j] = m.local_levy[u];
     outlays[j] = m.opex[u] + m.sales_tax[u] + m.local_levy[u] + m.surtax[u];
     shield[j] = (m.dep[u] + m.amort[u]) * p.tax_rate;
-    energy[j] = m.gen[u] / 10000.0;
+    energy[j] = m.gen[u] / kWan;
   }
   LcoeParts parts;
   parts.pv_fixed = detail::present_value(factors, fixed);
@@ -230,12 +231,11 @@ LcoeParts lcoe_parts(const ModelResult& m, double rate) {
   parts.pv_gen = detail::present_value(factors, energy);
   parts.numerator = p.total_investment + parts.pv_fixed - parts.pv_shield - parts.pv_salv;
   if (!(parts.pv_gen > 0.0)) return parts;
-  // The division by 10000 turns 万元 per 亿kWh into 元/kWh. The outlays with
+  // The division by kWan turns 万元 per 亿kWh into 元/kWh. The outlays with
   // the levy are summed year by year, so the metric is one present value.
   const double pv_outlays = detail::present_value(factors, outlays);
-  parts.lcoe = parts.numerator / parts.pv_gen / 10000.0;
-  parts.lcoe_levy =
-      (p.total_investment + pv_outlays - parts.pv_shield - parts.pv_salv) / parts.pv_gen / 10000.0;
+  parts.lcoe = parts.numerator / parts.pv_gen / kWan;
+  parts.lcoe_levy = (p.total_investment + pv_outlays - parts.pv_shield - parts.pv_salv) / parts.pv_gen / kWan;
   return parts;
 }
 

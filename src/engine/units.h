@@ -1,0 +1,16 @@
+// The unit conversions of the annual model. Money is kept in 万元 and energy in
+// 万kWh; capacities come in MW and unit prices per W, per kW or per kWh.
+#pragma once
+
+namespace trevna::engine {
+
+// 万 (ten thousand): 元 → 万元, kWh → 万kWh, 万kWh → 亿kWh.
+inline constexpr double kWan = 10000.0;
+// MW → kW.
+inline constexpr double kKwPerMw = 1000.0;
+// MW × 元/W → 万元 (10^6 W × 元/W ÷ 10^4).
+inline constexpr double kWanPerMwYuanPerW = 100.0;
+// MW × 元/kW → 万元, divided by this (10^3 kW × 元/kW ÷ 10^4); also 万元/MW → 元/kW.
+inline constexpr double kMwYuanPerKwPerWan = 10.0;
+
+}  // namespace trevna::engine
