@@ -93,7 +93,7 @@ bool has_cjk(const std::string& text) {
 
 std::vector<std::string> english_sheet_names(const std::vector<std::string_view>& tables) {
   std::vector<std::string> names;
-  for (auto t : tables) names.emplace_back(xport::_sheet_name(t));
+  for (auto t : tables) names.emplace_back(xport::table_sheet_name(t));
   return names;
 }
 
@@ -207,7 +207,7 @@ int run_checks(const std::filesystem::path& asset_base, std::ostream& out) {
     tables.insert(tables.end(), schema::ALL_TABLE_NAMES.begin(), schema::ALL_TABLE_NAMES.end());
     check(book.sheet_names() == english_sheet_names(tables), "工作表名称", join(book.sheet_names()));
     for (const auto& table_spec : schema::TABLE_SPECS) {
-      const xport::ReadSheet* sheet = book.sheet(xport::_sheet_name(table_spec.name));
+      const xport::ReadSheet* sheet = book.sheet(xport::table_sheet_name(table_spec.name));
       const int rows = sheet ? sheet->used_rows() : 0;
       check(rows == static_cast<int>(wind_n) + 1, "年度表工作表行数",
             std::string(table_spec.name) + " " + std::to_string(rows));

@@ -17,7 +17,7 @@ namespace {
 std::string both(std::string_view zh, std::string_view en, const SheetContext& ctx) {
   if (ctx.lang == "en") return std::string(en);
   if (ctx.lang == "zh-CN") return std::string(zh);
-  if (ctx.lang == "zh-TW") return _to_tw(zh);
+  if (ctx.lang == "zh-TW") return to_tw(zh);
   if (ctx.lang == "bi")
     return zh == en || en.empty() ? std::string(zh) : std::string(zh) + "\n" + std::string(en);
   std::string out;
@@ -27,11 +27,11 @@ std::string both(std::string_view zh, std::string_view en, const SheetContext& c
     if (code == "zh" || code == "zh-CN") {
       line = zh;
     } else if (code == "zh-TW") {
-      line = _to_tw(zh);
+      line = to_tw(zh);
     } else if (code == "en") {
       line = en;
     } else {
-      line = _text_in(code, zh, ctx.packs);
+      line = text_in(code, zh, ctx.packs);
       if (has_ideograph(line)) line = en;
     }
     if (line.empty() || ("\n" + out + "\n").find("\n" + line + "\n") != std::string::npos) continue;
@@ -165,7 +165,7 @@ int tenor_table(SheetModel& s, int r, const Json& answer, const SheetContext& ct
 
 SheetModel scenario_sheet(const Json& rows, const SheetContext& ctx) {
   SheetModel s;
-  s.name = std::string(_sheet_name("情景对比", ctx.lang));
+  s.name = std::string(table_sheet_name("情景对比", ctx.lang));
   put_heads(s, 0,
             {both("情景", "Scenario", ctx), both("全投资 IRR", "Project IRR", ctx),
              both("资本金 IRR", "Equity IRR", ctx), money_head("全投资 NPV", "Project NPV", ctx),
@@ -190,7 +190,7 @@ SheetModel scenario_sheet(const Json& rows, const SheetContext& ctx) {
 
 SheetModel sensitivity_sheet(const Json& drivers, const Json& tenors, const SheetContext& ctx) {
   SheetModel s;
-  s.name = std::string(_sheet_name("敏感性分析", ctx.lang));
+  s.name = std::string(table_sheet_name("敏感性分析", ctx.lang));
   int r = 0;
   if (!rows_of(drivers).empty()) r = driver_table(s, r, drivers, ctx) + 1;
   if (!rows_of(tenors).empty()) tenor_table(s, r, tenors, ctx);

@@ -187,7 +187,7 @@ bool has_letter_or_digit(std::string_view s) {
 
 }  // namespace
 
-std::optional<std::string> _pick_bilingual(std::string_view s, std::string_view lang) {
+std::optional<std::string> pick_bilingual(std::string_view s, std::string_view lang) {
   const bool want_english = lang == "en";
   std::string out;
   bool any = false;
@@ -206,11 +206,11 @@ std::optional<std::string> _pick_bilingual(std::string_view s, std::string_view 
   return out;
 }
 
-std::string _en_clean(std::string_view s) {
+std::string en_clean(std::string_view s) {
   std::string t(s);
-  for (const auto& p : _EN_SORTED()) t = drop_echoed_phrase(t, p);
+  for (const auto& p : en_sorted()) t = drop_echoed_phrase(t, p);
   t = operating_years(t);
-  for (const auto& p : _EN_SORTED()) t = replace_all(t, p.zh, p.en);
+  for (const auto& p : en_sorted()) t = replace_all(t, p.zh, p.en);
 
   static constexpr TextPair kPunctuation[] = {
       {"\u3000｜\u3000", " | "},

@@ -181,7 +181,7 @@ constexpr TextPair kExtra[] = {
 
 }  // namespace
 
-const std::span<const TextPair> _EN_EXTRA{kExtra};
+const std::span<const TextPair> EN_EXTRA{kExtra};
 
 std::string_view en_extra(std::string_view text) {
   static const auto index = [] {

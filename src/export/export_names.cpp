@@ -47,7 +47,7 @@ std::string table_part(std::span<const std::string> tables) {
   std::set<std::string_view> distinct(tables.begin(), tables.end());
   distinct.erase("");
   if (distinct.size() == 1) {
-    std::string name(_sheet_name(*distinct.begin()));
+    std::string name(table_sheet_name(*distinct.begin()));
     for (char& c : name)
       if (c == ' ') c = '_';
     return name;

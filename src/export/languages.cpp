@@ -85,7 +85,7 @@ bool is_sheet_table(std::string_view table) {
          std::ranges::find(kComparisonSheets, table) != std::end(kComparisonSheets);
 }
 
-std::string_view _sheet_name(std::string_view table, std::string_view /*lang*/) {
+std::string_view table_sheet_name(std::string_view table, std::string_view /*lang*/) {
   for (const auto& s : kSheetNames)
     if (s.table == table) return s.sheet;
   return table;

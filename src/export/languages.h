@@ -36,7 +36,7 @@ bool is_sheet_table(std::string_view table);
 
 // The sheet name of a table: its SHEET_EN entry, else the table name. Every
 // variant uses the English names.
-std::string_view _sheet_name(std::string_view table, std::string_view lang = "bi");
+std::string_view table_sheet_name(std::string_view table, std::string_view lang = "bi");
 
 // The language codes of the "pair" variant: `langs` without empty codes and
 // "none"; nothing for the other variants.

@@ -130,11 +130,11 @@ std::size_t char_count(std::string_view s) {
 
 }  // namespace
 
-const std::span<const TextPair> _EN_PHRASES{kPhrases};
-const std::span<const TextPair> _UNIT_EN{kUnits};
-const std::span<const Entity> _ENTITY{kEntities};
+const std::span<const TextPair> EN_PHRASES{kPhrases};
+const std::span<const TextPair> UNIT_EN{kUnits};
+const std::span<const Entity> ENTITY{kEntities};
 
-std::span<const TextPair> _EN_SORTED() {
+std::span<const TextPair> en_sorted() {
   static const std::vector<TextPair> sorted = [] {
     std::vector<TextPair> v(std::begin(kPhrases), std::end(kPhrases));
     std::ranges::stable_sort(v, std::greater<>{}, [](const TextPair& p) { return char_count(p.zh); });

@@ -147,9 +147,9 @@ std::string choice_cell(const Json& value, const schema::Choice& choice, const S
     }
   if (ctx.lang == "en") {
     std::string_view english = english_of(label);
-    return english.empty() ? _en_clean(label) : std::string(english);
+    return english.empty() ? en_clean(label) : std::string(english);
   }
-  if (ctx.lang == "zh-TW") return _to_tw(label);
+  if (ctx.lang == "zh-TW") return to_tw(label);
   if (ctx.lang == "bi") {
     std::string_view english = schema::en(label);
     return english.empty() || english == label ? label : label + " / " + std::string(english);
@@ -248,7 +248,7 @@ const MarketInput* find_market_input(std::string_view key) {
 std::string parameter_label(std::string_view label, const SheetContext& ctx) {
   std::string out = ctx.tr(std::string(label), true);
   if (ctx.lang == "bi" && out.find('\n') == std::string::npos) {
-    const std::string english = _text_in("en", label, ctx.packs);
+    const std::string english = text_in("en", label, ctx.packs);
     if (!english.empty() && english != label && !has_ideograph(english)) out += "\n" + english;
   }
   return out;
@@ -257,10 +257,10 @@ std::string parameter_label(std::string_view label, const SheetContext& ctx) {
 std::string parameter_unit(std::string_view unit, const SheetContext& ctx) {
   if (ctx.lang == "en") {
     std::string_view english = unit_en(unit);
-    return english.empty() ? _text_in("en", unit, ctx.packs) : std::string(english);
+    return english.empty() ? text_in("en", unit, ctx.packs) : std::string(english);
   }
   const std::string scaled = ctx.converts ? replace_all(unit, "万元", "k") : std::string(unit);
-  if (ctx.lang == "zh-TW") return _to_tw(scaled);
+  if (ctx.lang == "zh-TW") return to_tw(scaled);
   if (ctx.lang == "pair") return pair_unit(scaled, ctx.codes, ctx.packs);
   return std::string(unit);
 }
@@ -532,7 +532,7 @@ std::string unit_text(std::string_view unit, const SheetContext& ctx) {
 
 SheetModel parameter_sheet(const Json& params, const SheetContext& ctx) {
   SheetModel s;
-  s.name = std::string(_sheet_name("参数", ctx.lang));
+  s.name = std::string(table_sheet_name("参数", ctx.lang));
   header_row(s, 0, {ctx.tr("参数", true), ctx.tr("取值", true), ctx.tr("单位", true)});
   s.freeze = {1, 0};
 
@@ -582,7 +582,7 @@ SheetModel parameter_sheet(const Json& params, const SheetContext& ctx) {
 
 SheetModel metrics_sheet(const engine::ModelResult& m, const SheetContext& ctx) {
   SheetModel s;
-  s.name = std::string(_sheet_name("核心指标", ctx.lang));
+  s.name = std::string(table_sheet_name("核心指标", ctx.lang));
   header_row(s, 0, {ctx.tr("指标", true), ctx.tr("数值", true)});
   const Style label_style = with_alignment({}, HAlign::None, VAlign::Center, true);
   // Labels that name 万元 say "k" where the figures are thousands of yuan:
@@ -591,7 +591,7 @@ SheetModel metrics_sheet(const engine::ModelResult& m, const SheetContext& ctx) 
   const bool relabel = ctx.converts && (ctx.lang == "zh-TW" || ctx.lang == "pair");
   std::vector<std::string> ten_thousands;
   for (const auto& code : ctx.codes)
-    if (std::string wan = _text_in(code, "万元", ctx.packs); wan.find("CNY") != std::string::npos)
+    if (std::string wan = text_in(code, "万元", ctx.packs); wan.find("CNY") != std::string::npos)
       ten_thousands.push_back(std::move(wan));
   int r = 1;
   for (const auto& row : kMetricRows) {
@@ -620,7 +620,7 @@ SheetModel metrics_sheet(const engine::ModelResult& m, const SheetContext& ctx) 
 SheetModel annual_sheet(const engine::ModelResult& m, const schema::ExtraSeries& extra,
                         const schema::TableSpec& table, const SheetContext& ctx) {
   SheetModel s;
-  s.name = std::string(_sheet_name(table.name, ctx.lang));
+  s.name = std::string(table_sheet_name(table.name, ctx.lang));
   s.banding = true;
   const std::string_view suffix = ctx.lang == "zh-TW" ? "（k）" : " (k)";
   std::vector<std::string> heads;

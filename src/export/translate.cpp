@@ -146,7 +146,7 @@ std::string_view english_of(std::string_view s) {
 std::string undo_entities(std::string_view s) {
   std::string out(s);
   if (out.find('&') == std::string::npos) return out;
-  for (const auto& e : _ENTITY) out = replace_all(out, e.entity, e.text);
+  for (const auto& e : ENTITY) out = replace_all(out, e.entity, e.text);
   return out;
 }
 
@@ -154,7 +154,7 @@ bool traditional_available() {
   return converter().ok();
 }
 
-std::string _to_tw(std::string_view s) {
+std::string to_tw(std::string_view s) {
   const auto& cc = converter();
   if (!cc.ok() || s.empty()) return std::string(s);
   char* converted = opencc_convert_utf8(cc.handle, s.data(), s.size());
@@ -179,7 +179,7 @@ const PackTable& pack_table(const std::filesystem::path& dir, std::string_view c
   return *cache.emplace(std::move(key), std::move(table)).first->second;
 }
 
-std::string _text_in(std::string_view code, std::string_view s, const std::filesystem::path& packs) {
+std::string text_in(std::string_view code, std::string_view s, const std::filesystem::path& packs) {
   std::string out;
   if (code.empty() || code == "zh" || code == "zh-CN") {
     out = s;
@@ -187,7 +187,7 @@ std::string _text_in(std::string_view code, std::string_view s, const std::files
     // The pack's own form, else the converted text: a Traditional Chinese
     // line stays Chinese even where the pack has no entry.
     std::string_view own = lookup(pack_table(packs, code), s);
-    out = own.empty() ? _to_tw(s) : std::string(own);
+    out = own.empty() ? to_tw(s) : std::string(own);
   } else if (std::string_view own = lookup(pack_table(packs, code), s); !own.empty()) {
     out = own;
   } else if (std::string_view english = english_of(s); !english.empty() && english != s) {
@@ -221,21 +221,21 @@ std::string tr_pair(std::string_view s, std::span<const std::string> codes,
   // other codes take a whole-text translation when one exists, else the
   // translation of the Chinese lines when that leaves no Chinese, else the
   // English lines.
-  std::optional<std::string> chinese = _pick_bilingual(s, "zh");
-  std::optional<std::string> english = _pick_bilingual(s, "en");
+  std::optional<std::string> chinese = pick_bilingual(s, "zh");
+  std::optional<std::string> english = pick_bilingual(s, "en");
   const bool bilingual = chinese && english;
 
   std::vector<std::string> kept;
   for (const auto& code : wanted) {
     if (!bilingual) {
-      keep_unique(kept, _text_in(code, s, packs));
+      keep_unique(kept, text_in(code, s, packs));
     } else if (is_chinese_code(code)) {
-      keep_unique(kept, _text_in(code, *chinese, packs));
+      keep_unique(kept, text_in(code, *chinese, packs));
     } else if (!lookup(pack_table(packs, code), s).empty() || !english_of(s).empty()) {
-      keep_unique(kept, _text_in(code, s, packs));
+      keep_unique(kept, text_in(code, s, packs));
     } else {
-      std::string r = _text_in(code, *chinese, packs);
-      keep_unique(kept, has_ideograph(r) ? _text_in(code, *english, packs) : std::move(r));
+      std::string r = text_in(code, *chinese, packs);
+      keep_unique(kept, has_ideograph(r) ? text_in(code, *english, packs) : std::move(r));
     }
   }
   return join_lines(kept);
@@ -247,12 +247,12 @@ std::string pair_unit(std::string_view u, std::span<const std::string> codes,
   std::span<const std::string> wanted = codes.empty() ? std::span<const std::string>(chinese_only) : codes;
   std::vector<std::string> kept;
   for (const auto& code : wanted) {
-    std::string r = _text_in(code, u, packs);
+    std::string r = text_in(code, u, packs);
     const bool splittable = u.find('/') != std::string_view::npos || u.find("·") != std::string_view::npos;
     if (r == u && splittable) {
       const std::size_t slash = u.find('/');
       std::string_view head = u.substr(0, slash);
-      r = _text_in(code, head, packs);
+      r = text_in(code, head, packs);
       if (slash != std::string_view::npos) {
         std::string_view tail = u.substr(slash + 1);
         std::vector<std::string> pieces;
@@ -260,7 +260,7 @@ std::string pair_unit(std::string_view u, std::span<const std::string> codes,
         while (pos <= tail.size()) {
           std::size_t dot = tail.find("·", pos);
           if (dot == std::string_view::npos) dot = tail.size();
-          if (dot > pos) pieces.push_back(_text_in(code, tail.substr(pos, dot - pos), packs));
+          if (dot > pos) pieces.push_back(text_in(code, tail.substr(pos, dot - pos), packs));
           pos = dot + std::string_view("·").size();
         }
         r += "/";
@@ -272,7 +272,7 @@ std::string pair_unit(std::string_view u, std::span<const std::string> codes,
   return kept.empty() ? std::string(u) : join_lines(kept);
 }
 
-Translator _make_tr(std::string_view lang) {
+Translator make_tr(std::string_view lang) {
   if (lang == "bi") {
     return [](std::string_view s, bool title) { return title ? bi_cell(s) : std::string(s); };
   }
@@ -282,8 +282,8 @@ Translator _make_tr(std::string_view lang) {
       if (std::string_view whole = english_of(s); !whole.empty()) {
         out = whole;
       } else {
-        std::optional<std::string> lines = _pick_bilingual(s, "en");
-        out = _en_clean(lines ? std::string_view(*lines) : s);
+        std::optional<std::string> lines = pick_bilingual(s, "en");
+        out = en_clean(lines ? std::string_view(*lines) : s);
       }
       out = replace_all(out, "¥10k", "k");
       return replace_all(out, "¥", "CNY");
@@ -291,9 +291,9 @@ Translator _make_tr(std::string_view lang) {
   }
   const bool traditional = lang == "zh-TW";
   return [traditional](std::string_view s, bool) {
-    std::optional<std::string> lines = _pick_bilingual(s, "zh");
+    std::optional<std::string> lines = pick_bilingual(s, "zh");
     std::string out = lines ? std::move(*lines) : std::string(s);
-    return traditional ? _to_tw(out) : out;
+    return traditional ? to_tw(out) : out;
   };
 }
 
@@ -304,7 +304,7 @@ Translator make_translator(std::string_view lang, std::vector<std::string> codes
       return tr_pair(s, codes, packs);
     };
   }
-  return _make_tr(lang);
+  return make_tr(lang);
 }
 
 }  // namespace trevna::xport

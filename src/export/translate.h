@@ -23,19 +23,19 @@ std::string bi_cell(std::string_view s);
 
 // The English lines ("en") or the Chinese lines (any other code) of a text,
 // blank lines dropped; nullopt when no line qualifies.
-std::optional<std::string> _pick_bilingual(std::string_view s, std::string_view lang);
+std::optional<std::string> pick_bilingual(std::string_view s, std::string_view lang);
 
 // A mixed Chinese-English text made English: known phrases translated,
 // full-width punctuation made ASCII, remaining Chinese characters deleted.
 // Returns the input when nothing with a letter or digit would remain.
-std::string _en_clean(std::string_view s);
+std::string en_clean(std::string_view s);
 
 // Simplified -> Traditional Chinese through OpenCC ("s2t"). When OpenCC
 // cannot be loaded the text comes back unchanged (tried once per process).
-std::string _to_tw(std::string_view s);
+std::string to_tw(std::string_view s);
 bool traditional_available();
 
-// The English form of a whole text: the main dictionary, else _EN_EXTRA;
+// The English form of a whole text: the main dictionary, else EN_EXTRA;
 // empty when neither has one.
 std::string_view english_of(std::string_view s);
 
@@ -52,7 +52,7 @@ const PackTable& pack_table(const std::filesystem::path& dir, std::string_view c
 // The text in one language: Chinese codes keep it (zh-TW converts it), other
 // codes use their pack, then the English tables, then a run-by-run
 // translation. `packs` is the folder of the translation tables.
-std::string _text_in(std::string_view code, std::string_view s, const std::filesystem::path& packs = {});
+std::string text_in(std::string_view code, std::string_view s, const std::filesystem::path& packs = {});
 
 // The text in each pair language, one line each, repeated results dropped.
 // No codes means "zh" and "en".
@@ -66,8 +66,8 @@ std::string pair_unit(std::string_view u, std::span<const std::string> codes,
 
 // The translator of a variant ("bi", "en", "zh-CN", "zh-TW"; "pair" without
 // languages keeps the Chinese lines).
-Translator _make_tr(std::string_view lang);
-// The export's translator: tr_pair for "pair" with codes, else _make_tr.
+Translator make_tr(std::string_view lang);
+// The export's translator: tr_pair for "pair" with codes, else make_tr.
 Translator make_translator(std::string_view lang, std::vector<std::string> codes,
                            std::filesystem::path packs = {});
 

@@ -16,19 +16,19 @@ struct TextPair {
 // of its own, then three run tables of texts that the exported tables hold
 // (single words and units, cost-of-capital and decision cells, glossary
 // explanations and already-bilingual texts). No key occurs twice.
-extern const std::span<const TextPair> _EN_EXTRA;
-// The _EN_EXTRA form of a text; empty when there is none.
+extern const std::span<const TextPair> EN_EXTRA;
+// The EN_EXTRA form of a text; empty when there is none.
 std::string_view en_extra(std::string_view text);
 
 // Phrase pairs that the English clean-up replaces inside longer texts, in
 // list order. Leading and trailing blanks of the English forms belong to them.
-extern const std::span<const TextPair> _EN_PHRASES;
+extern const std::span<const TextPair> EN_PHRASES;
 // The same pairs, longest Chinese phrase (in characters) first; pairs of equal
 // length keep their list order.
-std::span<const TextPair> _EN_SORTED();
+std::span<const TextPair> en_sorted();
 
 // English forms of parameter units for the parameter sheet.
-extern const std::span<const TextPair> _UNIT_EN;
+extern const std::span<const TextPair> UNIT_EN;
 std::string_view unit_en(std::string_view unit);
 
 struct Entity {
@@ -36,6 +36,6 @@ struct Entity {
   std::string_view text;
 };
 // HTML entities undone in this order.
-extern const std::span<const Entity> _ENTITY;
+extern const std::span<const Entity> ENTITY;
 
 }  // namespace trevna::xport

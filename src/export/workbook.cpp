@@ -69,7 +69,9 @@ std::vector<SheetModel> build_workbook_sheets(const ExportRun& run, const Export
       if (is_wanted(table_spec.name)) sheets.push_back(annual_sheet(run.m, extra, table_spec, ctx));
   }
 
-  const auto sheet_name = [&](std::string_view table) { return std::string(_sheet_name(table, ctx.lang)); };
+  const auto sheet_name = [&](std::string_view table) {
+    return std::string(table_sheet_name(table, ctx.lang));
+  };
   const std::optional<std::string> money_unit = ctx.converts ? std::optional<std::string>("k") : std::nullopt;
   if (is_wanted("术语表"))
     sheets.push_back(structured_sheet(sheet_name("术语表"), schema::build_glossary(), ctx));

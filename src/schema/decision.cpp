@@ -251,7 +251,7 @@ class Builder {
 
 const std::span<const DecisionItemList> DECISION_ITEMS{kItemLists};
 
-std::vector<DecItem> _dec_items(const engine::Params& p, double dc) {
+std::vector<DecItem> dec_items(const engine::Params& p, double dc) {
   const DecisionItemList& list = items_of(p.gen_type);
   std::vector<DecItem> out;
   out.reserve(list.items.size());
@@ -290,7 +290,7 @@ void write_decision(JsonWriter& w, const engine::ModelResult& m, double money_sc
   const double storage_mwh = ac * p.storage_ratio * p.storage_duration;
   const double storage_price =
       storage_mwh != 0.0 ? p.stor_initial_inv / (storage_mwh * 100.0) : 0.0;  // CNY/Wh
-  std::vector<DecItem> items = _dec_items(p, dc);
+  std::vector<DecItem> items = dec_items(p, dc);
   std::erase_if(items, [&](const DecItem& item) { return item.param_key == other_key; });
   double fixed_epc = p.storage_epc;
   for (const auto& item : items) fixed_epc += item.amount;

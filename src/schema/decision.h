@@ -36,7 +36,7 @@ struct DecItem {
 };
 // The EPC items of the parameter set's generation type with their prices and
 // amounts. Throws InputError for a generation type without an item list.
-std::vector<DecItem> _dec_items(const engine::Params& p, double dc);
+std::vector<DecItem> dec_items(const engine::Params& p, double dc);
 
 // The table map of type "decision". `money_scale` multiplies every amount
 // shown; a `money_unit` switches the heads to the one-line form naming that

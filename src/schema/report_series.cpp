@@ -57,22 +57,22 @@ const Series* find_extra(const ExtraSeries& extra, std::string_view name) {
   return nullptr;
 }
 
-double _capex_invest(const ModelResult& m, int i) {
+double capex_invest(const ModelResult& m, int i) {
   return i < m.t ? -per_construction_year(m, m.p.fixed_asset_capex + m.p.idc) : 0.0;
 }
-double _wc_invest(const ModelResult& m, int i) {
+double wc_invest(const ModelResult& m, int i) {
   return i == m.t - 1 ? -m.p.working_capital : 0.0;
 }
-double _salvage_rec(const ModelResult& m, int i) {
+double salvage_rec(const ModelResult& m, int i) {
   return i == m.last ? m.salvage_value : 0.0;
 }
-double _wc_recover(const ModelResult& m, int i) {
+double wc_recover(const ModelResult& m, int i) {
   return i == m.last ? m.p.working_capital : 0.0;
 }
-double _equity_in(const ModelResult& m, int i) {
+double equity_in(const ModelResult& m, int i) {
   return -at(m.equity_cf, static_cast<std::size_t>(i));
 }
-double _idc_cap(const ModelResult& m, int i) {
+double idc_cap(const ModelResult& m, int i) {
   return i < m.t ? per_construction_year(m, m.p.idc) : 0.0;
 }
 
@@ -130,12 +130,12 @@ ExtraSeries build_extra(const ModelResult& m) {
   out.push_back({"wc_repay_cf", negated(m, m.wc_repay)});
   out.push_back({"withholding_cf", negated(m, m.withholding)});
   out.push_back({"fund_total", std::move(fund_total)});
-  out.push_back({"_capex", by_index(_capex_invest)});
-  out.push_back({"_wc", by_index(_wc_invest)});
-  out.push_back({"_salvage", by_index(_salvage_rec)});
-  out.push_back({"_wcrec", by_index(_wc_recover)});
-  out.push_back({"_equityin", by_index(_equity_in)});
-  out.push_back({"_idc", by_index(_idc_cap)});
+  out.push_back({"_capex", by_index(capex_invest)});
+  out.push_back({"_wc", by_index(wc_invest)});
+  out.push_back({"_salvage", by_index(salvage_rec)});
+  out.push_back({"_wcrec", by_index(wc_recover)});
+  out.push_back({"_equityin", by_index(equity_in)});
+  out.push_back({"_idc", by_index(idc_cap)});
   out.push_back({"dep_base", constant(m, m.p.dep_base)});
   out.push_back({"other_asset_base", constant(m, m.p.other_asset_base)});
   out.push_back({"dep_rate", constant(m, m.dep_rate)});

@@ -23,17 +23,17 @@ const engine::Series* find_extra(const ExtraSeries& extra, std::string_view name
 // One-off items of the cash-flow and funding tables in year index i (project
 // year i + 1). Outflows are negative, so the tables read as cash flows.
 // Construction investment incl. capitalised interest, spread over the construction years.
-double _capex_invest(const engine::ModelResult& m, int i);
+double capex_invest(const engine::ModelResult& m, int i);
 // Working capital, paid in the last construction year.
-double _wc_invest(const engine::ModelResult& m, int i);
+double wc_invest(const engine::ModelResult& m, int i);
 // Residual value of the fixed assets, recovered in the final year.
-double _salvage_rec(const engine::ModelResult& m, int i);
+double salvage_rec(const engine::ModelResult& m, int i);
 // Working capital, recovered in the final year.
-double _wc_recover(const engine::ModelResult& m, int i);
+double wc_recover(const engine::ModelResult& m, int i);
 // Equity paid in, shown positive.
-double _equity_in(const engine::ModelResult& m, int i);
+double equity_in(const engine::ModelResult& m, int i);
 // Interest during construction, spread over the construction years.
-double _idc_cap(const engine::ModelResult& m, int i);
+double idc_cap(const engine::ModelResult& m, int i);
 
 // Per-year DSCR: cfads / debt_service where debt service exceeds 1e-9, else NaN.
 engine::Series dscr_series(const engine::ModelResult& m);

@@ -4,7 +4,7 @@
 
 namespace trevna::schema {
 
-Json _c(std::string t, int span, std::string_view align, bool strong, CellExtras extras) {
+Json make_cell(std::string t, int span, std::string_view align, bool strong, CellExtras extras) {
   Json cell = {{"t", std::move(t)}};
   if (span != 1) cell["span"] = span;
   if (!align.empty()) cell["align"] = std::string(align);
@@ -26,7 +26,7 @@ void cell(JsonWriter& w, std::string_view t, int span, std::string_view align, b
   w.end_object();
 }
 
-Json _row(std::string_view item, std::string value, std::string unit, std::string_view note,
+Json def_row(std::string_view item, std::string value, std::string unit, std::string_view note,
           std::string_view cls) {
   Json row = {{"cells", Json::array({bi(item), std::move(value), std::move(unit), bi(note)})}};
   if (!cls.empty()) row["cls"] = std::string(cls);

@@ -16,8 +16,8 @@ using CellExtras = std::vector<std::pair<std::string, Json>>;
 
 // A cell record: {t, span when not 1, align when not empty, strong when set,
 // then the extras in the order given}.
-Json _c(std::string t, int span = 1, std::string_view align = {}, bool strong = false,
-        CellExtras extras = {});
+Json make_cell(std::string t, int span = 1, std::string_view align = {}, bool strong = false,
+               CellExtras extras = {});
 
 // The same cell record written to `w`, left open for its extras (the caller
 // closes it with end_object), or closed.
@@ -27,7 +27,7 @@ void cell(JsonWriter& w, std::string_view t, int span = 1, std::string_view alig
 
 // A def row: {cells: [bi(item), value, unit, bi(note)], cls when not empty}.
 // The value is already formatted; the unit is never translated here.
-Json _row(std::string_view item, std::string value, std::string unit, std::string_view note = {},
-          std::string_view cls = {});
+Json def_row(std::string_view item, std::string value, std::string unit, std::string_view note = {},
+             std::string_view cls = {});
 
 }  // namespace trevna::schema

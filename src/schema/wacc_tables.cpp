@@ -79,7 +79,7 @@ WaccColumn WaccCore::col(std::string_view code) const {
   return c;
 }
 
-WaccCore _wacc_core(const engine::ModelResult& m, const Json& live) {
+WaccCore wacc_core(const engine::ModelResult& m, const Json& live) {
   const engine::Params& p = m.p;
   WaccCore core;
   core.ev = 1.0 - p.debt_ratio;
@@ -108,7 +108,7 @@ WaccCore _wacc_core(const engine::ModelResult& m, const Json& live) {
   return core;
 }
 
-std::string _ccy_disp(std::string_view code, std::string_view local) {
+std::string ccy_disp(std::string_view code, std::string_view local) {
   if (code == "LOCAL") {
     if (const auto* c = wacc::find_local_ccy(local))
       return "本国货币 " + std::string(c->cn) + " " + std::string(local);
@@ -120,7 +120,7 @@ std::string _ccy_disp(std::string_view code, std::string_view local) {
   return code.empty() ? std::string(DASH) : std::string(code);
 }
 
-std::string _ccy_disp_en(std::string_view code, std::string_view local) {
+std::string ccy_disp_en(std::string_view code, std::string_view local) {
   if (code == "LOCAL") {
     if (const auto* c = wacc::find_local_ccy(local))
       return "Local " + std::string(c->en) + " " + std::string(local);
@@ -132,7 +132,7 @@ std::string _ccy_disp_en(std::string_view code, std::string_view local) {
   return code.empty() ? std::string(DASH) : std::string(code);
 }
 
-std::string _live_note(const Json& live) {
+std::string live_note(const Json& live) {
   const std::string source = text_field(live, "source");
   std::string note = "取数：Velmaris ctryprem / BetasGlobal · ";
   note += source == "live" ? "联网实时" : source == "cache" ? "本地快照" : "内置兜底";
@@ -147,7 +147,7 @@ std::string _live_note(const Json& live) {
 }
 
 Json build_wacc(const engine::ModelResult& m, const Json& live) {
-  const WaccCore k = _wacc_core(m, live);
+  const WaccCore k = wacc_core(m, live);
   const WaccColumn c = k.col(k.sel);
   const std::string adder = fmt_fixed(k.adder, 2);
   const std::string dash(DASH);
@@ -165,32 +165,32 @@ Json build_wacc(const engine::ModelResult& m, const Json& live) {
                                             : std::string("投资人指定（模型不另加载国别利差）");
 
   Json rows = Json::array();
-  rows.push_back(_row("权益占比 E/V", pct_num(k.ev, 2), "%", "1 − 债务占比"));
-  rows.push_back(_row("债务占比 D/V", pct_num(k.dv, 2), "%", "债务占比"));
-  rows.push_back(_row("所得税率 Tc", pct_num(k.tc, 2), "%"));
-  rows.push_back(_row("项目所在国", k.country.empty() ? dash : wacc::country_label(k.country), dash,
-                      "国别类别 " + k.cls + "（信用利差加成 +" + adder + "%）"));
-  rows.push_back(_row("所属行业", k.sector.empty() ? dash : k.sector, dash, "行业无杠杆贝塔取数口径"));
-  rows.push_back(_row("无杠杆 βu", fmt_fixed(k.bu, 4), dash, "行业无杠杆贝塔"));
-  rows.push_back(_row("杠杆 βL", fmt_fixed(k.bl, 4), dash, "βu × [1 + (1−Tc) × D/E]"));
-  rows.push_back(_row("WACC 采用币种", _ccy_disp(k.sel, k.local), dash, "所选币种的 WACC 即模型折现率"));
-  rows.push_back(_row("无风险利率 Rf", pct_num(c.rf, 4), "%", rf_note));
-  rows.push_back(_row("股权风险溢价 ERP", pct_num(k.erp, 4), "%", "成熟市场 ERP"));
-  rows.push_back(_row("国别风险溢价 CRP", pct_num(k.crp, 4), "%",
-                      k.country + "（" + (k.rating.empty() ? std::string("NR") : k.rating) + "）"));
-  rows.push_back(_row("国别违约利差", pct_num(k.ds, 4), "%", "Velmaris ctryprem"));
+  rows.push_back(def_row("权益占比 E/V", pct_num(k.ev, 2), "%", "1 − 债务占比"));
+  rows.push_back(def_row("债务占比 D/V", pct_num(k.dv, 2), "%", "债务占比"));
+  rows.push_back(def_row("所得税率 Tc", pct_num(k.tc, 2), "%"));
+  rows.push_back(def_row("项目所在国", k.country.empty() ? dash : wacc::country_label(k.country), dash,
+                         "国别类别 " + k.cls + "（信用利差加成 +" + adder + "%）"));
+  rows.push_back(def_row("所属行业", k.sector.empty() ? dash : k.sector, dash, "行业无杠杆贝塔取数口径"));
+  rows.push_back(def_row("无杠杆 βu", fmt_fixed(k.bu, 4), dash, "行业无杠杆贝塔"));
+  rows.push_back(def_row("杠杆 βL", fmt_fixed(k.bl, 4), dash, "βu × [1 + (1−Tc) × D/E]"));
+  rows.push_back(def_row("WACC 采用币种", ccy_disp(k.sel, k.local), dash, "所选币种的 WACC 即模型折现率"));
+  rows.push_back(def_row("无风险利率 Rf", pct_num(c.rf, 4), "%", rf_note));
+  rows.push_back(def_row("股权风险溢价 ERP", pct_num(k.erp, 4), "%", "成熟市场 ERP"));
+  rows.push_back(def_row("国别风险溢价 CRP", pct_num(k.crp, 4), "%",
+                         k.country + "（" + (k.rating.empty() ? std::string("NR") : k.rating) + "）"));
+  rows.push_back(def_row("国别违约利差", pct_num(k.ds, 4), "%", "Velmaris ctryprem"));
   rows.push_back(
-      _row("信用利差", pct_num(k.cs, 4), "%", "DSCR 档 + 国别类别（" + k.cls + " +" + adder + "%）"));
-  rows.push_back(_row("权益成本 Re", pct_num(c.re, 4), "%", "Rf + βL × ERP + CRP"));
-  rows.push_back(_row("债务成本 Rd", pct_num(c.rd, 4), "%", rd_note));
-  rows.push_back(_row("税后债务成本", pct_num(c.rd_after_tax, 4), "%", "Rd × (1 − Tc)"));
-  rows.push_back(_row("WACC", pct_num(c.wacc, 4), "%", "E/V × Re + D/V × Rd × (1 − Tc)", "total"));
+      def_row("信用利差", pct_num(k.cs, 4), "%", "DSCR 档 + 国别类别（" + k.cls + " +" + adder + "%）"));
+  rows.push_back(def_row("权益成本 Re", pct_num(c.re, 4), "%", "Rf + βL × ERP + CRP"));
+  rows.push_back(def_row("债务成本 Rd", pct_num(c.rd, 4), "%", rd_note));
+  rows.push_back(def_row("税后债务成本", pct_num(c.rd_after_tax, 4), "%", "Rd × (1 − Tc)"));
+  rows.push_back(def_row("WACC", pct_num(c.wacc, 4), "%", "E/V × Re + D/V × Rd × (1 − Tc)", "total"));
 
   std::string footer = "WACC ＝ (E/V)·Re ＋ (D/V)(1−Tc)·Rd ＝ " + pct(k.ev, 0) + " × " + pct(c.re, 4) +
                        " ＋ " + pct(k.dv, 0) + " × " + pct(c.rd, 4) + " × (1 − " + pct(k.tc, 0) + ") ＝ " +
                        pct(c.wacc, 4);
   footer += kFooterSep;
-  footer += _live_note(live);
+  footer += live_note(live);
 
   return {{"type", "def"},
           {"title", "WACC 计算表"},
@@ -202,7 +202,7 @@ Json build_wacc(const engine::ModelResult& m, const Json& live) {
 }
 
 Json build_wacc_compare(const engine::ModelResult& m, const Json& live) {
-  const WaccCore k = _wacc_core(m, live);
+  const WaccCore k = wacc_core(m, live);
   const bool has_local = !k.local.empty();
   const WaccColumn sel = k.col(k.sel);
   const WaccColumn other = k.col(k.other);
@@ -210,11 +210,11 @@ Json build_wacc_compare(const engine::ModelResult& m, const Json& live) {
   const std::string dash(DASH);
 
   Json cols =
-      cols_json({"口径", _ccy_disp(k.sel, k.local) + "（本模型）", _ccy_disp(k.other, k.local) + "（对照）",
-                 has_local ? _ccy_disp(k.local, k.local) + "（本国货币）" : std::string("—（无本币）")});
+      cols_json({"口径", ccy_disp(k.sel, k.local) + "（本模型）", ccy_disp(k.other, k.local) + "（对照）",
+                 has_local ? ccy_disp(k.local, k.local) + "（本国货币）" : std::string("—（无本币）")});
   Json cols_en = cols_json(
-      {"Suite", _ccy_disp_en(k.sel, k.local) + " (model)", _ccy_disp_en(k.other, k.local) + " (reference)",
-       has_local ? _ccy_disp_en(k.local, k.local) + " (local)" : std::string("— (no local ccy)")});
+      {"Suite", ccy_disp_en(k.sel, k.local) + " (model)", ccy_disp_en(k.other, k.local) + " (reference)",
+       has_local ? ccy_disp_en(k.local, k.local) + " (local)" : std::string("— (no local ccy)")});
 
   Json rows = Json::array();
   auto rate_row = [&](std::string_view label, double WaccColumn::*field, bool total = false) {
@@ -235,7 +235,7 @@ Json build_wacc_compare(const engine::ModelResult& m, const Json& live) {
                        "（已作为模型折现率）；Rd 口径：" + (k.method == 1 ? "合成评级法" : "投资人指定") +
                        "。";
   footer += kFooterSep;
-  footer += _live_note(live);
+  footer += live_note(live);
 
   return {
       {"type", "matrix"},        {"title", "WACC 三币种对比"},    {"title_en", "WACC Currency Comparison"},
@@ -244,7 +244,7 @@ Json build_wacc_compare(const engine::ModelResult& m, const Json& live) {
 }
 
 Json build_wacc_sens(const engine::ModelResult& m, const Json& live) {
-  const WaccCore k = _wacc_core(m, live);
+  const WaccCore k = wacc_core(m, live);
   const double rf = m.p.risk_free_rate;
   const double cur_rd = k.col(k.sel).rd;
   const std::size_t mark_row = nearest(kGridRd, cur_rd);

@@ -50,14 +50,14 @@ struct WaccCore {
   WaccColumn col(std::string_view code) const;
 };
 
-WaccCore _wacc_core(const engine::ModelResult& m, const Json& live);
+WaccCore wacc_core(const engine::ModelResult& m, const Json& live);
 
 // Display names of a currency choice ("LOCAL", "CNY", "USD" or a code).
-std::string _ccy_disp(std::string_view code, std::string_view local);
-std::string _ccy_disp_en(std::string_view code, std::string_view local);
+std::string ccy_disp(std::string_view code, std::string_view local);
+std::string ccy_disp_en(std::string_view code, std::string_view local);
 
 // The data-source line that closes two footers.
-std::string _live_note(const Json& live);
+std::string live_note(const Json& live);
 
 // The calculation steps ("def").
 Json build_wacc(const engine::ModelResult& m, const Json& live);

@@ -55,9 +55,9 @@ TEST(OpenpyxlCheck, ExportedWorkbooksReadBackAsWritten) {
     Json names = Json::array();
     for (auto table : ALL_SHEETS)
       if (c.tables.empty() || std::ranges::find(c.tables, table) != c.tables.end())
-        names.push_back(std::string(_sheet_name(table)));
+        names.push_back(std::string(table_sheet_name(table)));
     if (c.tables.empty())
-      for (auto table : COMPARISON_SHEETS) names.push_back(std::string(_sheet_name(table)));
+      for (auto table : COMPARISON_SHEETS) names.push_back(std::string(table_sheet_name(table)));
     const bool wacc = c.tables.empty() || std::ranges::find(c.tables, "WACC计算表") != c.tables.end();
     Json expected = {{"path", path.string()},
                  {"lang", c.lang},

@@ -25,9 +25,9 @@ TEST(ExportLanguages, SheetListFollowsTheTableOrderAndNamesEverySheetInEnglish) 
   EXPECT_EQ(ALL_SHEETS[1], "核心指标");
   for (std::size_t i = 0; i < schema::ALL_TABLE_NAMES.size(); ++i)
     EXPECT_EQ(ALL_SHEETS[i + 2], schema::ALL_TABLE_NAMES[i]);
-  for (auto table : ALL_SHEETS) EXPECT_FALSE(has_ideograph(_sheet_name(table))) << table;
-  EXPECT_EQ(_sheet_name("摊销表"), "Amortisation");
-  EXPECT_EQ(_sheet_name("其他表"), "其他表");
+  for (auto table : ALL_SHEETS) EXPECT_FALSE(has_ideograph(table_sheet_name(table))) << table;
+  EXPECT_EQ(table_sheet_name("摊销表"), "Amortisation");
+  EXPECT_EQ(table_sheet_name("其他表"), "其他表");
 }
 
 TEST(ExportLanguages, UnknownVariantsCountAsBilingual) {
@@ -95,7 +95,7 @@ TEST(ExportTranslator, RendersTextsInEachVariant) {
   };
   ASSERT_TRUE(traditional_available()) << "OpenCC s2t is needed for the Traditional Chinese variant";
   for (const auto& c : cases)
-    EXPECT_EQ(_make_tr(c.lang)(c.text, c.title), c.expected) << c.lang << ": " << c.text;
+    EXPECT_EQ(make_tr(c.lang)(c.text, c.title), c.expected) << c.lang << ": " << c.text;
 }
 
 TEST(ExportTranslator, EnglishCleanUpFollowsItsSteps) {
@@ -113,22 +113,22 @@ TEST(ExportTranslator, EnglishCleanUpFollowsItsSteps) {
       {"（）——", "（）——"},
       {"纯中文", "纯中文"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(_en_clean(in), out) << in;
+  for (const auto& [in, out] : cases) EXPECT_EQ(en_clean(in), out) << in;
 }
 
 TEST(ExportTranslator, PhrasesAreTriedLongestFirstKeepingListOrderOnTies) {
   auto sorted = _EN_SORTED();
-  ASSERT_EQ(sorted.size(), _EN_PHRASES.size());
-  ASSERT_EQ(_EN_PHRASES.size(), 73u);
+  ASSERT_EQ(sorted.size(), EN_PHRASES.size());
+  ASSERT_EQ(EN_PHRASES.size(), 73u);
   const auto chars = [](std::string_view s) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < s.size(); i += decode_at(s, i).len) ++n;
     return n;
   };
   const auto list_index = [&](const TextPair& p) {
-    for (std::size_t i = 0; i < _EN_PHRASES.size(); ++i)
-      if (_EN_PHRASES[i].zh == p.zh) return i;
-    return _EN_PHRASES.size();
+    for (std::size_t i = 0; i < EN_PHRASES.size(); ++i)
+      if (EN_PHRASES[i].zh == p.zh) return i;
+    return EN_PHRASES.size();
   };
   for (std::size_t i = 1; i < sorted.size(); ++i) {
     ASSERT_GE(chars(sorted[i - 1].zh), chars(sorted[i].zh));
@@ -137,12 +137,12 @@ TEST(ExportTranslator, PhrasesAreTriedLongestFirstKeepingListOrderOnTies) {
     }
   }
   // "所选币种 WACC" is longer than "所选币种", so it wins inside a text.
-  EXPECT_EQ(_en_clean("所选币种 WACC"), "selected-currency WACC");
+  EXPECT_EQ(en_clean("所选币种 WACC"), "selected-currency WACC");
 }
 
 TEST(ExportTranslator, ExtraTableHasEachKeyOnceAndItsNamedEntries) {
   std::set<std::string_view> keys;
-  for (const auto& e : _EN_EXTRA) {
+  for (const auto& e : EN_EXTRA) {
     EXPECT_TRUE(keys.insert(e.zh).second) << "twice: " << e.zh;
     EXPECT_FALSE(e.en.empty()) << e.zh;
   }
@@ -153,31 +153,31 @@ TEST(ExportTranslator, ExtraTableHasEachKeyOnceAndItsNamedEntries) {
 }
 
 TEST(ExportTranslator, PickBilingualKeepsTheLinesOfOneLanguage) {
-  EXPECT_EQ(_pick_bilingual("中文\n\n   \nEnglish\n（元/kWh）", "en"), "English");
-  EXPECT_EQ(_pick_bilingual("中文\n\n   \nEnglish\n（元/kWh）", "zh-CN"), "中文\n（元/kWh）");
-  EXPECT_EQ(_pick_bilingual("Only English", "zh"), std::nullopt);
-  EXPECT_EQ(_pick_bilingual("只有中文", "en"), std::nullopt);
+  EXPECT_EQ(pick_bilingual("中文\n\n   \nEnglish\n（元/kWh）", "en"), "English");
+  EXPECT_EQ(pick_bilingual("中文\n\n   \nEnglish\n（元/kWh）", "zh-CN"), "中文\n（元/kWh）");
+  EXPECT_EQ(pick_bilingual("Only English", "zh"), std::nullopt);
+  EXPECT_EQ(pick_bilingual("只有中文", "en"), std::nullopt);
   // Extension A (U+3400) counts for line picking but is no ideograph.
-  EXPECT_EQ(_pick_bilingual("\u3400x", "en"), std::nullopt);
+  EXPECT_EQ(pick_bilingual("\u3400x", "en"), std::nullopt);
   EXPECT_FALSE(has_ideograph("\u3400x"));
 }
 
 TEST(ExportTranslator, TextInUsesPacksThenEnglishTablesThenRuns) {
-  EXPECT_EQ(_text_in("zh", "指标", kPacks), "指标");
-  EXPECT_EQ(_text_in("ru", "指标", kPacks), "Показатель");
+  EXPECT_EQ(text_in("zh", "指标", kPacks), "指标");
+  EXPECT_EQ(text_in("ru", "指标", kPacks), "Показатель");
   // Entities in a pack entry are undone; "元/" becomes "CNY/" outside Chinese.
-  EXPECT_EQ(_text_in("ru", "营业收入", kPacks), "Выручка & доход");
-  EXPECT_EQ(_text_in("ru", "元/kWh", kPacks), "CNY/кВт·ч");
+  EXPECT_EQ(text_in("ru", "营业收入", kPacks), "Выручка & доход");
+  EXPECT_EQ(text_in("ru", "元/kWh", kPacks), "CNY/кВт·ч");
   // Without a (non-empty) pack entry: the English tables, then runs.
-  EXPECT_EQ(_text_in("ru", "空", kPacks), "空");
-  EXPECT_EQ(_text_in("ru", "数值", kPacks), "Value");
-  EXPECT_EQ(_text_in("ru", "瓦，未知", kPacks), "Вт，未知");
-  EXPECT_EQ(_text_in("en", "100 万 + 人民币", kPacks), "100 10k + RMB");
+  EXPECT_EQ(text_in("ru", "空", kPacks), "空");
+  EXPECT_EQ(text_in("ru", "数值", kPacks), "Value");
+  EXPECT_EQ(text_in("ru", "瓦，未知", kPacks), "Вт，未知");
+  EXPECT_EQ(text_in("en", "100 万 + 人民币", kPacks), "100 10k + RMB");
   // A run followed by its own translation is not translated twice.
-  EXPECT_EQ(_text_in("en", "光伏组件 PV Modules"), "PV Modules");
+  EXPECT_EQ(text_in("en", "光伏组件 PV Modules"), "PV Modules");
   // zh-TW: the pack, else the converted text (never English).
-  EXPECT_EQ(_text_in("zh-TW", "营业收入", kPacks), "營業收入（包）");
-  EXPECT_EQ(_text_in("zh-TW", "指标", kPacks), "指標");
+  EXPECT_EQ(text_in("zh-TW", "营业收入", kPacks), "營業收入（包）");
+  EXPECT_EQ(text_in("zh-TW", "指标", kPacks), "指標");
 }
 
 TEST(ExportTranslator, PackCodesNameOnlyFilesInThePackFolder) {
@@ -187,7 +187,7 @@ TEST(ExportTranslator, PackCodesNameOnlyFilesInThePackFolder) {
   EXPECT_TRUE(pack_table(kPacks, "..").empty());
   EXPECT_TRUE(pack_table({}, "ru").empty());
   EXPECT_EQ(pack_table(kPacks, "ru").size(), 5u);
-  EXPECT_EQ(_text_in("../export/i18n/ru", "指标", kPacks), "Metric");
+  EXPECT_EQ(text_in("../export/i18n/ru", "指标", kPacks), "Metric");
 }
 
 TEST(ExportTranslator, PairStacksEachLanguageOnce) {
@@ -220,18 +220,18 @@ namespace {
 // Every label, unit and choice of the form reads in English without Chinese,
 // whatever the parameter set holds.
 TEST(ExportTranslator, EveryFormTextHasAnEnglishForm) {
-  const Translator tr = _make_tr("en");
+  const Translator tr = make_tr("en");
   for (const auto& group : schema::GROUPS)
     for (const auto& field : group.fields) {
       EXPECT_FALSE(has_ideograph(tr(field.label, true))) << field.label;
       std::string_view unit = unit_en(field.unit);
-      std::string english_unit = unit.empty() ? _text_in("en", field.unit) : std::string(unit);
+      std::string english_unit = unit.empty() ? text_in("en", field.unit) : std::string(unit);
       EXPECT_FALSE(has_ideograph(english_unit)) << field.unit;
     }
   for (const auto& choice : schema::CHOICES)
     for (const auto& option : choice.options) {
       std::string_view english = english_of(option.label);
-      EXPECT_FALSE(has_ideograph(english.empty() ? _en_clean(option.label) : std::string(english)))
+      EXPECT_FALSE(has_ideograph(english.empty() ? en_clean(option.label) : std::string(english)))
           << choice.key << ": " << option.label;
     }
 }

@@ -33,7 +33,7 @@ const SampleRun& pv_run() {
 
 std::vector<std::string> all_sheet_names() {
   std::vector<std::string> names;
-  for (auto t : ALL_SHEETS) names.emplace_back(_sheet_name(t));
+  for (auto t : ALL_SHEETS) names.emplace_back(table_sheet_name(t));
   return names;
 }
 
@@ -77,7 +77,7 @@ TEST(ExportWorkbook, AllTablesGiveEighteenSheetsWithOneRowPerYear) {
   const ReadWorkbook book = read_workbook(path);
   EXPECT_EQ(book.sheet_names(), all_sheet_names());
   for (const auto& table_spec : schema::TABLE_SPECS) {
-    const ReadSheet* s = book.sheet(_sheet_name(table_spec.name));
+    const ReadSheet* s = book.sheet(table_sheet_name(table_spec.name));
     ASSERT_NE(s, nullptr) << table_spec.name;
     EXPECT_EQ(s->used_rows(), pv_run().m.n + 1) << table_spec.name;
     EXPECT_EQ(s->max_col, static_cast<int>(table_spec.cols.size())) << table_spec.name;
@@ -296,7 +296,7 @@ TEST(ExportSheets, KeyMetricsUnitsMatchTheFiguresInPairsLedByAnotherLanguage) {
     const SheetContext ctx = make_context("pair", codes, packs);
     ASSERT_EQ(ctx.factor, 10.0) << codes[0];
     std::vector<std::string> ten_thousands = {"万", "萬", "10K"};
-    for (const auto& code : codes) ten_thousands.push_back(_text_in(code, "万元", packs));
+    for (const auto& code : codes) ten_thousands.push_back(text_in(code, "万元", packs));
     const SheetModel s = metrics_sheet(m, ctx);
     auto lines_of = [&](int row) {
       std::vector<std::string> lines;

@@ -15,20 +15,20 @@ namespace trevna::schema {
 namespace {
 
 TEST(Structured, CellCarriesOnlyWhatIsSet) {
-  EXPECT_EQ(_c("x").dump(), R"({"t":"x"})");
-  EXPECT_EQ(_c("x", 2, "right", true, {{"sub", "s1"}, {"input", nullptr}}).dump(),
+  EXPECT_EQ(make_cell("x").dump(), R"({"t":"x"})");
+  EXPECT_EQ(make_cell("x", 2, "right", true, {{"sub", "s1"}, {"input", nullptr}}).dump(),
             R"({"t":"x","span":2,"align":"right","strong":true,"sub":"s1","input":null})");
-  EXPECT_EQ(_c("x", 1, {}, false, {{"value", 0}}).dump(), R"({"t":"x","value":0})");
+  EXPECT_EQ(make_cell("x", 1, {}, false, {{"value", 0}}).dump(), R"({"t":"x","value":0})");
 }
 
 TEST(Structured, DefRowTranslatesItemAndNoteButNeverTheUnit) {
-  EXPECT_EQ(_row("总投资", "1,234.5", "万元").dump(),
+  EXPECT_EQ(def_row("总投资", "1,234.5", "万元").dump(),
             R"({"cells":["总投资\nTotal Investment","1,234.5","万元",""]})");
-  EXPECT_EQ(_row("LCOE", "0.3", "元/kWh", "分子合计 ÷ 发电量现值 ÷ 1e4", "total"),
+  EXPECT_EQ(def_row("LCOE", "0.3", "元/kWh", "分子合计 ÷ 发电量现值 ÷ 1e4", "total"),
             (Json{{"cells",
                    {"LCOE", "0.3", "元/kWh", "分子合计 ÷ 发电量现值 ÷ 1e4\nNumerator ÷ PV generation ÷ 1e4"}},
                   {"cls", "total"}}));
-  EXPECT_EQ(_row("没有英文", "1", "单位")["cells"][0], "没有英文");
+  EXPECT_EQ(def_row("没有英文", "1", "单位")["cells"][0], "没有英文");
 }
 
 TEST(Cards, DefinitionsAreCompleteAndTranslated) {

@@ -177,23 +177,23 @@ TEST(WaccTables, CurrencyDisplayNames) {
       {"", "", "—", "—"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(_ccy_disp(c.code, c.local), c.zh) << c.code;
-    EXPECT_EQ(_ccy_disp_en(c.code, c.local), c.en) << c.code;
+    EXPECT_EQ(ccy_disp(c.code, c.local), c.zh) << c.code;
+    EXPECT_EQ(ccy_disp_en(c.code, c.local), c.en) << c.code;
   }
 }
 
 TEST(WaccTables, SourceLine) {
   const std::string head = "取数：Velmaris ctryprem / BetasGlobal · ";
-  EXPECT_EQ(_live_note(Json()), head + "内置兜底");
-  EXPECT_EQ(_live_note({{"source", "odd"}}), head + "内置兜底");
-  EXPECT_EQ(_live_note({{"source", "live"}, {"asof", ""}}), head + "联网实时");
-  EXPECT_EQ(_live_note({{"source", "cache"}, {"asof", "2026-09-28"}, {"fetched_at", "2026-10-01T08:30:12"}}),
+  EXPECT_EQ(live_note(Json()), head + "内置兜底");
+  EXPECT_EQ(live_note({{"source", "odd"}}), head + "内置兜底");
+  EXPECT_EQ(live_note({{"source", "live"}, {"asof", ""}}), head + "联网实时");
+  EXPECT_EQ(live_note({{"source", "cache"}, {"asof", "2026-09-28"}, {"fetched_at", "2026-10-01T08:30:12"}}),
             head + "本地快照 · 数据日期 2026-09-28 · 抓取 2026-10-01 08:30");
 }
 
 TEST(WaccTables, NullRecordMeansFrontierClassAndPackOrdersSections) {
   const engine::ModelResult m = engine::compute(kyrgyzstan());
-  const WaccCore core = _wacc_core(m, Json());
+  const WaccCore core = wacc_core(m, Json());
   EXPECT_EQ(core.rating, "");
   EXPECT_EQ(core.cls, "前沿");
   EXPECT_EQ(core.adder, 2.0);
