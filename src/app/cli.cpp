@@ -21,6 +21,7 @@
 #include "engine/model.h"
 #include "schema/fields.h"
 #include "schema/limits.h"
+#include "engine/json_text.h"
 
 namespace trevna::app {
 namespace {
@@ -93,11 +94,6 @@ constexpr std::string_view kExitCodes =
     "  2  参数或输入有误，操作失败，或找不到窗口程序 / bad arguments or input, a failed operation, or the "
     "window "
     "program is missing\n";
-
-std::string dump(const Json& value) {
-  // Non-finite numbers become null; invalid UTF-8 is replaced rather than fatal.
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
 
 void print_usage() {
   std::cerr << "用法 / usage:\n";
@@ -210,7 +206,7 @@ int print_answer(const Json& answer) {
     std::cerr << answer.value("error", "") << '\n';
     return 2;
   }
-  std::cout << dump(answer) << '\n' << std::flush;
+  std::cout << dump_json(answer) << '\n' << std::flush;
   return 0;
 }
 
@@ -319,7 +315,7 @@ int run_model(const char* /*argv0*/, std::span<char* const> args) {
     // Page-only keys (languages, display currency) ride along in a parameter set too.
     auto known = [](std::string_view key) { return engine::find_param(key) || schema::is_known_key(key); };
     if (report_unknown_keys(overrides, known, engine_keys(), strict) && strict) return 2;
-    std::cout << dump(engine::record_to_json(engine::compute(overrides))) << '\n';
+    std::cout << dump_json(engine::record_to_json(engine::compute(overrides))) << '\n';
     return 0;
   } catch (const InputError& e) {
     std::cerr << describe(e) << '\n';
@@ -496,7 +492,7 @@ int run_solve(const char* argv0, std::span<char* const> args) {
     Api api(asset_base_folder(argv0), RatesFetch::in_call);
     Json answer = api.solve(values.empty() ? Json::object() : form_values(values), metric, value, driver);
     if (!with_payload) answer.erase("payload");
-    std::cout << dump(answer) << '\n' << std::flush;
+    std::cout << dump_json(answer) << '\n' << std::flush;
     if (answer.value("ok", false)) return 0;
     std::cerr << answer.value("error", "") << '\n';
     return 1;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "app/i18n.h"
+#include "engine/static_index.h"
 #include "schema/dictionary.h"
 #include "schema/fields.h"
 #include "schema/text.h"
@@ -179,13 +180,9 @@ const std::span<const UnitEnglish> UNIT_EN_FALLBACK{kUnitEnFallback};
 const std::span<const UnitEnglish> UNIT_EN_EXACT{kUnitEnExact};
 
 std::string_view unit_en_exact(std::string_view unit) {
-  static const auto index = [] {
-    std::unordered_map<std::string_view, std::string_view> m;
-    for (const auto& row : kUnitEnExact) m.emplace(row.unit, row.en);
-    return m;
-  }();
-  auto it = index.find(unit);
-  return it == index.end() ? std::string_view() : it->second;
+  static const StaticIndex<UnitEnglish> index(kUnitEnExact, &UnitEnglish::unit);
+  const UnitEnglish* row = index.find(unit);
+  return row ? row->en : std::string_view();
 }
 
 std::string_view unit_en_fallback(std::string_view unit) {

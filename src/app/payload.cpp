@@ -19,6 +19,7 @@
 #include "app/numbers.h"
 #include "app/solve_op.h"
 #include "engine/errors.h"
+#include "engine/json_text.h"
 #include "engine/params.h"
 #include "schema/cards.h"
 #include "schema/choices.h"
@@ -356,12 +357,12 @@ std::string Api::compute_text(const Json& request) {
   std::optional<ModelResult> result;
   try {
     schema::FormCheck checked = schema::check_form(raw);
-    if (!checked.ok()) return schema::json_text(input_failure(checked.problems));
+    if (!checked.ok()) return dump_json(input_failure(checked.problems));
     params = std::move(checked.params);
     warnings = std::move(checked.problems);
     result.emplace(run_with_market_data(params, *live));
   } catch (const InputError& e) {
-    return schema::json_text(input_failure(e));
+    return dump_json(input_failure(e));
   }
   auto run = std::make_shared<const LastRun>(LastRun{std::move(*result), params});
   last_.store(run);

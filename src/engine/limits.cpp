@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/errors.h"
+#include "engine/static_index.h"
 
 namespace trevna::engine {
 namespace {
@@ -182,13 +183,8 @@ std::span<const Limit> limits() {
 }
 
 const Limit* find_limit(std::string_view key) {
-  static const auto index = [] {
-    std::unordered_map<std::string_view, const Limit*> m;
-    for (const auto& l : kLimits) m.emplace(l.key, &l);
-    return m;
-  }();
-  auto it = index.find(key);
-  return it == index.end() ? nullptr : it->second;
+  static const StaticIndex<Limit> index(kLimits, &Limit::key);
+  return index.find(key);
 }
 
 Bounds hard_bounds(const Limit& limit, const Params& p) {

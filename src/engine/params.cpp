@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/errors.h"
+#include "engine/static_index.h"
 
 namespace trevna::engine {
 namespace {
@@ -70,13 +71,8 @@ std::span<const ParamField> param_fields() {
 }
 
 const ParamField* find_param(std::string_view key) {
-  static const auto index = [] {
-    std::unordered_map<std::string_view, const ParamField*> m;
-    for (const auto& f : kParamFields) m.emplace(f.name, &f);
-    return m;
-  }();
-  auto it = index.find(key);
-  return it == index.end() ? nullptr : it->second;
+  static const StaticIndex<ParamField> index(kParamFields, &ParamField::name);
+  return index.find(key);
 }
 
 Json get_param(const Params& p, std::string_view key) {

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/model.h"
+#include "engine/static_index.h"
 
 namespace trevna::engine {
 namespace {
@@ -66,13 +67,8 @@ std::span<const RecordField> record_fields() {
 }
 
 const RecordField* find_record_field(std::string_view name) {
-  static const auto index = [] {
-    std::unordered_map<std::string_view, const RecordField*> m;
-    for (const auto& f : fields()) m.emplace(f.name, &f);
-    return m;
-  }();
-  auto it = index.find(name);
-  return it == index.end() ? nullptr : it->second;
+  static const StaticIndex<RecordField> index(fields(), &RecordField::name);
+  return index.find(name);
 }
 
 const Series* find_series(const ModelResult& m, std::string_view name) {

@@ -1,6 +1,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/static_index.h"
 #include "export/translate_tables.h"
 
 namespace trevna::xport {
@@ -184,13 +185,9 @@ constexpr TextPair kExtra[] = {
 const std::span<const TextPair> EN_EXTRA{kExtra};
 
 std::string_view en_extra(std::string_view text) {
-  static const auto index = [] {
-    std::unordered_map<std::string_view, std::string_view> m;
-    for (const auto& e : kExtra) m.emplace(e.zh, e.en);
-    return m;
-  }();
-  auto it = index.find(text);
-  return it == index.end() ? std::string_view{} : it->second;
+  static const StaticIndex<TextPair> index(kExtra, &TextPair::zh);
+  const TextPair* row = index.find(text);
+  return row ? row->en : std::string_view{};
 }
 
 }  // namespace trevna::xport

@@ -5,15 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "schema/text.h"
+
 namespace trevna::xport {
 
-// One decoded character: its code point and its length in bytes. A byte that
-// does not start a well-formed sequence decodes as U+FFFD of length 1.
-struct Utf8Char {
-  char32_t cp;
-  std::size_t len;
-};
-Utf8Char decode_at(std::string_view s, std::size_t i);
+using schema::decode_at;
+using schema::Utf8Char;
 
 // A wide Chinese character (U+3400..U+9FFF): line picking and the English clean-up.
 constexpr bool is_wide_chinese(char32_t cp) {

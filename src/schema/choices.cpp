@@ -3,6 +3,8 @@
 #include <array>
 #include <unordered_map>
 
+#include "engine/static_index.h"
+
 namespace trevna::schema {
 namespace {
 
@@ -268,13 +270,8 @@ const Choice* find_choice(std::string_view key) {
 }
 
 const Currency* find_currency(std::string_view code) {
-  static const auto index = [] {
-    std::unordered_map<std::string_view, const Currency*> m;
-    for (const auto& c : kCurrencies) m.emplace(c.code, &c);
-    return m;
-  }();
-  auto it = index.find(code);
-  return it == index.end() ? nullptr : it->second;
+  static const StaticIndex<Currency> index(kCurrencies, &Currency::code);
+  return index.find(code);
 }
 
 }  // namespace trevna::schema

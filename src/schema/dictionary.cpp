@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "engine/static_index.h"
+
 namespace trevna::schema {
 namespace {
 
@@ -526,16 +528,6 @@ constexpr DictEntry kEntries[] = {
 };
 // clang-format on
 
-const std::unordered_map<std::string_view, std::string_view>& index() {
-  static const auto map = [] {
-    std::unordered_map<std::string_view, std::string_view> m;
-    m.reserve(std::size(kEntries));
-    for (const auto& e : kEntries) m.emplace(e.zh, e.en);
-    return m;
-  }();
-  return map;
-}
-
 template <typename Range>
 std::vector<std::string> translate_all(const Range& texts) {
   std::vector<std::string> out;
@@ -549,9 +541,9 @@ std::vector<std::string> translate_all(const Range& texts) {
 const std::span<const DictEntry> EN{kEntries};
 
 std::string_view en(std::string_view text) {
-  const auto& m = index();
-  auto it = m.find(text);
-  return it == m.end() ? std::string_view{} : it->second;
+  static const StaticIndex<DictEntry> index(kEntries, &DictEntry::zh);
+  const DictEntry* row = index.find(text);
+  return row ? row->en : std::string_view{};
 }
 
 std::vector<std::string> en_list(std::initializer_list<std::string_view> texts) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/static_index.h"
+
 namespace trevna::schema {
 namespace {
 
@@ -158,13 +160,8 @@ Json rules_json(std::span<const FieldRule> rules) {
 }
 
 const FieldHint* find_hint(std::string_view key) {
-  static const auto index = [] {
-    std::unordered_map<std::string_view, const FieldHint*> m;
-    for (const auto& h : kHints) m.emplace(h.key, &h);
-    return m;
-  }();
-  auto it = index.find(key);
-  return it == index.end() ? nullptr : it->second;
+  static const StaticIndex<FieldHint> index(kHints, &FieldHint::key);
+  return index.find(key);
 }
 
 Json field_notes_json() {

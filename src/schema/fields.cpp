@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/static_index.h"
+
 namespace trevna::schema {
 namespace {
 
@@ -208,16 +210,6 @@ constexpr std::size_t field_count() {
 }
 static_assert(field_count() == kKnownKeyCount);
 
-const std::unordered_map<std::string_view, const Field*>& field_index() {
-  static const auto index = [] {
-    std::unordered_map<std::string_view, const Field*> m;
-    for (const auto& g : kGroups)
-      for (const auto& f : g.fields) m.emplace(f.key, &f);  // keeps the first
-    return m;
-  }();
-  return index;
-}
-
 }  // namespace
 
 const std::span<const Group> GROUPS{kGroups};
@@ -240,9 +232,13 @@ std::string_view kind_name(FieldKind kind) {
 }
 
 const Field* find_field(std::string_view key) {
-  const auto& m = field_index();
-  auto it = m.find(key);
-  return it == m.end() ? nullptr : it->second;
+  static const StaticIndex<Field> index = [] {
+    StaticIndex<Field> fields;
+    for (const auto& g : kGroups)
+      for (const auto& f : g.fields) fields.add(f.key, f);  // keeps the first
+    return fields;
+  }();
+  return index.find(key);
 }
 
 bool is_known_key(std::string_view key) {

@@ -105,7 +105,7 @@ void JsonWriter::write_text(std::string_view s) {
     return;
   }
   // Escapes and replacement characters exactly as the JSON library writes them.
-  out_.append(json_text(Json(std::string(s))));
+  out_.append(dump_json(Json(std::string(s))));
 }
 
 void JsonWriter::text(std::string_view s) {
@@ -192,10 +192,6 @@ void JsonWriter::value(const Json& v) {
       null();
       break;
   }
-}
-
-std::string json_text(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace trevna::schema

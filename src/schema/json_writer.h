@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/json.h"
+#include "engine/json_text.h"
 
 namespace trevna::schema {
 
@@ -78,10 +79,6 @@ class JsonWriter {
   TextPass pass_;
   bool pass_on_ = true;
 };
-
-// A Json value as the bridge sends it: compact, non-ASCII unescaped, invalid
-// UTF-8 replaced by U+FFFD.
-std::string json_text(const Json& value);
 
 // The text of one value written by `write`.
 template <typename Write>

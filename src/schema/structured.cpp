@@ -27,7 +27,7 @@ void cell(JsonWriter& w, std::string_view t, int span, std::string_view align, b
 }
 
 Json def_row(std::string_view item, std::string value, std::string unit, std::string_view note,
-          std::string_view cls) {
+             std::string_view cls) {
   Json row = {{"cells", Json::array({bi(item), std::move(value), std::move(unit), bi(note)})}};
   if (!cls.empty()) row["cls"] = std::string(cls);
   return row;

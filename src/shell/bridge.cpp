@@ -6,10 +6,6 @@
 
 namespace trevna::shell {
 
-std::string json_text(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 CallOutcome run_call(const BridgeCall& call, std::string_view op, const Json& args) {
   if (!args.is_array()) return {CallOutcome::Status::refused, "请求格式错误：参数必须是 JSON 数组"};
   try {

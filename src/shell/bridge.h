@@ -47,7 +47,4 @@ struct CallOutcome {
 // are not a JSON array are refused without calling the bridge.
 CallOutcome run_call(const BridgeCall& call, std::string_view op, const Json& args);
 
-// JSON text for the page: non-finite numbers as null, invalid UTF-8 replaced.
-std::string json_text(const Json& value);
-
 }  // namespace trevna::shell

@@ -21,6 +21,7 @@
 #include "shell/browser.h"
 #include "shell/serve_dialogs.h"
 #include "shell/web_files.h"
+#include "engine/json_text.h"
 
 namespace trevna::shell {
 
@@ -108,7 +109,7 @@ class ElasticPool final : public httplib::TaskQueue {
 
 void answer_error(httplib::Response& response, int status, const std::string& message) {
   response.status = status;
-  response.set_content(json_text(Json{{"error", message}}), "application/json; charset=utf-8");
+  response.set_content(dump_json(Json{{"error", message}}), "application/json; charset=utf-8");
 }
 
 std::optional<std::string> read_file(const std::filesystem::path& file) {

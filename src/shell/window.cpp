@@ -13,6 +13,7 @@
 
 #include "engine/errors.h"
 #include "engine/json_limits.h"
+#include "engine/json_text.h"
 #include "shell/call_runner.h"
 #include "shell/gtk_dialogs.h"
 #include "shell/main_thread.h"
@@ -108,7 +109,7 @@ void evaluate(WebKitWebView* view, const std::string& script, GAsyncReadyCallbac
 
 void deliver(const Shell& shell, const std::string& id, const CallOutcome& outcome) {
   if (shell.state->closed || shell.view == nullptr) return;
-  const std::string value = outcome.ok() ? outcome.text : json_text(Json(outcome.text));
+  const std::string value = outcome.ok() ? outcome.text : dump_json(Json(outcome.text));
   evaluate(shell.view,
            "window.__trevnaReply(" + id + "," + (outcome.ok() ? "true," : "false,") + value + ")");
 }

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "engine/json_limits.h"
+#include "engine/json_text.h"
 
 #ifndef _WIN32
 #include <pwd.h>
@@ -131,7 +132,7 @@ bool _write_cache(const Json& snapshot) {
 
   std::string text;
   try {
-    text = snapshot.dump(-1, ' ', false, Json::error_handler_t::replace);
+    text = dump_json(snapshot);
   } catch (const std::exception&) {
     return false;
   }

@@ -15,6 +15,7 @@
 #include <cxxabi.h>
 #endif
 
+#include "engine/round.h"
 #include "wacc/cache.h"
 #include "wacc/http.h"
 #include "wacc/parsers.h"
@@ -47,16 +48,6 @@ Json country_record(const Json& entry) {
 
 Json fraction_or_null(const Json& percent) {
   return percent.is_number() ? Json(percent_to_fraction(percent.get<double>())) : Json(nullptr);
-}
-
-// The decimal number nearest to the value rounded to `decimals` places.
-double round_decimals(double value, int decimals) {
-  char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  if (ec != std::errc{}) return value;
-  double rounded = value;
-  std::from_chars(buffer, end, rounded);
-  return rounded;
 }
 
 std::string type_name(const std::exception& failure) {
@@ -213,7 +204,7 @@ Json fetch_live(RefreshProgress* progress, std::string* why) {
 
   Json snapshot{{"fetched_at", local_time("%Y-%m-%dT%H:%M:%S")},
                 {"asof", yield->date.empty() ? local_time("%Y-%m-%d") : yield->date},
-                {"rf_usd", round_decimals(yield->rate, 6)},
+                {"rf_usd", engine::round_to(yield->rate, 6)},
                 {"rf_cny", percent_to_fraction(RF_DB.rmb10y)},
                 {"countries", _pct_to_dec_countries(countries.rows)},
                 {"sectors", sectors.rows}};

@@ -8,13 +8,14 @@
 #include <stdexcept>
 
 #include "engine/errors.h"
+#include "engine/json_text.h"
 
 namespace trevna::shell {
 namespace {
 
 TEST(RunCall, AnswersResultAsJsonWithNonFiniteNumbersAsNull) {
   const BridgeCall call = [](std::string_view op, const Json& args) {
-    return json_text(Json{{"op", op},
+    return dump_json(Json{{"op", op},
                           {"first", args[0]},
                           {"irr", std::numeric_limits<double>::quiet_NaN()},
                           {"dscr", std::numeric_limits<double>::infinity()}});
@@ -26,7 +27,7 @@ TEST(RunCall, AnswersResultAsJsonWithNonFiniteNumbersAsNull) {
 
 TEST(RunCall, KeepsNonAsciiAndReplacesInvalidUtf8) {
   const BridgeCall call = [](std::string_view, const Json&) {
-    return json_text(Json{{"a", "万元"}, {"b", "\xff"}});
+    return dump_json(Json{{"a", "万元"}, {"b", "\xff"}});
   };
   EXPECT_EQ(run_call(call, "x", Json::array()).text, "{\"a\":\"万元\",\"b\":\"\xEF\xBF\xBD\"}");
 }

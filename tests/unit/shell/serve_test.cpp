@@ -19,6 +19,7 @@
 
 #include "engine/errors.h"
 #include "shell_test_support.h"
+#include "engine/json_text.h"
 
 namespace trevna::shell {
 namespace {
@@ -51,7 +52,7 @@ Json fake_answer(std::string_view op, const Json& args) {
 }
 
 std::string fake_call(std::string_view op, const Json& args) {
-  return json_text(fake_answer(op, args));
+  return dump_json(fake_answer(op, args));
 }
 
 class ServeTest : public ::testing::Test {
