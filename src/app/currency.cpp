@@ -9,6 +9,7 @@
 #include "engine/static_index.h"
 #include "schema/dictionary.h"
 #include "schema/fields.h"
+#include "schema/table_names.h"
 #include "schema/text.h"
 
 namespace trevna::app {
@@ -120,10 +121,6 @@ std::string translate_rest(std::string_view rest, const Json& pack) {
   return out;
 }
 
-bool chinese_side(std::string_view lang) {
-  return lang == "zh" || lang == "zh-TW";
-}
-
 // One side of a unit map entry.
 std::string unit_text(std::string_view u, const Json& pack, std::string_view lang, std::string_view code,
                       std::string_view cur_cn) {
@@ -143,7 +140,8 @@ std::string unit_text(std::string_view u, const Json& pack, std::string_view lan
   }
   if (u.starts_with(kWan)) {
     const std::string wan = lang == "zh-TW" ? "萬" : "万";
-    const std::string head = chinese_side(lang) ? wan + std::string(cur_cn) : "10K " + std::string(code);
+    const std::string head =
+        schema::is_chinese(lang) ? wan + std::string(cur_cn) : "10K " + std::string(code);
     std::string_view rest = u.substr(kWan.size());
     std::string_view bare = rest.starts_with('/') ? rest.substr(1) : rest;
     std::string translated = bare.empty() ? std::string() : translate_rest(bare, pack);
@@ -151,7 +149,7 @@ std::string unit_text(std::string_view u, const Json& pack, std::string_view lan
     return head + std::string(rest);
   }
   if (u.starts_with(kYuanPer)) {
-    const std::string head(chinese_side(lang) ? cur_cn : code);
+    const std::string head(schema::is_chinese(lang) ? cur_cn : code);
     return head + "/" + translate_rest(u.substr(kYuanPer.size()), pack);
   }
   if (auto t = pack_text(pack, u)) return *t;

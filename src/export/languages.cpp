@@ -1,6 +1,9 @@
 #include "export/languages.h"
 
 #include <algorithm>
+#include <array>
+
+#include "schema/table_names.h"
 
 namespace trevna::xport {
 namespace {
@@ -14,61 +17,24 @@ constexpr LangVariant kLangs[] = {
     {"pair", "two or more interface languages, one line each"},
 };
 
-constexpr SheetName kSheetNames[] = {
-    {"参数", "Parameters"},
-    {"核心指标", "Key Metrics"},
-    {"损益表", "Income Statement"},
-    {"全部投资现金流", "Project Cash Flow"},
-    {"资本金现金流", "Equity Cash Flow"},
-    {"还本付息表", "Debt Service"},
-    {"销售收入", "Revenue"},
-    {"增值税计算表", "VAT Calculation"},
-    {"资产负债表", "Balance Sheet"},
-    {"总成本表", "Total Costs"},
-    {"资金筹措", "Funding"},
-    {"折旧表", "Depreciation"},
-    {"摊销表", "Amortisation"},
-    {"财务计划", "Financial Plan"},
-    {"术语表", "Glossary"},
-    {"决策信息模版", "Decision Template"},
-    {"LCOE计算表", "LCOE Calculation"},
-    {"WACC计算表", "WACC Calculation"},
-    {"情景对比", "Scenarios"},
-    {"敏感性分析", "Sensitivity"},
-};
-
-constexpr std::string_view kAllSheets[] = {
-    "参数",
-    "核心指标",
-    "损益表",
-    "全部投资现金流",
-    "资本金现金流",
-    "还本付息表",
-    "销售收入",
-    "增值税计算表",
-    "资产负债表",
-    "总成本表",
-    "资金筹措",
-    "折旧表",
-    "摊销表",
-    "财务计划",
-    "术语表",
-    "决策信息模版",
-    "LCOE计算表",
-    "WACC计算表",
-};
-
-constexpr std::string_view kComparisonSheets[] = {"情景对比", "敏感性分析"};
-// clang-format on
-
-bool is_chinese_code(std::string_view code) {
-  return code == "zh" || code == "zh-CN" || code == "zh-TW";
+template <bool Comparison>
+constexpr auto sheets_of() {
+  constexpr std::size_t count = std::ranges::count_if(schema::TABLE_NAMES, [](const schema::TableName& t) {
+    return (t.group == schema::TableGroup::Comparison) == Comparison;
+  });
+  std::array<std::string_view, count> out{};
+  std::size_t i = 0;
+  for (const auto& t : schema::TABLE_NAMES)
+    if ((t.group == schema::TableGroup::Comparison) == Comparison) out[i++] = t.zh;
+  return out;
 }
+constexpr auto kAllSheets = sheets_of<false>();
+constexpr auto kComparisonSheets = sheets_of<true>();
+// clang-format on
 
 }  // namespace
 
 const std::span<const LangVariant> LANGS{kLangs};
-const std::span<const SheetName> SHEET_EN{kSheetNames};
 const std::span<const std::string_view> ALL_SHEETS{kAllSheets};
 const std::span<const std::string_view> COMPARISON_SHEETS{kComparisonSheets};
 
@@ -86,9 +52,8 @@ bool is_sheet_table(std::string_view table) {
 }
 
 std::string_view table_sheet_name(std::string_view table, std::string_view /*lang*/) {
-  for (const auto& s : kSheetNames)
-    if (s.table == table) return s.sheet;
-  return table;
+  const schema::TableName* t = schema::find_table_name(table);
+  return t ? t->sheet_en : table;
 }
 
 std::vector<std::string> pair_codes(std::string_view lang, std::span<const std::string> langs) {
@@ -101,7 +66,7 @@ std::vector<std::string> pair_codes(std::string_view lang, std::span<const std::
 
 bool converts_money(std::string_view lang, std::span<const std::string> codes) {
   if (lang == "en" || lang == "zh-TW") return true;
-  return lang == "pair" && !codes.empty() && !is_chinese_code(codes.front());
+  return lang == "pair" && !codes.empty() && !schema::is_chinese(codes.front());
 }
 
 double money_factor(std::string_view lang, std::span<const std::string> codes) {

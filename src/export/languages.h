@@ -18,13 +18,6 @@ bool is_lang(std::string_view code);
 // The variant itself when it is one of LANGS, else "bi".
 std::string_view normalise_lang(std::string_view code);
 
-struct SheetName {
-  std::string_view table;
-  std::string_view sheet;
-};
-// Table name -> English sheet name, used by every variant.
-extern const std::span<const SheetName> SHEET_EN;
-
 // The 18 exportable tables in workbook order: parameters, key metrics, the
 // annual tables, then the structured ones.
 extern const std::span<const std::string_view> ALL_SHEETS;
@@ -34,8 +27,8 @@ extern const std::span<const std::string_view> COMPARISON_SHEETS;
 // A name of ALL_SHEETS or COMPARISON_SHEETS.
 bool is_sheet_table(std::string_view table);
 
-// The sheet name of a table: its SHEET_EN entry, else the table name. Every
-// variant uses the English names.
+// The sheet name of a table: its English sheet name (schema/table_names.h),
+// else the table name. Every variant uses the English names.
 std::string_view table_sheet_name(std::string_view table, std::string_view lang = "bi");
 
 // The language codes of the "pair" variant: `langs` without empty codes and

@@ -11,12 +11,14 @@
 #include "export/translate_tables.h"
 #include "export/utf8.h"
 #include "schema/dictionary.h"
+#include "schema/table_names.h"
 
 namespace trevna::xport {
 namespace {
 
+// The empty code is the default language: Chinese.
 bool is_chinese_code(std::string_view code) {
-  return code.empty() || code == "zh" || code == "zh-CN" || code == "zh-TW";
+  return code.empty() || schema::is_chinese(code);
 }
 
 // A pack code names a file in the pack folder and nothing else.

@@ -6,6 +6,7 @@
 
 #include "schema/dictionary.h"
 #include "schema/format.h"
+#include "schema/table_names.h"
 
 namespace trevna::schema {
 namespace {
@@ -204,25 +205,25 @@ constexpr ColumnSpec kTable12[] = {
 };
 
 constexpr TableSpec kTables[] = {
-    {"损益表", kTable1},
-    {"全部投资现金流", kTable2},
-    {"资本金现金流", kTable3},
-    {"还本付息表", kTable4},
-    {"销售收入", kTable5},
-    {"增值税计算表", kTable6},
-    {"资产负债表", kTable7},
-    {"总成本表", kTable8},
-    {"资金筹措", kTable9},
-    {"折旧表", kTable10},
-    {"摊销表", kTable11},
-    {"财务计划", kTable12},
+    {table_name(TableGroup::Annual, 0), kTable1},
+    {table_name(TableGroup::Annual, 1), kTable2},
+    {table_name(TableGroup::Annual, 2), kTable3},
+    {table_name(TableGroup::Annual, 3), kTable4},
+    {table_name(TableGroup::Annual, 4), kTable5},
+    {table_name(TableGroup::Annual, 5), kTable6},
+    {table_name(TableGroup::Annual, 6), kTable7},
+    {table_name(TableGroup::Annual, 7), kTable8},
+    {table_name(TableGroup::Annual, 8), kTable9},
+    {table_name(TableGroup::Annual, 9), kTable10},
+    {table_name(TableGroup::Annual, 10), kTable11},
+    {table_name(TableGroup::Annual, 11), kTable12},
 };
 
 constexpr SpecialTable kSpecialTables[] = {
-    {"术语表", "glossary"},
-    {"决策信息模版", "decision"},
-    {"LCOE计算表", "def"},
-    {"WACC计算表", "combo"},
+    {table_name(TableGroup::Structured, 0), "glossary"},
+    {table_name(TableGroup::Structured, 1), "decision"},
+    {table_name(TableGroup::Structured, 2), "def"},
+    {table_name(TableGroup::Structured, 3), "combo"},
 };
 
 // Columns in units other than 10,000 CNY.
@@ -296,7 +297,7 @@ const std::span<const SpecialTable> SPECIAL_TABLES{kSpecialTables};
 const std::span<const std::string_view> ALL_TABLE_NAMES{kAllTableNames};
 
 std::string_view table_name_en(std::string_view name) {
-  if (name == "术语表") return "Glossary";
+  if (const TableName* t = find_table_name(name); t && !t->page_en.empty()) return t->page_en;
   return en(name);
 }
 

@@ -1,0 +1,75 @@
+// Every table the page shows or the workbook writes, named once: the Chinese
+// name (the key the page, the payload and the export use), the English name of
+// its workbook sheet and the English name the page shows.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace trevna::schema {
+
+enum class TableGroup {
+  SheetOnly,   // a workbook sheet without a table on the page: parameters, key metrics
+  Annual,      // the twelve annual report tables
+  Structured,  // glossary, decision template, LCOE and cost-of-capital tables
+  Comparison,  // scenario comparison and sensitivities, written when the page has run them
+};
+
+struct TableName {
+  std::string_view zh;
+  std::string_view sheet_en;  // the workbook's sheet name, in every language variant
+  // The page's English name (the dictionary's form of `zh`, which the table
+  // list and the translated texts share); empty for workbook-only sheets. The
+  // two forms differ where each place has long used its own: "Income
+  // Statement" in the workbook, "P&L Statement" on the page.
+  std::string_view page_en;
+  TableGroup group;
+};
+
+// In workbook order.
+// clang-format off
+inline constexpr TableName TABLE_NAMES[] = {
+    {"参数", "Parameters", "", TableGroup::SheetOnly},
+    {"核心指标", "Key Metrics", "", TableGroup::SheetOnly},
+    {"损益表", "Income Statement", "P&L Statement", TableGroup::Annual},
+    {"全部投资现金流", "Project Cash Flow", "Project Cash Flow", TableGroup::Annual},
+    {"资本金现金流", "Equity Cash Flow", "Equity Cash Flow", TableGroup::Annual},
+    {"还本付息表", "Debt Service", "Debt Service", TableGroup::Annual},
+    {"销售收入", "Revenue", "Revenue", TableGroup::Annual},
+    {"增值税计算表", "VAT Calculation", "VAT Calculation", TableGroup::Annual},
+    {"资产负债表", "Balance Sheet", "Balance Sheet", TableGroup::Annual},
+    {"总成本表", "Total Costs", "Total Cost", TableGroup::Annual},
+    {"资金筹措", "Funding", "Funding", TableGroup::Annual},
+    {"折旧表", "Depreciation", "Depreciation", TableGroup::Annual},
+    {"摊销表", "Amortisation", "Amortization", TableGroup::Annual},
+    {"财务计划", "Financial Plan", "Financial Plan", TableGroup::Annual},
+    {"术语表", "Glossary", "Glossary", TableGroup::Structured},
+    {"决策信息模版", "Decision Template", "Decision Template", TableGroup::Structured},
+    {"LCOE计算表", "LCOE Calculation", "LCOE Calculation", TableGroup::Structured},
+    {"WACC计算表", "WACC Calculation", "WACC Calculation", TableGroup::Structured},
+    {"情景对比", "Scenarios", "", TableGroup::Comparison},
+    {"敏感性分析", "Sensitivity", "", TableGroup::Comparison},
+};
+// clang-format on
+
+// The Chinese name of the i-th table of a group (i from 0), for the tables
+// built from this list at compile time.
+consteval std::string_view table_name(TableGroup group, std::size_t i) {
+  for (const TableName& t : TABLE_NAMES)
+    if (t.group == group && i-- == 0) return t.zh;
+  throw "no such table";  // not a constant expression: a compile error
+}
+
+// The entry of a Chinese table name, or nullptr.
+constexpr const TableName* find_table_name(std::string_view zh) {
+  for (const TableName& t : TABLE_NAMES)
+    if (t.zh == zh) return &t;
+  return nullptr;
+}
+
+// Whether a language code is Chinese: "zh", "zh-CN" or "zh-TW".
+constexpr bool is_chinese(std::string_view code) {
+  return code == "zh" || code == "zh-CN" || code == "zh-TW";
+}
+
+}  // namespace trevna::schema
