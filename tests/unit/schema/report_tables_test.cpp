@@ -10,6 +10,7 @@
 #include "schema/dictionary.h"
 #include "schema/format.h"
 #include "schema/report_series.h"
+#include "schema/table_names.h"
 
 namespace trevna::schema {
 namespace {
@@ -75,6 +76,16 @@ TEST(ReportTables, AllTableNamesAppendTheStructuredTables) {
   EXPECT_EQ(list[3]["cols_en"][9], "");
   EXPECT_EQ(list[13],
             (Json{{"name", "决策信息模版"}, {"name_en", "Decision Template"}, {"type", "decision"}}));
+}
+
+// The page's English table names are the dictionary's, so a table's name reads
+// the same in its list entry and wherever its name appears in a translated text.
+TEST(ReportTables, PageNamesOfTablesAreTheDictionaryForms) {
+  for (const TableName& t : TABLE_NAMES) {
+    if (t.page_en.empty() || t.zh == "术语表") continue;  // the glossary has no dictionary entry
+    EXPECT_EQ(en(t.zh), t.page_en) << t.zh;
+  }
+  EXPECT_EQ(table_name_en("损益表"), "P&L Statement");
 }
 
 TEST(ReportTables, EveryColumnResolvesForEveryYear) {
