@@ -9,6 +9,7 @@
 #include "export/utf8.h"
 #include "schema/coerce.h"
 #include "schema/fields.h"
+#include "schema/table_names.h"
 
 namespace trevna::xport {
 namespace {
@@ -165,7 +166,7 @@ int tenor_table(SheetModel& s, int r, const Json& answer, const SheetContext& ct
 
 SheetModel scenario_sheet(const Json& rows, const SheetContext& ctx) {
   SheetModel s;
-  s.name = std::string(table_sheet_name("情景对比", ctx.lang));
+  s.name = std::string(table_sheet_name(schema::kScenariosTable, ctx.lang));
   put_heads(s, 0,
             {both("情景", "Scenario", ctx), both("全投资 IRR", "Project IRR", ctx),
              both("资本金 IRR", "Equity IRR", ctx), money_head("全投资 NPV", "Project NPV", ctx),
@@ -190,7 +191,7 @@ SheetModel scenario_sheet(const Json& rows, const SheetContext& ctx) {
 
 SheetModel sensitivity_sheet(const Json& drivers, const Json& tenors, const SheetContext& ctx) {
   SheetModel s;
-  s.name = std::string(table_sheet_name("敏感性分析", ctx.lang));
+  s.name = std::string(table_sheet_name(schema::kSensitivityTable, ctx.lang));
   int r = 0;
   if (!rows_of(drivers).empty()) r = driver_table(s, r, drivers, ctx) + 1;
   if (!rows_of(tenors).empty()) tenor_table(s, r, tenors, ctx);

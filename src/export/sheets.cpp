@@ -16,6 +16,7 @@
 #include "schema/dictionary.h"
 #include "schema/fields.h"
 #include "schema/format.h"
+#include "schema/table_names.h"
 
 namespace trevna::xport {
 namespace {
@@ -532,7 +533,7 @@ std::string unit_text(std::string_view unit, const SheetContext& ctx) {
 
 SheetModel parameter_sheet(const Json& params, const SheetContext& ctx) {
   SheetModel s;
-  s.name = std::string(table_sheet_name("参数", ctx.lang));
+  s.name = std::string(table_sheet_name(schema::kParamsTable, ctx.lang));
   header_row(s, 0, {ctx.tr("参数", true), ctx.tr("取值", true), ctx.tr("单位", true)});
   s.freeze = {1, 0};
 
@@ -582,7 +583,7 @@ SheetModel parameter_sheet(const Json& params, const SheetContext& ctx) {
 
 SheetModel metrics_sheet(const engine::ModelResult& m, const SheetContext& ctx) {
   SheetModel s;
-  s.name = std::string(table_sheet_name("核心指标", ctx.lang));
+  s.name = std::string(table_sheet_name(schema::kMetricsTable, ctx.lang));
   header_row(s, 0, {ctx.tr("指标", true), ctx.tr("数值", true)});
   const Style label_style = with_alignment({}, HAlign::None, VAlign::Center, true);
   // Labels that name 万元 say "k" where the figures are thousands of yuan:

@@ -12,6 +12,7 @@
 #include "schema/lcoe.h"
 #include "schema/report_series.h"
 #include "schema/report_tables.h"
+#include "schema/table_names.h"
 
 namespace trevna::xport {
 namespace {
@@ -58,8 +59,8 @@ std::vector<SheetModel> build_workbook_sheets(const ExportRun& run, const Export
   const auto is_wanted = [&](std::string_view name) { return wanted.contains(name); };
 
   std::vector<SheetModel> sheets;
-  if (is_wanted("参数")) sheets.push_back(parameter_sheet(run.params, ctx));
-  if (is_wanted("核心指标")) sheets.push_back(metrics_sheet(run.m, ctx));
+  if (is_wanted(schema::kParamsTable)) sheets.push_back(parameter_sheet(run.params, ctx));
+  if (is_wanted(schema::kMetricsTable)) sheets.push_back(metrics_sheet(run.m, ctx));
 
   const bool any_annual =
       std::ranges::any_of(schema::TABLE_SPECS, [&](const auto& t) { return is_wanted(t.name); });
@@ -73,29 +74,30 @@ std::vector<SheetModel> build_workbook_sheets(const ExportRun& run, const Export
     return std::string(table_sheet_name(table, ctx.lang));
   };
   const std::optional<std::string> money_unit = ctx.converts ? std::optional<std::string>("k") : std::nullopt;
-  if (is_wanted("术语表"))
-    sheets.push_back(structured_sheet(sheet_name("术语表"), schema::build_glossary(), ctx));
-  if (is_wanted("决策信息模版"))
-    sheets.push_back(structured_sheet(sheet_name("决策信息模版"),
+  if (is_wanted(schema::kGlossaryTable))
+    sheets.push_back(structured_sheet(sheet_name(schema::kGlossaryTable), schema::build_glossary(), ctx));
+  if (is_wanted(schema::kDecisionTable))
+    sheets.push_back(structured_sheet(sheet_name(schema::kDecisionTable),
                                       schema::build_decision(run.m, ctx.factor, money_unit), ctx));
-  if (is_wanted("LCOE计算表"))
-    sheets.push_back(structured_sheet(
-        sheet_name("LCOE计算表"), schema::build_lcoe(run.m, ctx.factor, money_unit.value_or("万元")), ctx));
-  if (is_wanted("WACC计算表")) {
+  if (is_wanted(schema::kLcoeTable))
+    sheets.push_back(structured_sheet(sheet_name(schema::kLcoeTable),
+                                      schema::build_lcoe(run.m, ctx.factor, money_unit.value_or("万元")),
+                                      ctx));
+  if (is_wanted(schema::kWaccTable)) {
     if (!run.wacc_pack.is_object()) throw InputError("ValueError", "缺少 WACC计算表 的数据");
-    sheets.push_back(structured_sheet(sheet_name("WACC计算表"), run.wacc_pack, ctx));
+    sheets.push_back(structured_sheet(sheet_name(schema::kWaccTable), run.wacc_pack, ctx));
   }
 
   // The comparisons: always when asked for by name, otherwise when run.
   const bool all = options.tables.empty();
   const Json& scenarios = comparison(run, "scenarios");
-  if (is_wanted("情景对比") && (!scenarios.is_null() || !all)) {
+  if (is_wanted(schema::kScenariosTable) && (!scenarios.is_null() || !all)) {
     if (scenarios.is_null()) throw InputError("ValueError", "尚未运行情景对比");
     sheets.push_back(scenario_sheet(scenarios, ctx));
   }
   const Json& drivers = comparison(run, "sensitivity");
   const Json& tenors = comparison(run, "term");
-  if (is_wanted("敏感性分析") && (!drivers.is_null() || !tenors.is_null() || !all)) {
+  if (is_wanted(schema::kSensitivityTable) && (!drivers.is_null() || !tenors.is_null() || !all)) {
     if (drivers.is_null() && tenors.is_null()) throw InputError("ValueError", "尚未运行敏感性分析");
     sheets.push_back(sensitivity_sheet(drivers, tenors, ctx));
   }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "schema/table_names.h"
+
 namespace trevna::schema {
 namespace {
 
@@ -54,7 +56,7 @@ Json build_glossary() {
     rows.push_back(
         Json::array({std::string(g.term), std::string(g.full_name), std::string(g.zh), std::string(g.note)}));
   return {{"type", "glossary"},
-          {"title", "术语表"},
+          {"title", std::string(kGlossaryTable)},
           {"title_en", "Glossary"},
           {"cols", Json::array({"缩写 / 术语", "英文全称", "中文", "说明"})},
           {"cols_en", Json::array({"Term", "Full name", "Chinese", "Note"})},

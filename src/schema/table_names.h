@@ -26,11 +26,21 @@ struct TableName {
   TableGroup group;
 };
 
+// The tables that code addresses by name.
+inline constexpr std::string_view kParamsTable = "参数";
+inline constexpr std::string_view kMetricsTable = "核心指标";
+inline constexpr std::string_view kGlossaryTable = "术语表";
+inline constexpr std::string_view kDecisionTable = "决策信息模版";
+inline constexpr std::string_view kLcoeTable = "LCOE计算表";
+inline constexpr std::string_view kWaccTable = "WACC计算表";
+inline constexpr std::string_view kScenariosTable = "情景对比";
+inline constexpr std::string_view kSensitivityTable = "敏感性分析";
+
 // In workbook order.
 // clang-format off
 inline constexpr TableName TABLE_NAMES[] = {
-    {"参数", "Parameters", "", TableGroup::SheetOnly},
-    {"核心指标", "Key Metrics", "", TableGroup::SheetOnly},
+    {kParamsTable, "Parameters", "", TableGroup::SheetOnly},
+    {kMetricsTable, "Key Metrics", "", TableGroup::SheetOnly},
     {"损益表", "Income Statement", "P&L Statement", TableGroup::Annual},
     {"全部投资现金流", "Project Cash Flow", "Project Cash Flow", TableGroup::Annual},
     {"资本金现金流", "Equity Cash Flow", "Equity Cash Flow", TableGroup::Annual},
@@ -43,12 +53,12 @@ inline constexpr TableName TABLE_NAMES[] = {
     {"折旧表", "Depreciation", "Depreciation", TableGroup::Annual},
     {"摊销表", "Amortisation", "Amortization", TableGroup::Annual},
     {"财务计划", "Financial Plan", "Financial Plan", TableGroup::Annual},
-    {"术语表", "Glossary", "Glossary", TableGroup::Structured},
-    {"决策信息模版", "Decision Template", "Decision Template", TableGroup::Structured},
-    {"LCOE计算表", "LCOE Calculation", "LCOE Calculation", TableGroup::Structured},
-    {"WACC计算表", "WACC Calculation", "WACC Calculation", TableGroup::Structured},
-    {"情景对比", "Scenarios", "", TableGroup::Comparison},
-    {"敏感性分析", "Sensitivity", "", TableGroup::Comparison},
+    {kGlossaryTable, "Glossary", "Glossary", TableGroup::Structured},
+    {kDecisionTable, "Decision Template", "Decision Template", TableGroup::Structured},
+    {kLcoeTable, "LCOE Calculation", "LCOE Calculation", TableGroup::Structured},
+    {kWaccTable, "WACC Calculation", "WACC Calculation", TableGroup::Structured},
+    {kScenariosTable, "Scenarios", "", TableGroup::Comparison},
+    {kSensitivityTable, "Sensitivity", "", TableGroup::Comparison},
 };
 // clang-format on
 

@@ -7,6 +7,7 @@
 #include "schema/dictionary.h"
 #include "schema/format.h"
 #include "schema/structured.h"
+#include "schema/table_names.h"
 #include "wacc/live_data.h"
 #include "wacc/reference_data.h"
 #include "wacc/spreads.h"
@@ -282,7 +283,7 @@ Json build_wacc_pack(const engine::ModelResult& m, const Json& live) {
   steps["title_en"] = "WACC Calculation Steps";
   return {
       {"type", "combo"},
-      {"title", "WACC计算表"},
+      {"title", std::string(kWaccTable)},
       {"title_en", "WACC Calculation"},
       {"sections", Json::array({std::move(steps), build_wacc_compare(m, live), build_wacc_sens(m, live)})}};
 }
