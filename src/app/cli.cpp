@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <limits>
 #include <iostream>
@@ -374,6 +375,30 @@ std::vector<std::string> split_list(std::string_view text) {
   return items;
 }
 
+// Reads a command's options: `switch_flag` stands alone and sets `switch_on`;
+// every other flag takes the argument after it, handed to `take(flag, value)`,
+// which answers false for a flag it does not know. A missing value or an
+// unknown flag is reported on stderr and answers false.
+bool read_options(std::span<char* const> args, std::string_view switch_flag, bool& switch_on,
+                  const std::function<bool(std::string_view flag, const std::string& value)>& take) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view flag = args[i];
+    if (flag == switch_flag) {
+      switch_on = true;
+      continue;
+    }
+    if (i + 1 >= args.size()) {
+      std::cerr << "选项 " << flag << " 缺少取值\n";
+      return false;
+    }
+    if (!take(flag, args[++i])) {
+      std::cerr << "未知选项：" << flag << '\n';
+      return false;
+    }
+  }
+  return true;
+}
+
 // The form values of a project file, a profile or a plain map of form texts.
 Json form_values(const std::string& source) {
   Json data;
@@ -398,17 +423,7 @@ int run_export(const char* argv0, std::span<char* const> args) {
   std::string values, out, lang = "bi";
   Json tables = nullptr, langs = nullptr;
   bool comparisons = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view flag = args[i];
-    if (flag == "--comparisons") {
-      comparisons = true;
-      continue;
-    }
-    if (i + 1 >= args.size()) {
-      std::cerr << "选项 " << flag << " 缺少取值\n";
-      return 2;
-    }
-    const std::string value = args[++i];
+  const bool read = read_options(args, "--comparisons", comparisons, [&](std::string_view flag, const std::string& value) {
     if (flag == "--values") {
       values = value;
     } else if (flag == "--out") {
@@ -420,10 +435,11 @@ int run_export(const char* argv0, std::span<char* const> args) {
     } else if (flag == "--langs") {
       langs = split_list(value);
     } else {
-      std::cerr << "未知选项：" << flag << '\n';
-      return 2;
+      return false;
     }
-  }
+    return true;
+  });
+  if (!read) return 2;
   if (values.empty() || out.empty()) {
     std::cerr << "用法：trevna export --values FILE|- [--lang CODE] [--tables NAME,...] [--langs CODE,...] "
                  "[--comparisons] --out PATH\n";
@@ -455,17 +471,7 @@ int run_solve(const char* argv0, std::span<char* const> args) {
       "用法：trevna solve [--values FILE|-] --target METRIC=VALUE --vary KEY [--payload]\n";
   std::string values, target, driver;
   bool with_payload = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view flag = args[i];
-    if (flag == "--payload") {
-      with_payload = true;
-      continue;
-    }
-    if (i + 1 >= args.size()) {
-      std::cerr << "选项 " << flag << " 缺少取值\n";
-      return 2;
-    }
-    const std::string value = args[++i];
+  const bool read = read_options(args, "--payload", with_payload, [&](std::string_view flag, const std::string& value) {
     if (flag == "--values") {
       values = value;
     } else if (flag == "--target") {
@@ -473,10 +479,11 @@ int run_solve(const char* argv0, std::span<char* const> args) {
     } else if (flag == "--vary") {
       driver = value;
     } else {
-      std::cerr << "未知选项：" << flag << '\n';
-      return 2;
+      return false;
     }
-  }
+    return true;
+  });
+  if (!read) return 2;
   const std::size_t equals = target.find('=');
   if (equals == std::string::npos || driver.empty()) {
     std::cerr << usage;
