@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <functional>
 #include <filesystem>
-#include <limits>
+#include <functional>
 #include <iostream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -19,10 +19,10 @@
 #include "app/selftest.h"
 #include "engine/errors.h"
 #include "engine/json_limits.h"
+#include "engine/json_text.h"
 #include "engine/model.h"
 #include "schema/fields.h"
 #include "schema/limits.h"
-#include "engine/json_text.h"
 
 namespace trevna::app {
 namespace {
@@ -53,10 +53,12 @@ constexpr Command kCommands[] = {
      "also runs the scenario comparison and the sensitivities and writes their sheets",
      run_export},
     {"solve", "trevna solve [--values FILE|-] --target METRIC=VALUE --vary KEY [--payload]",
-     "目标求解：求使指标达到目标值的表单参数取值 / goal seek: the value of one form field that brings a metric "
+     "目标求解：求使指标达到目标值的表单参数取值 / goal seek: the value of one form field that brings a "
+     "metric "
      "to its target",
      run_solve},
-    {"risk", "trevna risk [--values FILE|-] [--runs N] [--seed S] [--hurdle PCT] [--covenant X] [--options JSON]",
+    {"risk",
+     "trevna risk [--values FILE|-] [--runs N] [--seed S] [--hurdle PCT] [--covenant X] [--options JSON]",
      "蒙特卡洛风险分析：各指标的均值、标准差与 P10/P50/P90/P99 / Monte Carlo risk analysis: mean, standard "
      "deviation and P10/P50/P90/P99 of each metric",
      run_risk_command},
@@ -90,7 +92,8 @@ constexpr ShellDoor kShellDoors[] = {
 constexpr std::string_view kExitCodes =
     "退出码 / exit codes:\n"
     "  0  成功 / success\n"
-    "  1  自检未通过；没有显示器或冒烟运行失败；batch 中有行出错；solve 无解 / self-check failed; no display or "
+    "  1  自检未通过；没有显示器或冒烟运行失败；batch 中有行出错；solve 无解 / self-check failed; no display "
+    "or "
     "failed smoke run; batch: one or more lines gave an error line; solve: no value meets the target\n"
     "  2  参数或输入有误，操作失败，或找不到窗口程序 / bad arguments or input, a failed operation, or the "
     "window "
@@ -340,8 +343,8 @@ int run_call(const char* argv0, std::span<char* const> args) {
       arguments.push_back(parse_json(texts[i]));
     } catch (const InputError& e) {
       const std::string_view arg = texts[i];
-      std::cerr << "第 " << i + 1 << " 个参数不是有效的 JSON：" << (arg.size() <= 80 ? arg : std::string_view(e.what()))
-                << '\n';
+      std::cerr << "第 " << i + 1 << " 个参数不是有效的 JSON："
+                << (arg.size() <= 80 ? arg : std::string_view(e.what())) << '\n';
       return 2;
     }
   }
@@ -423,22 +426,23 @@ int run_export(const char* argv0, std::span<char* const> args) {
   std::string values, out, lang = "bi";
   Json tables = nullptr, langs = nullptr;
   bool comparisons = false;
-  const bool read = read_options(args, "--comparisons", comparisons, [&](std::string_view flag, const std::string& value) {
-    if (flag == "--values") {
-      values = value;
-    } else if (flag == "--out") {
-      out = value;
-    } else if (flag == "--lang") {
-      lang = value;
-    } else if (flag == "--tables") {
-      tables = split_list(value);
-    } else if (flag == "--langs") {
-      langs = split_list(value);
-    } else {
-      return false;
-    }
-    return true;
-  });
+  const bool read =
+      read_options(args, "--comparisons", comparisons, [&](std::string_view flag, const std::string& value) {
+        if (flag == "--values") {
+          values = value;
+        } else if (flag == "--out") {
+          out = value;
+        } else if (flag == "--lang") {
+          lang = value;
+        } else if (flag == "--tables") {
+          tables = split_list(value);
+        } else if (flag == "--langs") {
+          langs = split_list(value);
+        } else {
+          return false;
+        }
+        return true;
+      });
   if (!read) return 2;
   if (values.empty() || out.empty()) {
     std::cerr << "用法：trevna export --values FILE|- [--lang CODE] [--tables NAME,...] [--langs CODE,...] "
@@ -471,18 +475,19 @@ int run_solve(const char* argv0, std::span<char* const> args) {
       "用法：trevna solve [--values FILE|-] --target METRIC=VALUE --vary KEY [--payload]\n";
   std::string values, target, driver;
   bool with_payload = false;
-  const bool read = read_options(args, "--payload", with_payload, [&](std::string_view flag, const std::string& value) {
-    if (flag == "--values") {
-      values = value;
-    } else if (flag == "--target") {
-      target = value;
-    } else if (flag == "--vary") {
-      driver = value;
-    } else {
-      return false;
-    }
-    return true;
-  });
+  const bool read =
+      read_options(args, "--payload", with_payload, [&](std::string_view flag, const std::string& value) {
+        if (flag == "--values") {
+          values = value;
+        } else if (flag == "--target") {
+          target = value;
+        } else if (flag == "--vary") {
+          driver = value;
+        } else {
+          return false;
+        }
+        return true;
+      });
   if (!read) return 2;
   const std::size_t equals = target.find('=');
   if (equals == std::string::npos || driver.empty()) {

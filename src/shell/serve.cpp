@@ -6,22 +6,22 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
-#include <functional>
-#include <mutex>
 #include <csignal>
+#include <deque>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
 #include "engine/errors.h"
 #include "engine/json_limits.h"
+#include "engine/json_text.h"
 #include "shell/access.h"
 #include "shell/browser.h"
 #include "shell/serve_dialogs.h"
 #include "shell/web_files.h"
-#include "engine/json_text.h"
 
 namespace trevna::shell {
 
@@ -145,7 +145,8 @@ struct LoopbackServer::Impl {
       try {
         args = parse_json(request.body);
       } catch (const JsonLimitError& e) {
-        return answer_error(response, 400, "请求格式错误：请求体不是合法的 JSON（" + std::string(e.what()) + "）");
+        return answer_error(response, 400,
+                            "请求格式错误：请求体不是合法的 JSON（" + std::string(e.what()) + "）");
       } catch (const InputError&) {
         return answer_error(response, 400, "请求格式错误：请求体不是合法的 JSON");
       }

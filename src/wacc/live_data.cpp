@@ -191,7 +191,8 @@ Json fetch_live(RefreshProgress* progress, std::string* why) {
   else if (!sectors.problem.empty())
     failed(sectors.problem);
 
-  if (p.cancelled.load()) problems = {"已取消"};
+  if (p.cancelled.load())
+    problems = {"已取消"};
   else if (limit.over())
     problems.insert(problems.begin(), "超过 " + seconds_text(p.deadline) + " 秒的时限");
   if (!problems.empty()) {
