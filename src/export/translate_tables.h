@@ -5,12 +5,12 @@
 #include <span>
 #include <string_view>
 
+#include "schema/dictionary.h"
+
 namespace trevna::xport {
 
-struct TextPair {
-  std::string_view zh;
-  std::string_view en;
-};
+// A Chinese text and its English form, as in the main dictionary.
+using TextPair = schema::DictEntry;
 
 // Whole-text English forms consulted after the main dictionary: eleven entries
 // of its own, then three run tables of texts that the exported tables hold
