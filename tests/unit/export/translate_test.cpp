@@ -117,7 +117,7 @@ TEST(ExportTranslator, EnglishCleanUpFollowsItsSteps) {
 }
 
 TEST(ExportTranslator, PhrasesAreTriedLongestFirstKeepingListOrderOnTies) {
-  auto sorted = _EN_SORTED();
+  auto sorted = en_sorted();
   ASSERT_EQ(sorted.size(), EN_PHRASES.size());
   ASSERT_EQ(EN_PHRASES.size(), 73u);
   const auto chars = [](std::string_view s) {
