@@ -9,6 +9,7 @@
 
 #include "schema/json_writer.h"
 #include "unit/app/app_testing.h"
+#include "engine/json_text.h"
 
 namespace trevna::app::testing {
 namespace {
@@ -112,7 +113,7 @@ TEST(Golden, ComputeAndComparisons) {
     // The bridge's answer text, written directly, is exactly the dump of what it says.
     const std::string text = api.call_text("compute", Json::array({request}));
     const Json payload = Json::parse(text);
-    EXPECT_EQ(schema::json_text(payload), text) << c.name;
+    EXPECT_EQ(dump_json(payload), text) << c.name;
     expect_golden(std::string("payload_") + c.name + ".json", dump(without_elapsed(payload)));
   }
   const Json request = default_request(api);

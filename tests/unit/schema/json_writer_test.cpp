@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/json_text.h"
+
 namespace trevna::schema {
 namespace {
 
@@ -25,7 +27,7 @@ TEST(JsonWriter, WritesWhatTheDumpWrites) {
   for (const Json& v : cases) {
     JsonWriter w;
     w.value(v);
-    EXPECT_EQ(w.str(), json_text(v)) << json_text(v);
+    EXPECT_EQ(w.str(), dump_json(v)) << dump_json(v);
   }
 }
 
