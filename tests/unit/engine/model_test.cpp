@@ -490,5 +490,85 @@ TEST(Record, EveryKeyResolvesAndNonFiniteNumbersAreMarked) {
   EXPECT_EQ(j["metrics"].size(), 24u);
 }
 
+// Line loss takes its share of every hour bucket, the guaranteed hours included.
+TEST(Generation, LineLossReducesEveryHourBucket) {
+  const ModelResult m =
+      compute(Json{{"line_loss", 0.05}, {"market_trade_hours", 100.0}, {"overgen_hours", 50.0}});
+  for (int i = m.t; i < m.n; ++i) {
+    const auto u = static_cast<size_t>(i);
+    EXPECT_NEAR(m.h_plant[u] + m.h_storage[u], m.hours[u] * 0.95, 1e-9) << i;
+  }
+}
+
+// Sales tax starts the year after the exempt years end.
+TEST(Generation, SalesTaxStartsAfterTheExemptYears) {
+  const ModelResult m = compute(Json{{"tariff_incl_tax", 1}, {"sales_tax_exempt_years", 2}});
+  const auto first = static_cast<size_t>(m.t);
+  EXPECT_EQ(m.sales_tax[first], 0.0);
+  EXPECT_EQ(m.sales_tax[first + 1], 0.0);
+  EXPECT_DOUBLE_EQ(m.sales_tax[first + 2], m.revenue[first + 2] * m.p.sales_tax_rate);
+}
+
+// The 3+3 holiday: no income tax in operating years 1-3, half the rate in 4-6,
+// the full rate after; the unlevered tax never falls below zero, even in a
+// year of loss.
+TEST(Profit, HolidayRatesAndUnleveredTaxOnLosses) {
+  for (const Json& overrides :
+       {Json{{"tax_holiday_mode", 1}, {"tax_rate", 0.25}},
+        Json{{"tax_holiday_mode", 1}, {"tax_rate", 0.25}, {"om_cost_mode", 1}, {"om_cost_pct", 0.2}}}) {
+    const ModelResult m = compute(overrides);
+    bool saw_loss = false;
+    for (int i = m.t; i < m.n; ++i) {
+      const auto u = static_cast<size_t>(i);
+      const int k = m.k[u];
+      const double rate = k <= 3 ? 0.0 : k <= 6 ? 0.125 : 0.25;
+      EXPECT_DOUBLE_EQ(m.tax_unlev[u], std::max(m.ebit[u], 0.0) * rate) << overrides.dump() << " k=" << k;
+      saw_loss = saw_loss || m.ebit[u] < 0.0;
+    }
+    if (overrides.contains("om_cost_mode")) {
+      EXPECT_TRUE(saw_loss);
+    }
+  }
+}
+
+// Surcharges on VAT payable are a cost of the year: they lower EBITDA.
+TEST(Profit, VatSurchargesLowerEbitda) {
+  const ModelResult m = compute(Json{
+      {"tariff_incl_tax", 1}, {"vat_exempt_years", 0}, {"city_constr_tax", 0.07}, {"edu_surcharge", 0.05}});
+  double surtax = 0.0;
+  for (int i = 0; i < m.n; ++i) {
+    const auto u = static_cast<size_t>(i);
+    surtax += m.surtax[u];
+    EXPECT_NEAR(m.ebitda[u], m.revenue[u] - m.opex_ex_vat[u] - m.sales_tax[u] - m.local_levy[u] - m.surtax[u],
+                1e-9);
+  }
+  EXPECT_GT(surtax, 0.0);
+}
+
+// A cell replacement due in the last operating year is still made.
+TEST(Profit, ReplacementInTheLastOperatingYearCounts) {
+  // 350 days x 4 h = 1,400 h a year; 35,000 usable hours last exactly 25 years.
+  const ModelResult m = compute(Json{{"storage_usable_hours", 35000.0}});
+  ASSERT_EQ(m.a, 25);
+  EXPECT_EQ(m.repl_cf[static_cast<size_t>(m.t + 24)], -m.p.stor_replace_unit);
+  EXPECT_GT(m.p.stor_replace_unit, 0.0);
+}
+
+// The debt-service reserve only moves equity cash in time: what it holds back
+// it releases, so the total equity cash flow is the same with and without it.
+TEST(Financing, ReserveReleasesWhatItHeldBack) {
+  const ModelResult with = compute(Json{{"dsra_months", 6.0}});
+  const ModelResult without = compute(Json{{"dsra_months", 0.0}});
+  double total_with = 0.0, total_without = 0.0, funded = 0.0;
+  for (size_t u = 0; u < with.cf_equity.size(); ++u) {
+    total_with += with.cf_equity[u];
+    total_without += without.cf_equity[u];
+    funded += with.dsra_fund[u];
+  }
+  EXPECT_GT(funded, 0.0);
+  EXPECT_NEAR(total_with, total_without, 1e-6);
+  EXPECT_LT(with.metrics.equity_irr, without.metrics.equity_irr);
+}
+
 }  // namespace
 }  // namespace trevna::engine
