@@ -570,5 +570,26 @@ TEST(Financing, ReserveReleasesWhatItHeldBack) {
   EXPECT_LT(with.metrics.equity_irr, without.metrics.equity_irr);
 }
 
+// Headline figures against their definitions: the pre-tax IRR adds the
+// unlevered tax back, the ICR is EBIT over senior interest, total tax counts
+// withholding too.
+TEST(Metrics, PretaxIrrIcrAndTotalTax) {
+  const ModelResult m = compute(Json{{"withholding_rate", 0.1}});
+  EXPECT_GT(m.metrics.project_irr_pretax, m.metrics.project_irr);
+  double min_icr = kInf, tax = 0.0, withholding = 0.0;
+  for (int i = m.t; i < m.t + std::min(m.p.debt_tenor, m.a); ++i) {
+    const auto u = static_cast<size_t>(i);
+    const double interest = m.debt_service[u] - m.principal[u];
+    if (interest > 0.0) min_icr = std::min(min_icr, m.ebit[u] / interest);
+  }
+  for (int i = 0; i < m.n; ++i) {
+    tax += m.tax[static_cast<size_t>(i)];
+    withholding += m.withholding[static_cast<size_t>(i)];
+  }
+  EXPECT_DOUBLE_EQ(m.metrics.min_icr, min_icr);
+  EXPECT_GT(withholding, 0.0);
+  EXPECT_NEAR(m.metrics.total_tax, tax + withholding, 1e-6);
+}
+
 }  // namespace
 }  // namespace trevna::engine
