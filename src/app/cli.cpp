@@ -45,10 +45,12 @@ constexpr Command kCommands[] = {
      run_call},
     {"export",
      "trevna export --values FILE|- [--lang CODE] [--tables NAME,...] [--langs CODE,...] [--comparisons] "
-     "--out PATH",
-     "计算项目文件、方案或表单取值并写出工作簿（无对话框）；--comparisons 另运行情景对比与敏感性分析并写入 / "
+     "[--risk] --out PATH",
+     "计算项目文件、方案或表单取值并写出工作簿（无对话框）；--comparisons 另运行情景对比与敏感性分析并写入，"
+     "--risk 另以默认设置运行风险分析并写入 / "
      "computes the form values of a project file, profile or JSON map and writes the workbook; --comparisons "
-     "also runs the scenario comparison and the sensitivities and writes their sheets",
+     "also runs the scenario comparison and the sensitivities and writes their sheets, --risk a risk analysis "
+     "with the default settings",
      run_export},
     {"solve", "trevna solve [--values FILE|-] --target METRIC=VALUE --vary KEY [--payload]",
      "目标求解：求使指标达到目标值的表单参数取值 / goal seek: the value of one form field that brings a metric "
@@ -401,11 +403,11 @@ Json form_values(const std::string& source) {
 int run_export(const char* argv0, std::span<char* const> args) {
   std::string values, out, lang = "bi";
   Json tables = nullptr, langs = nullptr;
-  bool comparisons = false;
+  bool comparisons = false, risk = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view flag = args[i];
-    if (flag == "--comparisons") {
-      comparisons = true;
+    if (flag == "--comparisons" || flag == "--risk") {
+      (flag == "--risk" ? risk : comparisons) = true;
       continue;
     }
     if (i + 1 >= args.size()) {
@@ -430,7 +432,7 @@ int run_export(const char* argv0, std::span<char* const> args) {
   }
   if (values.empty() || out.empty()) {
     std::cerr << "用法：trevna export --values FILE|- [--lang CODE] [--tables NAME,...] [--langs CODE,...] "
-                 "[--comparisons] --out PATH\n";
+                 "[--comparisons] [--risk] --out PATH\n";
     return 2;
   }
   return exit_status_of([&] {
@@ -441,12 +443,14 @@ int run_export(const char* argv0, std::span<char* const> args) {
       std::cerr << computed.value("error", "") << '\n';
       return 2;
     }
-    if (comparisons)
-      for (const Json& answer : {api.scenarios(form), api.sensitivity(form), api.term_sensitivity(form)})
-        if (answer.value("ok", false) != true) {
-          std::cerr << answer.value("error", "") << '\n';
-          return 2;
-        }
+    std::vector<Json> answers;
+    if (comparisons) answers = {api.scenarios(form), api.sensitivity(form), api.term_sensitivity(form)};
+    if (risk) answers.push_back(api.risk(form));
+    for (const Json& answer : answers)
+      if (answer.value("ok", false) != true) {
+        std::cerr << answer.value("error", "") << '\n';
+        return 2;
+      }
     return print_answer(api.export_to(path_of(out), lang, tables, langs));
   });
 }

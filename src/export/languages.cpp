@@ -35,6 +35,8 @@ constexpr SheetName kSheetNames[] = {
     {"WACC计算表", "WACC Calculation"},
     {"情景对比", "Scenarios"},
     {"敏感性分析", "Sensitivity"},
+    {"风险分析", "Risk"},
+    {"方案对比", "Cases"},
 };
 
 constexpr std::string_view kAllSheets[] = {
@@ -58,7 +60,7 @@ constexpr std::string_view kAllSheets[] = {
     "WACC计算表",
 };
 
-constexpr std::string_view kComparisonSheets[] = {"情景对比", "敏感性分析"};
+constexpr std::string_view kComparisonSheets[] = {"情景对比", "敏感性分析", "风险分析", "方案对比"};
 // clang-format on
 
 bool is_chinese_code(std::string_view code) {
