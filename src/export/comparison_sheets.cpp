@@ -243,7 +243,11 @@ CellValue form_text_cell(const std::string& text, const SheetContext& ctx) {
     const double v = std::strtod(plain.c_str(), &end);
     if (end == plain.c_str() + plain.size() && std::isfinite(v)) return v;
   }
-  return ctx.tr(text, false);
+  return ctx.tr(text, true);
+}
+
+std::string first_line(const std::string& text) {
+  return text.substr(0, text.find('\n'));
 }
 
 }  // namespace
@@ -357,9 +361,11 @@ SheetModel cases_sheet(const Json& answer, const SheetContext& ctx) {
   for (int i = 0; i < n; ++i) {
     heads_after.push_back(names[static_cast<std::size_t>(i)]);
     if (i > 0)
-      heads_after.push_back(both("差异", "Difference", ctx) + "\n" + names[static_cast<std::size_t>(i)] +
-                            " − " + names[0]);
+      heads_after.push_back(both("差异", "Difference", ctx) + "\n" +
+                            first_line(names[static_cast<std::size_t>(i)]) + " − " + first_line(names[0]));
   }
+  // The column of case i: the first after the labels, the others each before its difference.
+  const auto case_col = [](int i) { return i == 0 ? 1 : 2 * i; };
   const auto figure_heads = [&](std::string first) {
     std::vector<std::string> heads{std::move(first)};
     heads.insert(heads.end(), heads_after.begin(), heads_after.end());
@@ -370,7 +376,7 @@ SheetModel cases_sheet(const Json& answer, const SheetContext& ctx) {
     for (int i = 0; i < n && !values.empty(); ++i) {
       const double v =
           static_cast<std::size_t>(i) < values.size() ? values[static_cast<std::size_t>(i)] : std::nan("");
-      const int col = i == 0 ? 1 : 2 * i;
+      const int col = case_col(i);
       put_figure(s, row, col, v, format, decimals);
       if (i > 0) put_figure(s, row, col + 1, v - values.front(), format, decimals);
     }
@@ -394,8 +400,11 @@ SheetModel cases_sheet(const Json& answer, const SheetContext& ctx) {
   ++r;
 
   put_section(s, r++, both("不同的输入", "Inputs that differ", ctx), last);
-  std::vector<std::string> input_heads{both("参数", "Parameter", ctx)};
-  input_heads.insert(input_heads.end(), names.begin(), names.end());
+  // In the columns of the cases above, the difference columns left empty.
+  std::vector<std::string> input_heads(static_cast<std::size_t>(last) + 1);
+  input_heads[0] = both("参数", "Parameter", ctx);
+  for (int i = 0; i < n; ++i)
+    input_heads[static_cast<std::size_t>(case_col(i))] = names[static_cast<std::size_t>(i)];
   put_heads(s, r++, input_heads);
   const Json& inputs = answer.is_object() && answer.contains("inputs") ? answer["inputs"] : Json();
   for (const Json& in : inputs.is_array() ? inputs : Json::array()) {
@@ -406,8 +415,9 @@ SheetModel cases_sheet(const Json& answer, const SheetContext& ctx) {
     if (!unit.empty()) label += " (" + unit_text(unit, ctx) + ")";
     s.put(r, 0, std::move(label), label_style());
     const Json& values = in.contains("values") ? in["values"] : Json();
-    int col = 1;
+    int i = 0;
     for (const Json& v : values.is_array() ? values : Json::array()) {
+      const int col = case_col(i++);
       CellValue cell = form_text_cell(v.is_string() ? v.get<std::string>() : std::string(), ctx);
       const double* number = std::get_if<double>(&cell);
       if (number && unit.starts_with("万元"))
@@ -416,7 +426,6 @@ SheetModel cases_sheet(const Json& answer, const SheetContext& ctx) {
         s.put(r, col, *number, number_style(NumberFormat::Fixed, *number == std::trunc(*number) ? 0 : 4));
       else
         s.put(r, col, std::move(cell), label_style());
-      ++col;
     }
     ++r;
   }
