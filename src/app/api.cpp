@@ -101,6 +101,7 @@ constexpr Operation kOperations[] = {
     {"project_download", "project_download(values)", 1, [](Api& api, const Args& a) { return api.project_download(a.any(0, "values")); }},
     {"i18n", "i18n(lang='zh')", 1, [](Api& api, const Args& a) { return api.i18n(a.text_or(0, "lang", "zh")); }},
     {"export", "export(lang='bi', tables=null, langs=null)", 3, [](Api& api, const Args& a) { return api.export_workbook(a.text_or(0, "lang", "bi"), a.any_or(1), a.any_or(2)); }},
+    {"export_sheets", "export_sheets()", 0, [](Api& api, const Args&) { return api.export_sheets(); }},
     {"compare_cases", "compare_cases(cases)", 1, [](Api& api, const Args& a) { return api.compare_cases(a.any(0, "cases")); }},
     {"risk_defaults", "risk_defaults(raw)", 1, [](Api& api, const Args& a) { return api.risk_defaults(a.any(0, "raw")); }},
     {"risk", "risk(raw, options=null)", 2, [](Api& api, const Args& a) { return api.risk(a.any(0, "raw"), a.any_or(1)); }},

@@ -110,7 +110,10 @@ class Api {
   const std::string& app_name() const { return app_name_; }
   std::shared_ptr<const LastRun> last() const { return last_.load(); }
   // The answer of the last finished risk run, or null.
-  std::shared_ptr<const Json> last_risk() const { return last_risk_.load(); }
+  std::shared_ptr<const Json> last_risk() const {
+    const std::shared_ptr<const KeptComparison> kept = last_risk_.load();
+    return kept ? std::shared_ptr<const Json>(kept, &kept->figures) : nullptr;
+  }
   // Replaces the live market data record (the self-check sets it up front).
   void set_live(Json record);
 
@@ -174,6 +177,10 @@ class Api {
   // the save dialog (or the default path when the dialog gives none).
   Json export_workbook(std::string_view lang = "bi", const Json& tables = nullptr,
                        const Json& langs = nullptr);
+  // What the export dialog lists beyond the fixed tables: each comparison
+  // sheet with whether its result exists for the last computed case
+  // ({ok, sheets: [{name, name_en, ready}]}).
+  Json export_sheets();
   Json quit();
   // Goal seek: the value of `driver` (a real input of the form) that brings
   // the metric `target` to `value` (engine units: fractions, 万元, ratios,
@@ -212,7 +219,8 @@ class Api {
   // request began (for the elapsed time), `warnings` the form's legal but
   // unusual values (the result's own doubts are added).
   // The kept comparisons that ran on `params`, for the workbook:
-  // {"scenarios", "sensitivity", "term"}, each null when none matches.
+  // {"scenarios", "sensitivity", "term", "risk", "cases"}, each null when none
+  // matches (a case comparison made only of saved profiles matches any case).
   Json _comparisons_for(const Json& params) const;
   Json _payload(const Json& raw, const Json& params, const engine::ModelResult& m, const Json& live,
                 std::chrono::steady_clock::time_point start, std::vector<schema::Problem> warnings = {});
@@ -249,12 +257,13 @@ class Api {
   // The background fetch of the rate table; it stores into fx_ and
   // fx_failed_at_, so it is destroyed (cancelled and joined) before them.
   std::unique_ptr<FxFetch> fx_fetch_ = std::make_unique<FxFetch>();
-  Slot<const Json> last_risk_;
-  // The latest scenario comparison, driver and loan-tenor sensitivity, for
-  // the workbook of the case they ran on.
+  // The latest risk run, scenario comparison, driver and loan-tenor
+  // sensitivity and case comparison, for the workbook of the case they ran on.
+  Slot<const KeptComparison> last_risk_;
   Slot<const KeptComparison> kept_scenarios_;
   Slot<const KeptComparison> kept_sensitivity_;
   Slot<const KeptComparison> kept_term_;
+  Slot<const KeptComparison> kept_cases_;
   // Declared last: destroying it cancels and joins running risk jobs first.
   std::shared_ptr<RiskJobs> risk_jobs_;
 };

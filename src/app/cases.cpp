@@ -10,6 +10,7 @@
 #include "engine/errors.h"
 #include "engine/params.h"
 #include "schema/coerce.h"
+#include "schema/limits.h"
 
 namespace trevna::app {
 namespace {
@@ -28,6 +29,9 @@ Json Api::compare_cases(const Json& cases) {
     };
     std::vector<Case> runs;
     const std::shared_ptr<const Json> live = _live();
+    // The workbook shows the comparison with the case of the first form given
+    // by its values (the current form); one of saved profiles only goes with any case.
+    Json kept_params;
     for (const Json& c : cases) {
       Json values;
       std::string name = text_member(c, "name");
@@ -40,12 +44,15 @@ Json Api::compare_cases(const Json& cases) {
         values = member(c, "values");
       }
       if (!values.is_object()) refuse("方案「" + name + "」没有表单取值");
-      Json params = schema::coerce_params(values);
+      schema::FormCheck checked = schema::check_form(values);
+      if (!checked.ok()) refuse(name + ": " + input_failure(checked.problems).value("error", ""));
+      Json params = std::move(checked.params);
       try {
         runs.push_back({name, run_with_market_data(params, *live)});
       } catch (const InputError& e) {
         refuse(name + ": " + e.describe());
       }
+      if (kept_params.is_null() && !member(c, "profile").is_string()) kept_params = params;
     }
 
     Json names = Json::array();
@@ -81,11 +88,13 @@ Json Api::compare_cases(const Json& cases) {
     Json flows = Json::array();
     for (const auto& r : runs)
       flows.push_back({{"yr", r.m.yr}, {"cf_project", r.m.cf_project}, {"cf_equity", r.m.cf_equity}});
-    return {{"ok", true},
-            {"names", std::move(names)},
-            {"inputs", std::move(inputs)},
-            {"metrics", std::move(metrics)},
-            {"cashflows", std::move(flows)}};
+    Json answer = {{"ok", true},
+                   {"names", std::move(names)},
+                   {"inputs", std::move(inputs)},
+                   {"metrics", std::move(metrics)},
+                   {"cashflows", std::move(flows)}};
+    kept_cases_.store(std::make_shared<const KeptComparison>(KeptComparison{std::move(kept_params), answer}));
+    return answer;
   } catch (const InputError& e) {
     return failure(e.describe());
   }

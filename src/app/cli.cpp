@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <iterator>
 #include <limits>
@@ -47,10 +48,12 @@ constexpr Command kCommands[] = {
      run_call},
     {"export",
      "trevna export --values FILE|- [--lang CODE] [--tables NAME,...] [--langs CODE,...] [--comparisons] "
-     "--out PATH",
-     "计算项目文件、方案或表单取值并写出工作簿（无对话框）；--comparisons 另运行情景对比与敏感性分析并写入 / "
+     "[--risk] --out PATH",
+     "计算项目文件、方案或表单取值并写出工作簿（无对话框）；--comparisons 另运行情景对比与敏感性分析并写入，"
+     "--risk 另以默认设置运行风险分析并写入 / "
      "computes the form values of a project file, profile or JSON map and writes the workbook; --comparisons "
-     "also runs the scenario comparison and the sensitivities and writes their sheets",
+     "also runs the scenario comparison and the sensitivities and writes their sheets, --risk a risk analysis "
+     "with the default settings",
      run_export},
     {"solve", "trevna solve [--values FILE|-] --target METRIC=VALUE --vary KEY [--payload]",
      "目标求解：求使指标达到目标值的表单参数取值 / goal seek: the value of one form field that brings a "
@@ -378,16 +381,23 @@ std::vector<std::string> split_list(std::string_view text) {
   return items;
 }
 
-// Reads a command's options: `switch_flag` stands alone and sets `switch_on`;
-// every other flag takes the argument after it, handed to `take(flag, value)`,
-// which answers false for a flag it does not know. A missing value or an
-// unknown flag is reported on stderr and answers false.
-bool read_options(std::span<char* const> args, std::string_view switch_flag, bool& switch_on,
+// A flag that stands alone and sets its switch.
+struct Switch {
+  std::string_view flag;
+  bool* on;
+};
+
+// Reads a command's options: each of `switches` stands alone and sets its
+// switch; every other flag takes the argument after it, handed to
+// `take(flag, value)`, which answers false for a flag it does not know. A
+// missing value or an unknown flag is reported on stderr and answers false.
+bool read_options(std::span<char* const> args, std::initializer_list<Switch> switches,
                   const std::function<bool(std::string_view flag, const std::string& value)>& take) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view flag = args[i];
-    if (flag == switch_flag) {
-      switch_on = true;
+    const auto sw = std::ranges::find(switches, flag, &Switch::flag);
+    if (sw != switches.end()) {
+      *sw->on = true;
       continue;
     }
     if (i + 1 >= args.size()) {
@@ -425,9 +435,9 @@ Json form_values(const std::string& source) {
 int run_export(const char* argv0, std::span<char* const> args) {
   std::string values, out, lang = "bi";
   Json tables = nullptr, langs = nullptr;
-  bool comparisons = false;
+  bool comparisons = false, risk = false;
   const bool read =
-      read_options(args, "--comparisons", comparisons, [&](std::string_view flag, const std::string& value) {
+      read_options(args, {{"--comparisons", &comparisons}, {"--risk", &risk}}, [&](std::string_view flag, const std::string& value) {
         if (flag == "--values") {
           values = value;
         } else if (flag == "--out") {
@@ -446,7 +456,7 @@ int run_export(const char* argv0, std::span<char* const> args) {
   if (!read) return 2;
   if (values.empty() || out.empty()) {
     std::cerr << "用法：trevna export --values FILE|- [--lang CODE] [--tables NAME,...] [--langs CODE,...] "
-                 "[--comparisons] --out PATH\n";
+                 "[--comparisons] [--risk] --out PATH\n";
     return 2;
   }
   return exit_status_of([&] {
@@ -457,12 +467,14 @@ int run_export(const char* argv0, std::span<char* const> args) {
       std::cerr << computed.value("error", "") << '\n';
       return 2;
     }
-    if (comparisons)
-      for (const Json& answer : {api.scenarios(form), api.sensitivity(form), api.term_sensitivity(form)})
-        if (answer.value("ok", false) != true) {
-          std::cerr << answer.value("error", "") << '\n';
-          return 2;
-        }
+    std::vector<Json> answers;
+    if (comparisons) answers = {api.scenarios(form), api.sensitivity(form), api.term_sensitivity(form)};
+    if (risk) answers.push_back(api.risk(form));
+    for (const Json& answer : answers)
+      if (answer.value("ok", false) != true) {
+        std::cerr << answer.value("error", "") << '\n';
+        return 2;
+      }
     return print_answer(api.export_to(path_of(out), lang, tables, langs));
   });
 }
@@ -476,7 +488,7 @@ int run_solve(const char* argv0, std::span<char* const> args) {
   std::string values, target, driver;
   bool with_payload = false;
   const bool read =
-      read_options(args, "--payload", with_payload, [&](std::string_view flag, const std::string& value) {
+      read_options(args, {{"--payload", &with_payload}}, [&](std::string_view flag, const std::string& value) {
         if (flag == "--values") {
           values = value;
         } else if (flag == "--target") {

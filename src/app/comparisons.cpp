@@ -169,9 +169,12 @@ Json Api::_comparisons_for(const Json& params) const {
     const std::shared_ptr<const KeptComparison> kept = slot.load();
     return kept && kept->params == params ? kept->figures : Json();
   };
+  const std::shared_ptr<const KeptComparison> cases = kept_cases_.load();
   return {{"scenarios", figures(kept_scenarios_)},
           {"sensitivity", figures(kept_sensitivity_)},
-          {"term", figures(kept_term_)}};
+          {"term", figures(kept_term_)},
+          {"risk", figures(last_risk_)},
+          {"cases", cases && (cases->params.is_null() || cases->params == params) ? cases->figures : Json()}};
 }
 
 Json Api::scenarios(const Json& raw, const Json& own) {
@@ -221,6 +224,7 @@ Json Api::scenarios(const Json& raw, const Json& own) {
         return named_refusal(name, e);
       }
       rows.back()["own"] = true;
+      figures.back()["own"] = true;
     }
     kept_scenarios_.store(
         std::make_shared<const KeptComparison>(KeptComparison{priced(base, *live), std::move(figures)}));
@@ -264,22 +268,23 @@ Json Api::sensitivity(const Json& raw) {
         cell["npv"] = x.project_npv * d.scale;
         cells.push_back(std::move(cell));
       }
-      kept_rows.push_back({{"label", driver.label},
-                           {"label_en", driver.label_en},
-                           {"key", driver.key},
-                           {"base", value},
-                           {"cells", std::move(kept_cells)}});
       // The base as the form shows it (a percentage field: 15 for 0.15), and
       // whether the driver moves any result under these settings.
       const bool effect = !std::ranges::all_of(runs, [&](const auto& x) { return same_metrics(x, runs[1]); });
+      Json& kept = kept_rows.emplace_back(Json{{"label", driver.label},
+                                               {"label_en", driver.label_en},
+                                               {"key", driver.key},
+                                               {"base", value},
+                                               {"cells", std::move(kept_cells)},
+                                               {"effect", effect}});
       Json row = {{"label", driver.label}, {"label_en", driver.label_en},
                   {"base", value},         {"cells", std::move(cells)},
                   {"key", driver.key},     {"base_text", schema::display_value(driver.key, value)},
                   {"effect", effect}};
       if (!effect) {
         const NoEffect why = no_effect_reason(driver.key, variations.start());
-        row["reason"] = why.zh;
-        row["reason_en"] = why.en;
+        row["reason"] = kept["reason"] = why.zh;
+        row["reason_en"] = kept["reason_en"] = why.en;
       }
       rows.push_back(std::move(row));
     }

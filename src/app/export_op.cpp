@@ -152,4 +152,19 @@ Json Api::export_workbook(std::string_view lang, const Json& tables, const Json&
   return write_export(*run, *_live(), _comparisons_for(run->params), target, *request, asset_base_);
 }
 
+Json Api::export_sheets() {
+  const std::shared_ptr<const LastRun> run = last_.load();
+  const Json kept = run ? _comparisons_for(run->params) : Json::object();
+  const auto ran = [&](const char* name) { return kept.contains(name) && !kept[name].is_null(); };
+  Json sheets = Json::array();
+  for (auto table : xport::COMPARISON_SHEETS) {
+    const bool ready = table == "情景对比"     ? ran("scenarios")
+                       : table == "敏感性分析" ? ran("sensitivity") || ran("term")
+                       : table == "风险分析"   ? ran("risk")
+                                               : ran("cases");
+    sheets.push_back({{"name", table}, {"name_en", xport::table_sheet_name(table)}, {"ready", ready}});
+  }
+  return {{"ok", true}, {"sheets", std::move(sheets)}};
+}
+
 }  // namespace trevna::app

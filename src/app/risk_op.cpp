@@ -15,6 +15,7 @@
 #include "engine/limits.h"
 #include "engine/params.h"
 #include "schema/coerce.h"
+#include "schema/limits.h"
 
 namespace trevna::app {
 namespace {
@@ -309,7 +310,9 @@ namespace {
 template <typename Body>
 Json on_risk_case(Api& api, const Json& raw, Body body) {
   try {
-    Json params = schema::coerce_params(raw);
+    schema::FormCheck checked = schema::check_form(raw);
+    if (!checked.ok()) return input_failure(checked.problems);
+    Json params = std::move(checked.params);
     add_market_data(params, *api._live());
     return body(params);
   } catch (const InputError& e) {
@@ -332,7 +335,7 @@ Json Api::risk(const Json& raw, const Json& options) {
   return on_risk_case(*this, raw, [&](const Json& params) -> Json {
     const PreparedRisk prepared = prepare_risk(params, options);
     Json answer = risk_answer(prepared, engine::run_risk(prepared.plan));
-    last_risk_.store(std::make_shared<const Json>(answer));
+    last_risk_.store(std::make_shared<const KeptComparison>(KeptComparison{params, answer}));
     return answer;
   });
 }
@@ -341,8 +344,8 @@ Json Api::risk_start(const Json& raw, const Json& options) {
   return on_risk_case(*this, raw, [&](const Json& params) -> Json {
     PreparedRisk prepared = prepare_risk(params, options);
     const std::size_t runs = prepared.plan.runs;
-    const std::string id = risk_jobs_->start(std::move(prepared), [this](const Json& answer) {
-      last_risk_.store(std::make_shared<const Json>(answer));
+    const std::string id = risk_jobs_->start(std::move(prepared), [this, params](const Json& answer) {
+      last_risk_.store(std::make_shared<const KeptComparison>(KeptComparison{params, answer}));
     });
     return {{"ok", true}, {"job", id}, {"runs", runs}};
   });

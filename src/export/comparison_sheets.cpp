@@ -1,7 +1,10 @@
 // The scenario comparison and the driver and loan-tenor sensitivities the page
 // ran on the exported case, as sheets of figures.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "export/languages.h"
 #include "export/sheets.h"
@@ -14,6 +17,28 @@
 namespace trevna::xport {
 namespace {
 
+// One language's line of a text given in Chinese and English: the pack's
+// translation, English where the pack has none.
+std::string line_in(std::string_view code, std::string_view zh, std::string_view en,
+                    const SheetContext& ctx) {
+  if (code == "zh" || code == "zh-CN") return std::string(zh);
+  if (code == "zh-TW") return to_tw(zh);
+  if (code == "en") return std::string(en);
+  std::string line = text_in(code, zh, ctx.packs);
+  return has_ideograph(line) ? std::string(en) : line;
+}
+
+const std::vector<std::string>& pair_codes_of(const SheetContext& ctx) {
+  static const std::vector<std::string> fallback{"zh", "en"};
+  return ctx.codes.empty() ? fallback : ctx.codes;
+}
+
+// Lines joined, each once.
+void add_line(std::string& out, const std::string& line) {
+  if (line.empty() || ("\n" + out + "\n").find("\n" + line + "\n") != std::string::npos) return;
+  out += (out.empty() ? "" : "\n") + line;
+}
+
 // A text given in Chinese and English, in the workbook's language(s).
 std::string both(std::string_view zh, std::string_view en, const SheetContext& ctx) {
   if (ctx.lang == "en") return std::string(en);
@@ -22,31 +47,24 @@ std::string both(std::string_view zh, std::string_view en, const SheetContext& c
   if (ctx.lang == "bi")
     return zh == en || en.empty() ? std::string(zh) : std::string(zh) + "\n" + std::string(en);
   std::string out;
-  const std::vector<std::string> codes = ctx.codes.empty() ? std::vector<std::string>{"zh", "en"} : ctx.codes;
-  for (const auto& code : codes) {
-    std::string line;
-    if (code == "zh" || code == "zh-CN") {
-      line = zh;
-    } else if (code == "zh-TW") {
-      line = to_tw(zh);
-    } else if (code == "en") {
-      line = en;
-    } else {
-      line = text_in(code, zh, ctx.packs);
-      if (has_ideograph(line)) line = en;
-    }
-    if (line.empty() || ("\n" + out + "\n").find("\n" + line + "\n") != std::string::npos) continue;
-    out += (out.empty() ? "" : "\n") + line;
-  }
+  for (const auto& code : pair_codes_of(ctx)) add_line(out, line_in(code, zh, en, ctx));
   return out;
 }
 
 // A money heading: "万元" / "10k CNY" as the model holds it, "k" where the
-// variant shows thousands.
+// variant shows thousands; in a pair each language names the unit in its own words.
 std::string money_head(std::string_view zh, std::string_view en, const SheetContext& ctx) {
   const std::string zh_unit = ctx.converts ? "k" : "万元";
   const std::string en_unit = ctx.converts ? "k" : "10k CNY";
-  return both(std::string(zh) + "（" + zh_unit + "）", std::string(en) + " (" + en_unit + ")", ctx);
+  if (ctx.lang != "pair")
+    return both(std::string(zh) + "（" + zh_unit + "）", std::string(en) + " (" + en_unit + ")", ctx);
+  std::string out;
+  for (const auto& code : pair_codes_of(ctx)) {
+    const bool chinese = code == "zh" || code == "zh-CN" || code == "zh-TW";
+    std::string unit = ctx.converts ? (chinese ? "k" : "k CNY") : line_in(code, "万元", "10k CNY", ctx);
+    add_line(out, line_in(code, zh, en, ctx) + (chinese ? "（" + unit + "）" : " (" + unit + ")"));
+  }
+  return out;
 }
 
 double number_at(const Json& obj, const char* key) {
@@ -116,7 +134,7 @@ int driver_table(SheetModel& s, int r, const Json& answer, const SheetContext& c
     const bool percent = schema::param_kind(key) == "pct";
     const bool money = unit.starts_with("万元");
     const Json& cells = row.is_object() && row.contains("cells") ? row["cells"] : Json();
-    for (std::size_t level = 0; level < 3; ++level) {
+    const auto put_driver = [&] {
       s.put(r, 0, both(text_at(row, "label"), text_at(row, "label_en"), ctx), label_style());
       s.put(r, 1, percent ? std::string() : unit_text(unit, ctx));  // a percentage shows its "%"
       const double base = number_at(row, "base") * (money ? ctx.factor : 1.0);
@@ -127,6 +145,21 @@ int driver_table(SheetModel& s, int r, const Json& answer, const SheetContext& c
                    base == std::trunc(base) ? 0
                    : std::abs(base) < 10.0  ? 4
                                             : 2);
+    };
+    // A driver that changes no result under these settings: one row with the
+    // mark and its reason, as the page shows it.
+    if (row.is_object() && row.value("effect", true) == false) {
+      put_driver();
+      s.put(r, 3,
+            both("无影响", "No effect", ctx) + "\n" +
+                both(text_at(row, "reason"), text_at(row, "reason_en"), ctx),
+            label_style());
+      s.merge(r, 3, r, static_cast<int>(heads.size()) - 1);
+      ++r;
+      continue;
+    }
+    for (std::size_t level = 0; level < 3; ++level) {
+      put_driver();
       s.put(r, 3, levels[level]);
       const Json& cell = cells.is_array() && level < cells.size() ? cells[level] : Json();
       put_figure(s, r, 4, number_at(cell, "irr"), NumberFormat::Percent, 2);
@@ -162,7 +195,279 @@ int tenor_table(SheetModel& s, int r, const Json& answer, const SheetContext& ct
   return r;
 }
 
+// A metric's figure format: IRRs as percentages, money, ratios, LCOE.
+struct MetricShape {
+  std::string_view key, zh, en;
+  NumberFormat format;
+  int decimals;
+  bool money;
+};
+constexpr MetricShape kMetricShapes[] = {
+    {"project_irr", "全投资 IRR", "Project IRR", NumberFormat::Percent, 2, false},
+    {"equity_irr", "资本金 IRR", "Equity IRR", NumberFormat::Percent, 2, false},
+    {"project_npv", "全投资 NPV", "Project NPV", NumberFormat::Decimal, 2, true},
+    {"equity_npv", "资本金 NPV", "Equity NPV", NumberFormat::Decimal, 2, true},
+    {"min_dscr", "最小 DSCR", "Min DSCR", NumberFormat::Fixed, 2, false},
+    {"lcoe", "LCOE（元/kWh）", "LCOE (CNY/kWh)", NumberFormat::Fixed, 4, false},
+    {"project_payback", "回收期（年）", "Payback (yr)", NumberFormat::Fixed, 1, false},
+};
+const MetricShape* metric_shape(std::string_view key) {
+  for (const auto& m : kMetricShapes)
+    if (m.key == key) return &m;
+  return nullptr;
+}
+std::string metric_head(const MetricShape& m, const SheetContext& ctx) {
+  return m.money ? money_head(m.zh, m.en, ctx) : both(m.zh, m.en, ctx);
+}
+
+// A section heading over the columns 0…last_col.
+void put_section(SheetModel& s, int row, std::string text, int last_col) {
+  s.put(row, 0, std::move(text), styles::section());
+  s.merge(row, 0, row, last_col);
+}
+
+std::string distribution_name(std::string_view dist, const SheetContext& ctx) {
+  if (dist == "normal") return both("正态", "Normal", ctx);
+  if (dist == "triangular") return both("三角", "Triangular", ctx);
+  if (dist == "uniform") return both("均匀", "Uniform", ctx);
+  return std::string(dist);
+}
+
+// A form text as a figure when it is one ("1542", "4.9"), else the text in the
+// workbook's language(s) (a choice such as "光伏").
+CellValue form_text_cell(const std::string& text, const SheetContext& ctx) {
+  std::string plain;
+  for (char c : text)
+    if (c != ',') plain += c;
+  if (!plain.empty()) {
+    char* end = nullptr;
+    const double v = std::strtod(plain.c_str(), &end);
+    if (end == plain.c_str() + plain.size() && std::isfinite(v)) return v;
+  }
+  return ctx.tr(text, true);
+}
+
+std::string first_line(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
+
 }  // namespace
+
+SheetModel risk_sheet(const Json& answer, const SheetContext& ctx) {
+  SheetModel s;
+  s.name = std::string(table_sheet_name(schema::kRiskTable, ctx.lang));
+  constexpr int kLast = 9;  // the widest table: the statistics
+  int r = 0;
+  put_title(s, r++, both("蒙特卡洛风险分析", "Monte Carlo risk analysis", ctx), kLast);
+
+  // The run: its size, seed, what was not run and the two thresholds.
+  put_section(s, r++, both("模拟设置", "Run settings", ctx), kLast);
+  const auto put_fact = [&](std::string label, double value, NumberFormat format, int decimals) {
+    s.put(r, 0, std::move(label), label_style());
+    put_figure(s, r, 1, value, format, decimals);
+    ++r;
+  };
+  put_fact(both("模拟次数", "Runs", ctx), number_at(answer, "runs"), NumberFormat::Integer, 0);
+  put_fact(both("随机种子", "Seed", ctx), number_at(answer, "seed"), NumberFormat::Plain, 0);
+  put_fact(both("有效次数", "Valid runs", ctx), number_at(answer, "valid"), NumberFormat::Integer, 0);
+  put_fact(both("超出范围", "Out of range", ctx), number_at(answer, "out_of_range"), NumberFormat::Integer,
+           0);
+  put_fact(both("模型拒绝", "Rejected", ctx), number_at(answer, "rejected"), NumberFormat::Integer, 0);
+  put_fact(both("资本金 IRR 门槛", "Equity IRR hurdle", ctx), number_at(answer, "hurdle") / 100.0,
+           NumberFormat::Percent, 2);
+  put_fact(both("DSCR 约束", "DSCR covenant", ctx), number_at(answer, "covenant"), NumberFormat::Fixed, 2);
+  const Json& below = answer.is_object() && answer.contains("below") ? answer["below"] : Json();
+  put_fact(both("资本金 IRR 低于门槛的概率", "Probability equity IRR below hurdle", ctx),
+           number_at(below, "equity_irr"), NumberFormat::Percent, 2);
+  put_fact(both("最小 DSCR 低于约束的概率", "Probability min DSCR below covenant", ctx),
+           number_at(below, "min_dscr"), NumberFormat::Percent, 2);
+  const Json& correlation =
+      answer.is_object() && answer.contains("correlation") ? answer["correlation"] : Json();
+  if (correlation.is_object()) {
+    s.put(r, 0, both("相关性", "Correlation", ctx), label_style());
+    put_figure(s, r, 1, number_at(correlation, "rho"), NumberFormat::Fixed, 2);
+    s.put(r, 2,
+          field_label(text_at(correlation, "first"), ctx) + " ↔ " +
+              field_label(text_at(correlation, "second"), ctx),
+          label_style());
+    s.merge(r, 2, r, kLast);
+    ++r;
+  }
+  ++r;
+
+  // The uncertain inputs with their distributions, in the field's own units.
+  put_section(s, r++, both("不确定输入", "Uncertain inputs", ctx), kLast);
+  put_heads(s, r++,
+            {both("参数", "Parameter", ctx), both("单位", "Unit", ctx), both("分布", "Distribution", ctx),
+             both("均值", "Mean", ctx), both("标准差", "Std. dev.", ctx), both("最小值", "Low", ctx),
+             both("最可能值", "Mode", ctx), both("最大值", "High", ctx)});
+  const Json& inputs = answer.is_object() && answer.contains("inputs") ? answer["inputs"] : Json();
+  for (const Json& in : inputs.is_array() ? inputs : Json::array()) {
+    const std::string key = text_at(in, "key");
+    const schema::Field* field = schema::find_field(key);
+    const std::string unit = field ? std::string(field->unit) : std::string();
+    const double factor = unit.starts_with("万元") ? ctx.factor : 1.0;
+    s.put(r, 0, field_label(key, ctx), label_style());
+    s.put(r, 1, unit_text(unit, ctx));
+    s.put(r, 2, distribution_name(text_at(in, "dist"), ctx));
+    const char* members[] = {"mean", "sd", "low", "mode", "high"};
+    for (int i = 0; i < 5; ++i) {
+      const double v = number_at(in, members[i]) * factor;
+      put_figure(s, r, 3 + i, v, NumberFormat::Fixed, v == std::trunc(v) ? 0 : std::abs(v) < 10.0 ? 4 : 2);
+    }
+    ++r;
+  }
+  ++r;
+
+  // The statistics of each metric.
+  put_section(s, r++, both("统计结果", "Statistics", ctx), kLast);
+  put_heads(s, r++,
+            {both("指标", "Metric", ctx), both("基准", "Base", ctx), both("均值", "Mean", ctx),
+             both("标准差", "Std. dev.", ctx), "P10", "P50", "P90", "P99",
+             both("有效次数", "Valid runs", ctx), both("缺失", "No value", ctx)});
+  const Json& metrics = answer.is_object() && answer.contains("metrics") ? answer["metrics"] : Json();
+  for (const Json& m : metrics.is_array() ? metrics : Json::array()) {
+    const MetricShape* shape = metric_shape(text_at(m, "metric"));
+    if (!shape) continue;
+    const double factor = shape->money ? ctx.factor : 1.0;
+    s.put(r, 0, metric_head(*shape, ctx), label_style());
+    const char* members[] = {"base", "mean", "std", "p10", "p50", "p90", "p99"};
+    for (int i = 0; i < 7; ++i)
+      put_figure(s, r, 1 + i, number_at(m, members[i]) * factor, shape->format, shape->decimals);
+    put_figure(s, r, 8, number_at(m, "count"), NumberFormat::Integer, 0);
+    put_figure(s, r, 9, number_at(m, "missing"), NumberFormat::Integer, 0);
+    ++r;
+  }
+  s.put(r, 0,
+        both("Px：x% 的模拟结果达到或超过该值（P90 为低值情形）。",
+             "Px: x % of the runs reach or exceed the value (P90 is the low case).", ctx),
+        styles::footer());
+  s.merge(r, 0, r, kLast);
+  s.widths = {{0, 30}, {1, 12}, {2, 12}, {3, 12}, {4, 12}, {5, 12}, {6, 12}, {7, 12}, {8, 10}, {9, 10}};
+  return s;
+}
+
+SheetModel cases_sheet(const Json& answer, const SheetContext& ctx) {
+  SheetModel s;
+  s.name = std::string(table_sheet_name(schema::kCasesTable, ctx.lang));
+  std::vector<std::string> names;
+  if (answer.is_object() && answer.contains("names") && answer["names"].is_array())
+    for (const Json& n : answer["names"])
+      names.push_back(n.is_string() ? ctx.tr(n.get<std::string>(), false) : "");
+  const int n = static_cast<int>(names.size());
+  // Figures side by side: the first case, then each other case with its
+  // difference to the first.
+  const int last = n > 0 ? 2 * n - 1 : 1;
+  std::vector<std::string> heads_after;
+  for (int i = 0; i < n; ++i) {
+    heads_after.push_back(names[static_cast<std::size_t>(i)]);
+    if (i > 0)
+      heads_after.push_back(both("差异", "Difference", ctx) + "\n" +
+                            first_line(names[static_cast<std::size_t>(i)]) + " − " + first_line(names[0]));
+  }
+  // The column of case i: the first after the labels, the others each before its difference.
+  const auto case_col = [](int i) { return i == 0 ? 1 : 2 * i; };
+  const auto figure_heads = [&](std::string first) {
+    std::vector<std::string> heads{std::move(first)};
+    heads.insert(heads.end(), heads_after.begin(), heads_after.end());
+    return heads;
+  };
+  const auto put_side_by_side = [&](int row, const std::vector<double>& values, NumberFormat format,
+                                    int decimals) {
+    for (int i = 0; i < n && !values.empty(); ++i) {
+      const double v =
+          static_cast<std::size_t>(i) < values.size() ? values[static_cast<std::size_t>(i)] : std::nan("");
+      const int col = case_col(i);
+      put_figure(s, row, col, v, format, decimals);
+      if (i > 0) put_figure(s, row, col + 1, v - values.front(), format, decimals);
+    }
+  };
+  int r = 0;
+
+  put_section(s, r++, both("核心指标", "Headline metrics", ctx), last);
+  put_heads(s, r++, figure_heads(both("指标", "Metric", ctx)));
+  const Json& metrics = answer.is_object() && answer.contains("metrics") ? answer["metrics"] : Json();
+  for (const Json& m : metrics.is_array() ? metrics : Json::array()) {
+    const MetricShape* shape = metric_shape(text_at(m, "key"));
+    if (!shape) continue;
+    std::vector<double> values;
+    const Json& given = m.contains("values") ? m["values"] : Json();
+    for (const Json& v : given.is_array() ? given : Json::array())
+      values.push_back((v.is_number() ? v.get<double>() : std::nan("")) * (shape->money ? ctx.factor : 1.0));
+    s.put(r, 0, metric_head(*shape, ctx), label_style());
+    put_side_by_side(r, values, shape->format, shape->decimals);
+    ++r;
+  }
+  ++r;
+
+  put_section(s, r++, both("不同的输入", "Inputs that differ", ctx), last);
+  // In the columns of the cases above, the difference columns left empty.
+  std::vector<std::string> input_heads(static_cast<std::size_t>(last) + 1);
+  input_heads[0] = both("参数", "Parameter", ctx);
+  for (int i = 0; i < n; ++i)
+    input_heads[static_cast<std::size_t>(case_col(i))] = names[static_cast<std::size_t>(i)];
+  put_heads(s, r++, input_heads);
+  const Json& inputs = answer.is_object() && answer.contains("inputs") ? answer["inputs"] : Json();
+  for (const Json& in : inputs.is_array() ? inputs : Json::array()) {
+    const std::string key = text_at(in, "key");
+    const schema::Field* field = schema::find_field(key);
+    const std::string unit = field ? std::string(field->unit) : std::string();
+    std::string label = field_label(key, ctx);
+    if (!unit.empty()) label += " (" + unit_text(unit, ctx) + ")";
+    s.put(r, 0, std::move(label), label_style());
+    const Json& values = in.contains("values") ? in["values"] : Json();
+    int i = 0;
+    for (const Json& v : values.is_array() ? values : Json::array()) {
+      const int col = case_col(i++);
+      CellValue cell = form_text_cell(v.is_string() ? v.get<std::string>() : std::string(), ctx);
+      const double* number = std::get_if<double>(&cell);
+      if (number && unit.starts_with("万元"))
+        put_figure(s, r, col, *number * ctx.factor, NumberFormat::Decimal, 2);
+      else if (number)
+        s.put(r, col, *number, number_style(NumberFormat::Fixed, *number == std::trunc(*number) ? 0 : 4));
+      else
+        s.put(r, col, std::move(cell), label_style());
+    }
+    ++r;
+  }
+  ++r;
+
+  // Cash flows by project year, over the years any case has.
+  const Json& flows = answer.is_object() && answer.contains("cashflows") ? answer["cashflows"] : Json();
+  std::vector<int> years;
+  for (const Json& c : flows.is_array() ? flows : Json::array())
+    if (c.is_object() && c.contains("yr") && c["yr"].is_array())
+      for (const Json& y : c["yr"])
+        if (y.is_number_integer()) years.push_back(y.get<int>());
+  std::ranges::sort(years);
+  years.erase(std::unique(years.begin(), years.end()), years.end());
+  const auto flow_table = [&](const char* member, std::string title) {
+    put_section(s, r++, std::move(title), last);
+    put_heads(s, r++, figure_heads(both("年份", "Year", ctx)));
+    for (int year : years) {
+      std::vector<double> values;
+      for (const Json& c : flows) {
+        double v = std::nan("");
+        const Json& yr = c.contains("yr") ? c["yr"] : Json();
+        const Json& series = c.contains(member) ? c[member] : Json();
+        for (std::size_t k = 0; yr.is_array() && k < yr.size(); ++k)
+          if (yr[k] == year && series.is_array() && k < series.size() && series[k].is_number())
+            v = series[k].get<double>() * ctx.factor;
+        values.push_back(v);
+      }
+      s.put(r, 0, static_cast<std::int64_t>(year), number_style(NumberFormat::Plain, 0));
+      put_side_by_side(r, values, NumberFormat::Decimal, 2);
+      ++r;
+    }
+    ++r;
+  };
+  flow_table("cf_project", money_head("全投资净现金流", "Project net cash flow", ctx));
+  flow_table("cf_equity", money_head("资本金净现金流", "Equity net cash flow", ctx));
+  s.freeze = {0, 1};
+  s.widths[0] = 30;
+  for (int c = 1; c <= last; ++c) s.widths[c] = 14;
+  return s;
+}
 
 SheetModel scenario_sheet(const Json& rows, const SheetContext& ctx) {
   SheetModel s;
@@ -174,7 +479,15 @@ SheetModel scenario_sheet(const Json& rows, const SheetContext& ctx) {
              both("最小 DSCR", "Min DSCR", ctx), both("全投资回收期（年）", "Project payback (yrs)", ctx)});
   s.freeze = {1, 1};
   int r = 1;
+  bool own_seen = false;
   for (const Json& row : rows_of(rows)) {
+    // The user's own scenarios follow the presets under a heading of their own.
+    if (row.is_object() && row.value("own", false) && !own_seen) {
+      own_seen = true;
+      s.put(r, 0, both("自定义情景", "Own scenarios", ctx), styles::section());
+      s.merge(r, 0, r, 7);
+      ++r;
+    }
     s.put(r, 0, both(text_at(row, "name"), text_at(row, "name_en"), ctx), label_style());
     put_figure(s, r, 1, number_at(row, "project_irr"), NumberFormat::Percent, 2);
     put_figure(s, r, 2, number_at(row, "equity_irr"), NumberFormat::Percent, 2);

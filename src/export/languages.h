@@ -21,8 +21,8 @@ std::string_view normalise_lang(std::string_view code);
 // The 18 exportable tables in workbook order: parameters, key metrics, the
 // annual tables, then the structured ones.
 extern const std::span<const std::string_view> ALL_SHEETS;
-// The scenario comparison and the sensitivities, written after them when the
-// page has run them on the exported case.
+// The scenario comparison, the sensitivities, the risk analysis and the case
+// comparison, written after them when the page has run them on the exported case.
 extern const std::span<const std::string_view> COMPARISON_SHEETS;
 // A name of ALL_SHEETS or COMPARISON_SHEETS.
 bool is_sheet_table(std::string_view table);

@@ -531,6 +531,11 @@ std::string unit_text(std::string_view unit, const SheetContext& ctx) {
   return parameter_unit(unit, ctx);
 }
 
+std::string field_label(std::string_view key, const SheetContext& ctx) {
+  const schema::Field* field = schema::find_field(key);
+  return field ? parameter_label(field->label, ctx) : std::string(key);
+}
+
 SheetModel parameter_sheet(const Json& params, const SheetContext& ctx) {
   SheetModel s;
   s.name = std::string(table_sheet_name(schema::kParamsTable, ctx.lang));

@@ -53,9 +53,22 @@ SheetModel scenario_sheet(const Json& rows, const SheetContext& ctx);
 // loan-tenor sensitivity ({rows: [{term, pirr, pmirr, eirr, emirr, dscr}]});
 // either may be null.
 SheetModel sensitivity_sheet(const Json& drivers, const Json& tenors, const SheetContext& ctx);
+// The risk analysis ("风险分析"): the answer of a risk run ({inputs: [{key,
+// dist, mean, sd | low, mode, high}] in form units, correlation, runs, seed,
+// hurdle (%), covenant, valid, out_of_range, rejected, below: {equity_irr,
+// min_dscr}, metrics: [{metric, count, missing, mean, std, p10, p50, p90,
+// p99, base}]}), amounts in 万元.
+SheetModel risk_sheet(const Json& answer, const SheetContext& ctx);
+// The case comparison ("方案对比"): the answer of compare_cases ({names,
+// inputs: [{key, label, values}], metrics: [{key, values, diff}], cashflows:
+// [{yr, cf_project, cf_equity}]}), amounts in 万元.
+SheetModel cases_sheet(const Json& answer, const SheetContext& ctx);
 
 // A parameter unit in the workbook's language(s), "万元" as "k" where the
 // variant shows thousands.
 std::string unit_text(std::string_view unit, const SheetContext& ctx);
+// A form field's label in the workbook's language(s), as the parameter sheet
+// shows it; the key itself for a key the form does not know.
+std::string field_label(std::string_view key, const SheetContext& ctx);
 
 }  // namespace trevna::xport

@@ -101,6 +101,16 @@ std::vector<SheetModel> build_workbook_sheets(const ExportRun& run, const Export
     if (drivers.is_null() && tenors.is_null()) throw InputError("ValueError", "尚未运行敏感性分析");
     sheets.push_back(sensitivity_sheet(drivers, tenors, ctx));
   }
+  const Json& risk = comparison(run, "risk");
+  if (is_wanted("风险分析") && (!risk.is_null() || !all)) {
+    if (risk.is_null()) throw InputError("ValueError", "尚未运行风险分析");
+    sheets.push_back(risk_sheet(risk, ctx));
+  }
+  const Json& cases = comparison(run, "cases");
+  if (is_wanted("方案对比") && (!cases.is_null() || !all)) {
+    if (cases.is_null()) throw InputError("ValueError", "尚未运行方案对比");
+    sheets.push_back(cases_sheet(cases, ctx));
+  }
 
   for (auto& sheet : sheets) finish_sheet(sheet);
   return sheets;

@@ -20,8 +20,8 @@ struct ExportRun {
   const Json& live;       // the live market data record the pack was built from, or null
   const Json& wacc_pack;  // the "combo" table of the cost-of-capital build-up, or null
   // The comparisons run on this case, or null: {"scenarios": rows,
-  // "sensitivity": answer, "term": answer}, each member null when not run
-  // (forms in sheets.h).
+  // "sensitivity": answer, "term": answer, "risk": answer, "cases": answer},
+  // each member null when not run (forms in sheets.h).
   const Json* comparisons = nullptr;
 };
 

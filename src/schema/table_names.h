@@ -12,7 +12,7 @@ enum class TableGroup {
   SheetOnly,   // a workbook sheet without a table on the page: parameters, key metrics
   Annual,      // the twelve annual report tables
   Structured,  // glossary, decision template, LCOE and cost-of-capital tables
-  Comparison,  // scenario comparison and sensitivities, written when the page has run them
+  Comparison,  // scenarios, sensitivities, risk and cases, written when the page has run them
 };
 
 struct TableName {
@@ -35,6 +35,8 @@ inline constexpr std::string_view kLcoeTable = "LCOE计算表";
 inline constexpr std::string_view kWaccTable = "WACC计算表";
 inline constexpr std::string_view kScenariosTable = "情景对比";
 inline constexpr std::string_view kSensitivityTable = "敏感性分析";
+inline constexpr std::string_view kRiskTable = "风险分析";
+inline constexpr std::string_view kCasesTable = "方案对比";
 
 // In workbook order.
 // clang-format off
@@ -59,6 +61,8 @@ inline constexpr TableName TABLE_NAMES[] = {
     {kWaccTable, "WACC Calculation", "WACC Calculation", TableGroup::Structured},
     {kScenariosTable, "Scenarios", "", TableGroup::Comparison},
     {kSensitivityTable, "Sensitivity", "", TableGroup::Comparison},
+    {kRiskTable, "Risk", "", TableGroup::Comparison},
+    {kCasesTable, "Cases", "", TableGroup::Comparison},
 };
 // clang-format on
 

@@ -4,8 +4,9 @@
 Usage: check_workbook.py EXPECTED_JSON
 EXPECTED_JSON holds: path, lang, sheets (expected names in order), years (project
 years), npv (expected project NPV on the key metrics sheet, or null) and
-guarded (a text that must appear in some cell, or null). Prints one line per
-failed check and exits 1 when any failed.
+guarded (a text that must appear in some cell, or null); optionally cells
+({"Sheet!B3": figure or text}: the value a cell must hold, figures to 1e-9
+relative). Prints one line per failed check and exits 1 when any failed.
 
 Beyond the structure it checks what a reader sees: figures stored as numbers
 in the columns that hold figures, the percent and four-decimal formats, and
@@ -195,6 +196,38 @@ def main():
         for r in tenor_rows:
             figures_only(ws, check, range(1, 7), r, r)
             check(ws.cell(r, 2).number_format == "0.00%", f"Sensitivity!B{r} format {ws.cell(r, 2).number_format}")
+
+    if "Risk" in book.sheetnames:
+        ws = book["Risk"]
+        # Figures beside their labels: every cell from column B on holds a number,
+        # except the distribution names and units of the inputs and the texts of
+        # headers, sections and the correlated pair.
+        texts_at = {(c.row, c.column) for row in ws.iter_rows() for c in row
+                    if isinstance(c.value, str)}
+        heads = {r for (r, col) in texts_at if is_header(ws.cell(r, col))}
+        check(len(heads) == 2, f"Risk: {len(heads)} header rows")
+        stats_head = max(heads)
+        figures_only(ws, check, range(2, 11), stats_head + 1, stats_head + 6)
+        check(ws.cell(stats_head + 1, 5).number_format == "0.00%", f"Risk: P10 format {ws.cell(stats_head + 1, 5).number_format}")
+        check(ws.cell(stats_head + 6, 6).number_format == "#,##0.0000", f"Risk: LCOE format {ws.cell(stats_head + 6, 6).number_format}")
+        figures_only(ws, check, [2], 3, min(heads) - 3)
+    if "Cases" in book.sheetnames:
+        ws = book["Cases"]
+        heads = sorted({c.row for row in ws.iter_rows() for c in row if is_header(c)})
+        check(len(heads) == 4, f"Cases: {len(heads)} header rows")
+        if len(heads) == 4:
+            figures_only(ws, check, range(2, ws.max_column + 1), heads[0] + 1, heads[1] - 3)  # metrics
+            figures_only(ws, check, range(1, ws.max_column + 1), heads[2] + 1, heads[3] - 3)  # project cash flow
+            check(ws.cell(heads[0] + 1, 2).number_format == "0.00%", f"Cases: IRR format {ws.cell(heads[0] + 1, 2).number_format}")
+
+    for ref, want in (expected.get("cells") or {}).items():
+        sheet, coordinate = ref.split("!")
+        got = values[sheet][coordinate].value if sheet in values.sheetnames else None
+        if isinstance(want, (int, float)):
+            check(isinstance(got, (int, float)) and abs(got - want) <= 1e-9 * max(1.0, abs(want)),
+                  f"{ref} holds {got!r}, expected {want!r}")
+        else:
+            check(got == want, f"{ref} holds {got!r}, expected {want!r}")
 
     if "Key Metrics" in book.sheetnames:
         ws = values["Key Metrics"]

@@ -215,10 +215,13 @@ export function setupExportDialog() {
   });
 }
 
-export function openExport() {
+export async function openExport() {
   if (refuseInvalid()) return;
   const result = dlg.exportDlg.querySelector('.export-result');
   result.hidden = true;
+  // The comparison sheets run on this case are written with the rest; the others are listed to run first.
+  const extras = await call('export_sheets').catch(() => null);
+  files.setExportExtras(dlg.exportDlg, extras && extras.ok ? extras.sheets : []);
   dlg.exportDlg.showModal();
   dlg.exportDlg.querySelector('#btn-do-export').focus();
 }

@@ -112,12 +112,14 @@ export function setupExport(dialog, sheets, languages, defaults) {
   };
   variants.onchange = syncPair;
   syncPair();
-  dialog.querySelector('[data-act="all"]').onclick = () => { for (const box of list.querySelectorAll('input')) box.checked = true; };
-  dialog.querySelector('[data-act="none"]').onclick = () => { for (const box of list.querySelectorAll('input')) box.checked = false; };
+  // Every sheet that can be written: the fixed tables and the comparisons run on this case.
+  const usable = () => [...dialog.querySelectorAll('input[name="sheet"]:not(:disabled)')];
+  dialog.querySelector('[data-act="all"]').onclick = () => { for (const box of usable()) box.checked = true; };
+  dialog.querySelector('[data-act="none"]').onclick = () => { for (const box of usable()) box.checked = false; };
   form.onsubmit = (event) => {
     event.preventDefault();
     const variant = form.querySelector('[name="variant"]:checked').value;
-    const boxes = [...list.querySelectorAll('input')];
+    const boxes = usable();
     const chosen = boxes.filter((b) => b.checked).map((b) => b.value);
     if (!chosen.length) {
       setExportResult(dialog, 'error', tr('请至少选择一张表', 'Choose at least one table'));
@@ -129,6 +131,15 @@ export function setupExport(dialog, sheets, languages, defaults) {
       : null;
     handlers.exportBook(variant, tables, langs);
   };
+}
+
+// The comparison sheets ({name, name_en, ready}): those run on the exported
+// case are written with the rest; the others are listed, to be run first.
+export function setExportExtras(dialog, extras) {
+  const list = dialog.querySelector('.sheet-extra');
+  list.innerHTML = extras.map((s) => `
+    <label class="check${s.ready ? '' : ' not-ready'}"><input type="checkbox" name="sheet" value="${esc(s.name)}"${s.ready ? ' checked' : ' disabled'}> ${bi(s.name, s.name_en)}${
+      s.ready ? '' : ` <span class="muted small-text">${bi('请先运行', 'run it first')}</span>`}</label>`).join('');
 }
 
 export function setExportResult(dialog, kind, text, path) {

@@ -11,6 +11,9 @@ after(async () => { await app.stop(); });
 test('exporting two tables in English writes an .xlsx file at the reported path', async () => {
   const { page } = app;
   await page.click('#btn-export');
+  // Nothing compared yet: the comparison sheets are listed, to be run first.
+  await page.waitForSelector('#export-dialog .sheet-extra input');
+  assert.equal(await page.locator('#export-dialog .sheet-extra input:disabled').count(), 4);
   await page.check('#export-dialog input[name="variant"][value="en"]');
   await page.click('#export-dialog [data-act="none"]');
   await page.check('#export-dialog input[name="sheet"][value="核心指标"]');

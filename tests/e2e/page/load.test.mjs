@@ -59,8 +59,9 @@ test('tabs, fields and dialogs are reachable from the keyboard', async () => {
   await page.focus('#f-debt_rate');
   await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'f-debt_tenor');
+  // The dialog opens once the back end has listed the extra sheets it can write.
   await page.keyboard.press('Control+e');
-  assert.equal(await page.isVisible('#export-dialog'), true);
+  await page.waitForSelector('#export-dialog', { state: 'visible', timeout: 10000 });
   await page.keyboard.press('Escape');
   assert.equal(await page.isVisible('#export-dialog'), false);
 });

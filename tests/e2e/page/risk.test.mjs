@@ -2,6 +2,7 @@
 // curve, progress and cancel) and the user's own scenarios beside the presets.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { startApp, openTab, screenshot } from './harness.mjs';
 
 let app;
@@ -69,4 +70,21 @@ test('the current form and a saved profile side by side', async () => {
   assert.equal(await page.locator('[data-compare="cases-metrics"] tbody tr').count(), 7);
   assert.ok((await page.locator('[data-compare="cases-flows"] tbody tr').count()) > 20);
   await screenshot(page, 'cases-1460x940');
+});
+
+test('the export dialog offers the risk, scenario and case sheets run on this case and writes them', async () => {
+  const { page } = app;
+  await page.click('#btn-export');
+  await page.waitForSelector('#export-dialog .sheet-extra input[value="风险分析"]:checked');
+  for (const name of ['情景对比', '风险分析', '方案对比']) {
+    assert.equal(await page.locator(`#export-dialog .sheet-extra input[value="${name}"]`).isEnabled(), true, name);
+  }
+  assert.equal(await page.locator('#export-dialog .sheet-extra input[value="敏感性分析"]').isDisabled(), true);
+  await screenshot(page, 'export-extras-1460x940');
+  await page.click('#btn-do-export');
+  await page.waitForSelector('#export-dialog .export-result.ok', { timeout: 30000 });
+  const path = (await page.textContent('#export-dialog .export-result .path')).trim();
+  const names = execFileSync('/usr/bin/python3', ['-c',
+    'import sys, zipfile, re; print(" ".join(re.findall(r\'<sheet name="([^"]+)"\', zipfile.ZipFile(sys.argv[1]).read("xl/workbook.xml").decode())))', path]).toString().trim().split(' ');
+  assert.deepEqual(names.slice(-3), ['Scenarios', 'Risk', 'Cases']);
 });

@@ -1,9 +1,11 @@
+#include <map>
 #include <sstream>
 
 #include "app/app_info.h"
 #include "app/selftest.h"
 #include "export/reader.h"
 #include "unit/app/app_testing.h"
+#include "unit/export/shell_command.h"
 
 namespace trevna::app::testing {
 namespace {
@@ -107,6 +109,89 @@ TEST_F(Export, ComparisonsOfTheExportedCaseAddTheirSheets) {
   EXPECT_EQ(sheets(path_text(target)).size(), 18u);
   const Json missing = api.export_to(home.path() / "t.xlsx", "bi", "情景对比");
   EXPECT_EQ(missing["error"], "导出失败：ValueError: 尚未运行情景对比");
+}
+
+TEST_F(Export, RiskRunAndCaseComparisonOfTheExportedCaseAddTheirSheets) {
+  const Json request = default_request(api);
+  computed();
+  const auto ready = [&] {
+    std::map<std::string, bool> out;
+    const Json answer = api.call("export_sheets", Json::array());
+    for (const Json& sheet : answer["sheets"])
+      out[sheet["name_en"].get<std::string>()] = sheet["ready"].get<bool>();
+    return out;
+  };
+  EXPECT_EQ(ready(), (std::map<std::string, bool>{
+                         {"Scenarios", false}, {"Sensitivity", false}, {"Risk", false}, {"Cases", false}}));
+  const Json risk = api.risk(request, {{"runs", 300}, {"seed", 7}});
+  ASSERT_EQ(risk["ok"], true) << risk.dump();
+  Json other = request;
+  other["debt_rate"] = "6";
+  const Json cases = api.compare_cases(
+      Json::array({{{"name", "当前表单"}, {"values", request}}, {{"name", "高利率"}, {"values", other}}}));
+  ASSERT_EQ(cases["ok"], true) << cases.dump();
+  EXPECT_EQ(ready(), (std::map<std::string, bool>{
+                         {"Scenarios", false}, {"Sensitivity", false}, {"Risk", true}, {"Cases", true}}));
+
+  const auto target = home.path() / "risk.xlsx";
+  ASSERT_EQ(api.export_to(target)["ok"], true);
+  const std::vector<std::string> names = sheets(path_text(target));
+  ASSERT_EQ(names.size(), 20u);
+  EXPECT_EQ(names[18], "Risk");
+  EXPECT_EQ(names[19], "Cases");
+
+  // Read back by a reader of its own: the run's figures where a reader finds them.
+  if (xport::testing::run("/usr/bin/python3 -c 'import openpyxl'").first == 0) {
+    const Json& irr = risk["metrics"][0];
+    const Json& npv = risk["metrics"][2];
+    const Json expected = {
+        {"path", path_text(target)},
+        {"lang", "bi"},
+        {"sheets", names},
+        {"years", api.last()->m.n},
+        {"npv", nullptr},
+        {"guarded", nullptr},
+        {"cells",
+         {{"Risk!B3", 300},  // runs, seed, then the runs made and not made
+          {"Risk!B4", 7},
+          {"Risk!B5", risk["valid"]},
+          {"Risk!B6", risk["out_of_range"]},
+          {"Risk!B7", risk["rejected"]},
+          {"Risk!B8", 0.08},
+          {"Risk!B10", risk["below"]["equity_irr"]},
+          {"Risk!D15", risk["inputs"][0]["mean"]},  // first-year hours: mean and spread in hours
+          {"Risk!E15", risk["inputs"][0]["sd"]},
+          {"Risk!B23", irr["base"]},  // project IRR: base, mean, P10, P50, P90
+          {"Risk!C23", irr["mean"]},
+          {"Risk!E23", irr["p10"]},
+          {"Risk!F23", irr["p50"]},
+          {"Risk!G23", irr["p90"]},
+          {"Risk!F25", npv["p50"]},
+          {"Cases!B3", cases["metrics"][0]["values"][0]},
+          {"Cases!C3", cases["metrics"][0]["values"][1]},
+          {"Cases!D3", cases["metrics"][0]["values"][1].get<double>() -
+                           cases["metrics"][0]["values"][0].get<double>()}}}};
+    const std::string script = std::string(TREVNA_SOURCE_DIR) + "/tests/tools/check_workbook.py";
+    const auto [status, output] =
+        xport::testing::run("/usr/bin/python3 " + xport::testing::shell_quote(script) + " " +
+                            xport::testing::shell_quote(expected.dump()));
+    EXPECT_EQ(status, 0) << output;
+  }
+
+  // Another case: the risk run and the comparison with the old form stay out.
+  computed({{"debt_ratio", "60"}});
+  ASSERT_EQ(api.export_to(target)["ok"], true);
+  EXPECT_EQ(sheets(path_text(target)).size(), 18u);
+  EXPECT_EQ(api.export_to(home.path() / "r.xlsx", "bi", "风险分析")["error"],
+            "导出失败：ValueError: 尚未运行风险分析");
+  // A comparison of saved profiles only goes with any case.
+  ASSERT_EQ(api.save_profile("甲", request)["ok"], true);
+  ASSERT_EQ(api.save_profile("乙", other)["ok"], true);
+  const Json profiles = api.profiles();
+  ASSERT_EQ(api.compare_cases(Json::array({{{"profile", profiles["items"][0]["id"]}},
+                                           {{"profile", profiles["items"][1]["id"]}}}))["ok"],
+            true);
+  EXPECT_TRUE(ready().at("Cases"));
 }
 
 TEST_F(Export, WriteFailureIsReportedAndLeavesNoFile) {

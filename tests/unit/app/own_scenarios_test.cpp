@@ -65,5 +65,28 @@ TEST(OwnScenarios, ComparedAfterThePresetsAndEqualToComputingTheChangedCase) {
   EXPECT_EQ(bad["error"], "X: ValueError: 自定义情景「X」的变化方式无效：?");
 }
 
+TEST(OwnScenarios, TravelWithTheProjectFileAndTheAutosave) {
+  TempDir home;
+  ScopedEnv env{{{"HOME", home.path().string()}}};
+  Api api(TempDir().path());
+  Json values = default_request(api);
+  values[std::string(OWN_SCENARIOS_KEY)] =
+      Json::array({{{"name", "小时 = 1450"}, {"changes", {change("actual_gen_hours", "set", 1450)}}}});
+
+  const Json download = api.project_download(values);
+  ASSERT_EQ(download["ok"], true) << download.dump();
+  const Json opened = api.open_project_text("p.trevnamodel", download["text"].get<std::string>());
+  ASSERT_EQ(opened["ok"], true) << opened.dump();
+  ASSERT_EQ(api.autosave(values)["ok"], true);
+  const Json session = api.last_session();
+  ASSERT_EQ(session["ok"], true) << session.dump();
+  for (const Json& reopened : {opened["values"], session["values"]}) {
+    EXPECT_EQ(reopened[std::string(OWN_SCENARIOS_KEY)], values[std::string(OWN_SCENARIOS_KEY)]);
+    const Json rows = api.scenarios(reopened)["rows"];
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[3]["name"], "小时 = 1450");
+  }
+}
+
 }  // namespace
 }  // namespace trevna::app::testing

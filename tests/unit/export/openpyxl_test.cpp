@@ -68,6 +68,14 @@ TEST(OpenpyxlCheck, ExportedWorkbooksReadBackAsWritten) {
                                          : c.lang == "zh-TW" ? "＝A1 行＝債務成本"
                                                              : "＝A1 行＝债务成本")
                                   : Json()}};
+    if (c.tables.empty())
+      // The sample's risk run and case comparison where a reader finds them,
+      // money in the variant's scale: P50s, the correlation, an input's mean,
+      // a difference of two cases, a cash flow of the second case.
+      expected["cells"] = {{"Risk!F22", 0.0710},          {"Risk!F24", 0.0710 * c.factor},
+                           {"Risk!B12", -0.3},            {"Risk!D16", 1542},
+                           {"Risk!B10", 0.25},            {"Cases!D3", 0.065 - 0.07},
+                           {"Cases!D4", -100.25 * c.factor}, {"Cases!C15", (120.5 + 10.0) * c.factor}};
     auto [status, output] =
         run(std::string(kPython) + " " + shell_quote(script) + " " + shell_quote(expected.dump()));
     EXPECT_EQ(status, 0) << output;

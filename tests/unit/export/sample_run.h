@@ -116,7 +116,8 @@ inline Json sample_wacc_pack() {
           {"sections", Json::array({steps, compare, sens})}};
 }
 
-// Comparisons as the bridge keeps them: three scenarios, two drivers, seven tenors.
+// Comparisons as the bridge keeps them: three scenarios and an own one, two
+// drivers and one without effect, seven tenors, a risk run, two cases.
 inline Json sample_comparisons() {
   Json scenarios = Json::array();
   const char* names[][2] = {{"基准", "Base"}, {"保守", "Conservative"}, {"乐观", "Optimistic"}};
@@ -152,7 +153,85 @@ inline Json sample_comparisons() {
                       {"eirr", 0.12 + term * 0.001},
                       {"emirr", 0.1},
                       {"dscr", 1.1 + term * 0.01}});
-  return {{"scenarios", scenarios}, {"sensitivity", {{"rows", drivers}}}, {"term", {{"rows", tenors}}}};
+  // An own scenario after the presets, and a driver without effect.
+  scenarios.push_back({{"name", "tariff -10%"},
+                       {"name_en", "tariff -10%"},
+                       {"own", true},
+                       {"project_irr", 0.05},
+                       {"equity_irr", 0.08},
+                       {"project_npv", -100.5},
+                       {"equity_npv", -50.25},
+                       {"lcoe", 0.28581},
+                       {"min_dscr", 1.01},
+                       {"project_payback", 12.5}});
+  drivers.push_back({{"label", "增值税率"},
+                     {"label_en", "VAT rate"},
+                     {"key", "vat_rate"},
+                     {"base", 0.13},
+                     {"cells", Json::array()},
+                     {"effect", false},
+                     {"reason", "电价不含税，增值税不参与计算"},
+                     {"reason_en", "Tariffs exclude tax: VAT is not part of the model"}});
+  // A risk run and a case comparison in the forms the bridge answers.
+  Json metrics = Json::array();
+  for (const char* metric : {"project_irr", "equity_irr", "project_npv", "equity_npv", "min_dscr", "lcoe"})
+    metrics.push_back({{"metric", metric},
+                       {"count", 990},
+                       {"missing", 10},
+                       {"base", 0.0712},
+                       {"mean", 0.0711},
+                       {"std", 0.012},
+                       {"p10", 0.085},
+                       {"p50", 0.0710},
+                       {"p90", 0.055},
+                       {"p99", 0.041}});
+  const Json risk = {
+      {"ok", true},
+      {"inputs",
+       Json::array({{{"key", "actual_gen_hours"}, {"dist", "normal"}, {"mean", 1542}, {"sd", 107.94}},
+                    {{"key", "debt_rate"}, {"dist", "uniform"}, {"low", 3.9}, {"high", 5.9}},
+                    {{"key", "epc_price_station"},
+                     {"dist", "triangular"},
+                     {"low", 2.85},
+                     {"mode", 3.0},
+                     {"high", 3.45}}})},
+      {"correlation", {{"first", "actual_gen_hours"}, {"second", "debt_rate"}, {"rho", -0.3}}},
+      {"runs", 1000},
+      {"seed", 7},
+      {"hurdle", 8.0},
+      {"covenant", 1.2},
+      {"valid", 990},
+      {"out_of_range", 6},
+      {"rejected", 4},
+      {"below", {{"equity_irr", 0.25}, {"min_dscr", 0.125}}},
+      {"metrics", metrics}};
+  Json flows = Json::array();
+  for (double shift : {0.0, 10.0})
+    flows.push_back({{"yr", Json::array({0, 1, 2})},
+                     {"cf_project", Json::array({-1000.0 - shift, 120.5 + shift, 130.25})},
+                     {"cf_equity", Json::array({-300.0, 40.0 + shift, 45.0})}});
+  const Json cases = {
+      {"ok", true},
+      {"names", Json::array({"Case A", "Case B"})},
+      {"inputs",
+       Json::array(
+           {{{"key", "debt_rate"}, {"label", "债务利率"}, {"values", Json::array({"4.9", "6"})}},
+            {{"key", "gen_type"}, {"label", "发电类型"}, {"values", Json::array({"光伏", "风电"})}}})},
+      {"metrics", Json::array({{{"key", "project_irr"},
+                                {"values", Json::array({0.07, 0.065})},
+                                {"diff", Json::array({0.0, -0.005})}},
+                               {{"key", "project_npv"},
+                                {"values", Json::array({1000.5, 900.25})},
+                                {"diff", Json::array({0.0, -100.25})}},
+                               {{"key", "lcoe"},
+                                {"values", Json::array({0.28581, nullptr})},
+                                {"diff", Json::array({0.0, nullptr})}}})},
+      {"cashflows", flows}};
+  return {{"scenarios", scenarios},
+          {"sensitivity", {{"rows", drivers}}},
+          {"term", {{"rows", tenors}}},
+          {"risk", risk},
+          {"cases", cases}};
 }
 
 // A run with everything an export needs, kept alive together.

@@ -33,7 +33,7 @@ namespace {
 class PageBridge {
  public:
   Bridge bridge() {
-    return {[this](std::string_view op, const Json& args) { return call(op, args); },
+    return {[this](std::string_view op, const Json& args) { return call(op, args).dump(); },
             [this](std::shared_ptr<app::Dialogs> dialogs) { dialogs_ = std::move(dialogs); }};
   }
   int run(const WindowOptions& options) {
