@@ -52,7 +52,8 @@ constexpr Command kCommands[] = {
      "计算项目文件、方案或表单取值并写出工作簿（无对话框）；--comparisons 另运行情景对比与敏感性分析并写入，"
      "--risk 另以默认设置运行风险分析并写入 / "
      "computes the form values of a project file, profile or JSON map and writes the workbook; --comparisons "
-     "also runs the scenario comparison and the sensitivities and writes their sheets, --risk a risk analysis "
+     "also runs the scenario comparison and the sensitivities and writes their sheets, --risk a risk "
+     "analysis "
      "with the default settings",
      run_export},
     {"solve", "trevna solve [--values FILE|-] --target METRIC=VALUE --vary KEY [--payload]",
@@ -436,23 +437,23 @@ int run_export(const char* argv0, std::span<char* const> args) {
   std::string values, out, lang = "bi";
   Json tables = nullptr, langs = nullptr;
   bool comparisons = false, risk = false;
-  const bool read =
-      read_options(args, {{"--comparisons", &comparisons}, {"--risk", &risk}}, [&](std::string_view flag, const std::string& value) {
-        if (flag == "--values") {
-          values = value;
-        } else if (flag == "--out") {
-          out = value;
-        } else if (flag == "--lang") {
-          lang = value;
-        } else if (flag == "--tables") {
-          tables = split_list(value);
-        } else if (flag == "--langs") {
-          langs = split_list(value);
-        } else {
-          return false;
-        }
-        return true;
-      });
+  const bool read = read_options(args, {{"--comparisons", &comparisons}, {"--risk", &risk}},
+                                 [&](std::string_view flag, const std::string& value) {
+                                   if (flag == "--values") {
+                                     values = value;
+                                   } else if (flag == "--out") {
+                                     out = value;
+                                   } else if (flag == "--lang") {
+                                     lang = value;
+                                   } else if (flag == "--tables") {
+                                     tables = split_list(value);
+                                   } else if (flag == "--langs") {
+                                     langs = split_list(value);
+                                   } else {
+                                     return false;
+                                   }
+                                   return true;
+                                 });
   if (!read) return 2;
   if (values.empty() || out.empty()) {
     std::cerr << "用法：trevna export --values FILE|- [--lang CODE] [--tables NAME,...] [--langs CODE,...] "
@@ -487,19 +488,19 @@ int run_solve(const char* argv0, std::span<char* const> args) {
       "用法：trevna solve [--values FILE|-] --target METRIC=VALUE --vary KEY [--payload]\n";
   std::string values, target, driver;
   bool with_payload = false;
-  const bool read =
-      read_options(args, {{"--payload", &with_payload}}, [&](std::string_view flag, const std::string& value) {
-        if (flag == "--values") {
-          values = value;
-        } else if (flag == "--target") {
-          target = value;
-        } else if (flag == "--vary") {
-          driver = value;
-        } else {
-          return false;
-        }
-        return true;
-      });
+  const bool read = read_options(args, {{"--payload", &with_payload}},
+                                 [&](std::string_view flag, const std::string& value) {
+                                   if (flag == "--values") {
+                                     values = value;
+                                   } else if (flag == "--target") {
+                                     target = value;
+                                   } else if (flag == "--vary") {
+                                     driver = value;
+                                   } else {
+                                     return false;
+                                   }
+                                   return true;
+                                 });
   if (!read) return 2;
   const std::size_t equals = target.find('=');
   if (equals == std::string::npos || driver.empty()) {
