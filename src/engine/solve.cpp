@@ -169,6 +169,9 @@ RootResult find_root(const std::function<double(double)>& f, const RootSearch& s
   }
 
   if (const auto best = probe.best()) {
+    // A point that meets the tolerance is a root even without a sign change
+    // around it, e.g. an exact zero at the range's end beside values of one sign.
+    if (std::abs(best->f) <= search.tolerance) return finish(*best);
     out.x = best->x;
     out.fx = best->f;
   } else {

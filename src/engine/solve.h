@@ -16,7 +16,7 @@ struct RootSearch {
 };
 
 struct RootResult {
-  bool found = false;  // a sign change was bracketed and refined
+  bool found = false;  // a sign change was bracketed and refined, or a point met the tolerance
   double x = 0.0;      // the root (or, without a bracket, the x of the smallest |f|)
   double fx = 0.0;     // f(x)
   int evaluations = 0;
@@ -29,8 +29,9 @@ struct RootResult {
 // sides, then an even scan of the whole range when that finds none), then
 // refines it by Brent's method (inverse quadratic interpolation, secant and
 // bisection). f need not be monotonic; a not-a-number value carries no sign
-// and is skipped while bracketing. Without a sign change in [lo, hi] the result
-// is not found and carries the range of f observed.
+// and is skipped while bracketing. Without a sign change in [lo, hi] and
+// without a point that meets the tolerance, the result is not found and
+// carries the range of f observed.
 RootResult find_root(const std::function<double(double)>& f, const RootSearch& search);
 
 }  // namespace trevna::engine

@@ -59,13 +59,50 @@ INSTANTIATE_TEST_SUITE_P(
                  [](double x) { return std::abs(x - 7.3) < 0.5 ? std::abs(x - 7.3) - 0.25 : 1.0; },
                  {0.0, 0.0, 10.0, 1e-12},
                  7.05},
-        RootCase{"start outside the range", [](double x) { return x - 4.0; }, {-20.0, 1.0, 5.0, 1e-12}, 4.0}),
+        RootCase{"start outside the range", [](double x) { return x - 4.0; }, {-20.0, 1.0, 5.0, 1e-12}, 4.0},
+        // Undefined below 9.5 and the root between the last two points of the
+        // even scan: only the scan's last point, the upper end, brackets it.
+        RootCase{"root near the upper end",
+                 [](double x) { return x < 9.5 ? kNaN : x - 9.9; },
+                 {0.0, 0.0, 10.0, 1e-12},
+                 9.9},
+        // The only root is the upper end itself, met exactly.
+        RootCase{"root at the upper end",
+                 [](double x) { return x < 9.5 ? kNaN : 10.0 - x; },
+                 {0.0, 0.0, 10.0, 1e-12},
+                 10.0}),
     [](const auto& test_info) {
       std::string name = test_info.param.name;
       for (char& ch : name)
         if (ch == ' ') ch = '_';
       return name;
     });
+
+TEST(FindRoot, SmoothRootsConvergeFasterThanBisection) {
+  // Brent's step keeps the better end as its estimate: on smooth functions it
+  // needs a few evaluations after the bracket where halving would need about 50.
+  const double kPayment = 12.0;
+  auto npv = [&](double r) {  // 100 now against 12 a year for 20 years: the rate of return
+    double v = -100.0;
+    for (int k = 1; k <= 20; ++k) v += kPayment / std::pow(1.0 + r, k);
+    return v;
+  };
+  struct Case {
+    std::string name;
+    std::function<double(double)> f;
+    RootSearch search;
+  };
+  const Case cases[] = {
+      {"cubic", [](double x) { return x * x * x - 2.0; }, {0.0, -10.0, 10.0, 1e-12}},
+      {"exponential", [](double x) { return std::exp(x) - 10.0; }, {0.0, -10.0, 10.0, 0.0}},
+      {"rate of return", npv, {0.08, -0.5, 1.0, 1e-9}},
+  };
+  for (const Case& c : cases) {
+    const RootResult r = find_root(c.f, c.search);
+    EXPECT_TRUE(r.found) << c.name;
+    EXPECT_LE(r.evaluations, 25) << c.name;
+  }
+}
 
 TEST(FindRootFailure, NoSignChangeReportsTheObservedRange) {
   const RootResult r = find_root([](double x) { return x * x + 1.0; }, {2.0, -5.0, 5.0, 1e-12});
