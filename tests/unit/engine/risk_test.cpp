@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/errors.h"
@@ -32,6 +33,50 @@ TEST(RiskPercentile, ExceedanceConventionOnNearestRank) {
   }
   std::vector<double> none;
   EXPECT_TRUE(std::isnan(exceedance_value(none, 50)));
+}
+
+TEST(RiskStatistics, KnownSampleOfRuns) {
+  // Mean 5, squares about the mean 32 over 8 existing runs: sample standard
+  // deviation sqrt(32 / 7); the missing run is counted, not used.
+  const Json stats = metric_statistics("project_irr", {2, 4, 4, 4, 5, 5, 7, 9, kNaN});
+  EXPECT_EQ(stats["count"], 8);
+  EXPECT_EQ(stats["missing"], 1);
+  EXPECT_DOUBLE_EQ(stats["mean"].get<double>(), 5.0);
+  EXPECT_DOUBLE_EQ(stats["std"].get<double>(), std::sqrt(32.0 / 7.0));
+  EXPECT_EQ(stats["min"], 2.0);
+  EXPECT_EQ(stats["max"], 9.0);
+}
+
+TEST(RiskStatistics, ShareBelowAHurdleCountsExistingRunsOnly) {
+  const std::vector<double> irr = {0.05, 0.08, kNaN, 0.12, 0.10, kInf};
+  struct Case {
+    double hurdle;
+    double share;
+  };
+  // Four existing runs; a run exactly at the hurdle is not below it.
+  for (const Case c : {Case{0.08, 0.25}, Case{0.081, 0.5}, Case{0.2, 1.0}, Case{0.05, 0.0}})
+    EXPECT_DOUBLE_EQ(share_below(irr, c.hurdle), c.share) << c.hurdle;
+  EXPECT_TRUE(std::isnan(share_below({kNaN, kNaN}, 0.08)));
+}
+
+TEST(RiskDraw, NormalDrawIsTheExactQuantileOfTheUniformDraw) {
+  // The same seed, run and draw index give the same uniform u to either
+  // distribution, so the standard normal drawn must satisfy Phi(z) = u to
+  // rounding, in the body and in both tails.
+  RiskPlan uniform, standard;
+  uniform.inputs = {{.key = "debt_rate", .distribution = Distribution::Uniform, .a = 0.0, .b = 1.0}};
+  standard.inputs = {normal("debt_rate", 0.0, 1.0)};
+  uniform.seed = standard.seed = 7;
+  double lowest = 1, highest = 0;
+  for (std::size_t run = 0; run < 4000; ++run) {
+    const double u = draw_inputs(uniform, run)[0];
+    const double z = draw_inputs(standard, run)[0];
+    lowest = std::min(lowest, u);
+    highest = std::max(highest, u);
+    ASSERT_NEAR(0.5 * std::erfc(-z / std::sqrt(2.0)), u, 1e-14) << "run " << run;
+  }
+  EXPECT_LT(lowest, 0.02425);  // the tails use their own approximation
+  EXPECT_GT(highest, 1 - 0.02425);
 }
 
 TEST(RiskRun, ZeroSpreadGivesTheDeterministicResultAtEveryPercentile) {

@@ -29,6 +29,7 @@ TEST(Format, FixedPointIsCorrectlyRoundedAndGrouped) {
       {1234567.891, 2, "1,234,567.89"},
       {1234567.5, 0, "1,234,568"},
       {-1234567.0, 0, "-1,234,567"},
+      {-123456.0, 0, "-123,456"},  // the sign is not a digit of the first group
       {999.96, 1, "1,000.0"},
       {100.0, 0, "100"},
       {0.00004, 4, "0.0000"},
@@ -36,6 +37,8 @@ TEST(Format, FixedPointIsCorrectlyRoundedAndGrouped) {
       {-0.0, 2, "0.00"},
       {-0.05, 1, "-0.1"},
       {-0.00004, 4, "0.0000"},
+      {-0.049999999999999996, 1, "0.0"},  // a near-tie that rounds to zero: no sign either
+      {-1e-12, 10, "0.0000000000"},
       {1e21, 0, "1,000,000,000,000,000,000,000"},
   };
   for (const auto& c : cases) EXPECT_EQ(fmt_fixed(c.x, c.decimals), c.text) << c.x;

@@ -178,6 +178,36 @@ TEST(ReportSeries, OneOffItemsSitInTheirYears) {
   }
 }
 
+TEST(ReportSeries, CoverageCostAndFundingRowsFollowTheirDefinitions) {
+  // Tax-inclusive tariffs without VAT exemption: operating costs carry
+  // creditable input tax, and taxes open a gap between CFADS and EBITDA.
+  const ModelResult m = engine::compute({{"tariff_incl_tax", 1}, {"vat_exempt_years", 0}});
+  const ExtraSeries extra = build_extra(m);
+  const auto& dscr = extra_series(extra, "dscr");
+  const auto& cost = extra_series(extra, "total_cost");
+  const auto& funds = extra_series(extra, "fund_total");
+  int cash_below_ebitda = 0;
+  for (int i = 0; i < m.n; ++i) {
+    if (m.debt_service[i] > 0.0) {
+      EXPECT_DOUBLE_EQ(dscr[i], m.cfads[i] / m.debt_service[i]) << i;
+      cash_below_ebitda += m.cfads[i] < m.ebitda[i] - 1e-6;
+    } else {
+      EXPECT_TRUE(std::isnan(dscr[i])) << i;
+    }
+    // Total cost: operating cost net of the input tax, depreciation,
+    // amortisation and the interest of both loans.
+    EXPECT_NEAR(cost[i], m.opex_ex_vat[i] + m.dep[i] + m.amort[i] + m.interest[i] + m.wc_int[i], 1e-9) << i;
+  }
+  EXPECT_GT(cash_below_ebitda, 0);
+  // Sources of funds over the life: both loans, the equity and the capitalised interest.
+  EXPECT_NEAR(std::accumulate(funds.begin(), funds.end(), 0.0), m.debt + m.wc_loan + m.equity + m.p.idc,
+              1e-6);
+  ASSERT_GT(m.wc_loan, 0.0);
+  // The debt-service table shows the same ratio.
+  const Json debt = series_table(m, extra, TABLE_SPECS[3]);
+  EXPECT_EQ(debt["rows"][1]["cells"][9], fmt_cell(m.cfads[1] / m.debt_service[1], "f2"));
+}
+
 TEST(ReportSeries, TaxInclusiveTariffsShowCreditableInputTax) {
   const ModelResult m = engine::compute({{"tariff_incl_tax", 1}, {"vat_exempt_years", 0}});
   const ExtraSeries extra = build_extra(m);
