@@ -112,14 +112,6 @@ constexpr TextPair kUnits[] = {
     {"元/平方米", "CNY/m²"},
     {"月", "months"},
 };
-
-constexpr Entity kEntities[] = {
-    {"&amp;", "&"},
-    {"&lt;", "<"},
-    {"&gt;", ">"},
-    {"&quot;", "\""},
-    {"&#39;", "'"},
-};
 // clang-format on
 
 std::size_t char_count(std::string_view s) {
@@ -132,7 +124,6 @@ std::size_t char_count(std::string_view s) {
 
 const std::span<const TextPair> EN_PHRASES{kPhrases};
 const std::span<const TextPair> UNIT_EN{kUnits};
-const std::span<const Entity> ENTITY{kEntities};
 
 std::span<const TextPair> en_sorted() {
   static const std::vector<TextPair> sorted = [] {

@@ -117,13 +117,8 @@ Style with_alignment(Style s, HAlign h, VAlign v, bool wrap) {
   return s;
 }
 
-// A structured-table text, with the page's HTML escapes undone.
-std::string cell_text(const Json& v) {
-  return undo_entities(text_of(v));
-}
-
 std::string tr_cell(const SheetContext& ctx, const Json& v, bool title) {
-  return ctx.tr(cell_text(v), title);
+  return ctx.tr(text_of(v), title);
 }
 
 // ---- parameters -------------------------------------------------------------
@@ -329,7 +324,7 @@ const Json& cells_of(const Json& row) {
 std::string string_key(const Json& obj, const char* key) {
   if (!obj.is_object()) return {};
   auto it = obj.find(key);
-  return it == obj.end() ? std::string() : cell_text(*it);
+  return it == obj.end() ? std::string() : text_of(*it);
 }
 
 const Json& list_key(const Json& obj, const char* key) {
@@ -377,7 +372,7 @@ int write_block_row(SheetModel& s, int r, const Json& row, const SheetContext& c
       style.bold = true;
     }
     const Json& t = cell.is_object() && cell.contains("t") ? cell["t"] : Json();
-    put_shown(s, r, c, ctx.tr(cell_text(t), false), style);
+    put_shown(s, r, c, ctx.tr(text_of(t), false), style);
     if (span > 1) s.merge(r, c, r, c + span - 1);
     c += span;
   }

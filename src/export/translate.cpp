@@ -145,13 +145,6 @@ std::string_view english_of(std::string_view s) {
   return english.empty() ? en_extra(s) : english;
 }
 
-std::string undo_entities(std::string_view s) {
-  std::string out(s);
-  if (out.find('&') == std::string::npos) return out;
-  for (const auto& e : ENTITY) out = replace_all(out, e.entity, e.text);
-  return out;
-}
-
 bool traditional_available() {
   return converter().ok();
 }
@@ -205,7 +198,6 @@ std::string text_in(std::string_view code, std::string_view s, const std::filesy
   } else {
     out = s;
   }
-  out = undo_entities(out);
   if (!is_chinese_code(code)) out = replace_all(out, "元/", "CNY/");
   return out;
 }

@@ -39,9 +39,6 @@ bool traditional_available();
 // empty when neither has one.
 std::string_view english_of(std::string_view s);
 
-// HTML entities undone (the page-facing builders escape a few).
-std::string undo_entities(std::string_view s);
-
 // An interface translation table: "<dir>/<code>.json", a flat JSON object of
 // Chinese text -> translation. Read once per folder and code and kept for the
 // process; a missing or malformed file, or a code that is not a plain file

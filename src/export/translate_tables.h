@@ -31,11 +31,4 @@ std::span<const TextPair> en_sorted();
 extern const std::span<const TextPair> UNIT_EN;
 std::string_view unit_en(std::string_view unit);
 
-struct Entity {
-  std::string_view entity;
-  std::string_view text;
-};
-// HTML entities undone in this order.
-extern const std::span<const Entity> ENTITY;
-
 }  // namespace trevna::xport

@@ -165,8 +165,9 @@ TEST(ExportTranslator, PickBilingualKeepsTheLinesOfOneLanguage) {
 TEST(ExportTranslator, TextInUsesPacksThenEnglishTablesThenRuns) {
   EXPECT_EQ(text_in("zh", "指标", kPacks), "指标");
   EXPECT_EQ(text_in("ru", "指标", kPacks), "Показатель");
-  // Entities in a pack entry are undone; "元/" becomes "CNY/" outside Chinese.
-  EXPECT_EQ(text_in("ru", "营业收入", kPacks), "Выручка & доход");
+  // A pack entry is written as it stands (text that looks like an HTML
+  // reference included); "元/" becomes "CNY/" outside Chinese.
+  EXPECT_EQ(text_in("ru", "营业收入", kPacks), "Выручка &amp; доход");
   EXPECT_EQ(text_in("ru", "元/kWh", kPacks), "CNY/кВт·ч");
   // Without a (non-empty) pack entry: the English tables, then runs.
   EXPECT_EQ(text_in("ru", "空", kPacks), "空");
