@@ -30,6 +30,29 @@ std::string count_problem(const char* table, std::size_t rows, std::size_t max_r
   return {};
 }
 
+// The rows of a table (a JSON object) that `keep(name, value)` passes, the
+// count of the others, and the problem that refuses the table: not an object,
+// more than `max_rows` rows (then none is read) or fewer than `min_rows` kept.
+template <class Keep>
+CheckedTable check_rows(const Json& rows, const char* table, std::size_t max_rows, std::size_t min_rows,
+                        Keep keep) {
+  CheckedTable out;
+  if (!rows.is_object()) {
+    out.problem = std::string(table) + "不是表格";
+    return out;
+  }
+  if (rows.size() <= max_rows) {
+    for (const auto& [name, value] : rows.items()) {
+      if (keep(name, value))
+        out.rows[name] = value;
+      else
+        ++out.dropped;
+    }
+  }
+  out.problem = count_problem(table, rows.size(), max_rows, out.rows.size(), min_rows);
+  return out;
+}
+
 }  // namespace
 
 bool plausible_yield(double fraction) {
@@ -37,45 +60,19 @@ bool plausible_yield(double fraction) {
 }
 
 CheckedTable check_countries(const Json& rows, double scale, std::size_t min_rows) {
-  CheckedTable out;
-  if (!rows.is_object()) {
-    out.problem = "国家风险表不是表格";
-    return out;
-  }
-  if (rows.size() <= MAX_COUNTRY_ROWS) {
-    for (const auto& [name, entry] : rows.items()) {
-      const bool ok = find_country(name) != nullptr && entry.is_object() &&
-                      member(entry, "rating").is_string() &&
-                      within(member(entry, "ds"), 0.0, MAX_DEFAULT_SPREAD_PCT / scale, false) &&
-                      within(member(entry, "crp"), 0.0, MAX_COUNTRY_PREMIUM_PCT / scale, false) &&
-                      within(member(entry, "terp"), 0.0, MAX_TOTAL_PREMIUM_PCT / scale, true) &&
-                      within(member(entry, "tax"), 0.0, MAX_TAX_PCT / scale, true);
-      if (ok)
-        out.rows[name] = entry;
-      else
-        ++out.dropped;
-    }
-  }
-  out.problem = count_problem("国家风险表", rows.size(), MAX_COUNTRY_ROWS, out.rows.size(), min_rows);
-  return out;
+  return check_rows(rows, "国家风险表", MAX_COUNTRY_ROWS, min_rows, [scale](const std::string& name, const Json& entry) {
+    return find_country(name) != nullptr && entry.is_object() && member(entry, "rating").is_string() &&
+           within(member(entry, "ds"), 0.0, MAX_DEFAULT_SPREAD_PCT / scale, false) &&
+           within(member(entry, "crp"), 0.0, MAX_COUNTRY_PREMIUM_PCT / scale, false) &&
+           within(member(entry, "terp"), 0.0, MAX_TOTAL_PREMIUM_PCT / scale, true) &&
+           within(member(entry, "tax"), 0.0, MAX_TAX_PCT / scale, true);
+  });
 }
 
 CheckedTable check_sectors(const Json& rows, std::size_t min_rows) {
-  CheckedTable out;
-  if (!rows.is_object()) {
-    out.problem = "行业贝塔表不是表格";
-    return out;
-  }
-  if (rows.size() <= MAX_SECTOR_ROWS) {
-    for (const auto& [name, beta] : rows.items()) {
-      if (find_sector(name) != nullptr && within(beta, MIN_BETA, MAX_BETA, false))
-        out.rows[name] = beta;
-      else
-        ++out.dropped;
-    }
-  }
-  out.problem = count_problem("行业贝塔表", rows.size(), MAX_SECTOR_ROWS, out.rows.size(), min_rows);
-  return out;
+  return check_rows(rows, "行业贝塔表", MAX_SECTOR_ROWS, min_rows, [](const std::string& name, const Json& beta) {
+    return find_sector(name) != nullptr && within(beta, MIN_BETA, MAX_BETA, false);
+  });
 }
 
 }  // namespace trevna::wacc
