@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   folder();
   static trevna::app::Api api(folder());
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const std::filesystem::path profiles = trevna::app::_profile_dir();
+  const std::filesystem::path profiles = trevna::app::profile_dir();
 
   try {
     const trevna::Json parsed = trevna::parse_json(text);

@@ -120,7 +120,7 @@ constexpr auto kQuitDelay = std::chrono::milliseconds(350);
 
 Api::Api(std::filesystem::path asset_base, RatesFetch rates)
     : asset_base_(std::move(asset_base)),
-      app_name_(_app_name(asset_base_)),
+      app_name_(read_app_name(asset_base_)),
       rates_fetch_(rates),
       risk_jobs_(std::make_shared<RiskJobs>()) {
   // Saves cut short by a killed process leave their temporary files behind.

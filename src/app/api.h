@@ -116,6 +116,9 @@ class Api {
   }
   // Replaces the live market data record (the self-check sets it up front).
   void set_live(Json record);
+  // The held live market data record, loaded (cache or embedded data, never
+  // the network) on first use.
+  std::shared_ptr<const Json> live_record();
 
   // --- operations ---------------------------------------------------------
   Json schema();
@@ -197,39 +200,29 @@ class Api {
   Json export_to(const std::filesystem::path& path, std::string_view lang = "bi",
                  const Json& tables = nullptr, const Json& langs = nullptr);
 
-  // --- internals, public for the self-check and the tests ------------------
-  // The held live market data record, loaded (cache or embedded data, never
-  // the network) on first use.
-  std::shared_ptr<const Json> _live();
-  // Injects the market data into `params` and runs the engine on it.
-  engine::ModelResult _compute_with_live(Json& params);
-  // Yuan per one unit of `code` from the live or saved table; nullopt when
-  // neither knows the currency (no figure is then converted to it).
-  std::optional<double> _ccy_scaler(std::string_view code);
+ private:
+  // The test seam: reaches the private state of an Api (defined by the tests only).
+  friend struct ApiTestSeam;
+
   // The display currency of a parameter set: its `display_ccy` at the user's
   // own rate (`fx_user_rate`, yuan per unit) when one is given, else at the
   // table's rate, else yuan.
   DisplayCurrency display_currency(const Json& params);
-  // Replaces the held exchange-rate table.
-  void _set_fx(FxState state);
-  // The form texts of a parameter set.
-  static Json _display_all(const Json& params);
+  // The kept comparisons that ran on `params`, for the workbook:
+  // {"scenarios", "sensitivity", "term", "risk", "cases"}, each null when none
+  // matches (a case comparison made only of saved profiles matches any case).
+  Json comparisons_for(const Json& params) const;
   // The compute payload of a run: `raw` the form texts of the request,
   // `params` its parameter set after the market-data step, `start` when the
   // request began (for the elapsed time), `warnings` the form's legal but
   // unusual values (the result's own doubts are added).
-  // The kept comparisons that ran on `params`, for the workbook:
-  // {"scenarios", "sensitivity", "term", "risk", "cases"}, each null when none
-  // matches (a case comparison made only of saved profiles matches any case).
-  Json _comparisons_for(const Json& params) const;
-  Json _payload(const Json& raw, const Json& params, const engine::ModelResult& m, const Json& live,
-                std::chrono::steady_clock::time_point start, std::vector<schema::Problem> warnings = {});
+  Json payload(const Json& raw, const Json& params, const engine::ModelResult& m, const Json& live,
+               std::chrono::steady_clock::time_point start, std::vector<schema::Problem> warnings = {});
   // The same payload written as JSON text.
-  std::string _payload_text(const Json& raw, const Json& params, const engine::ModelResult& m,
-                            const Json& live, std::chrono::steady_clock::time_point start,
-                            std::vector<schema::Problem> warnings = {});
+  std::string payload_text(const Json& raw, const Json& params, const engine::ModelResult& m,
+                           const Json& live, std::chrono::steady_clock::time_point start,
+                           std::vector<schema::Problem> warnings = {});
 
- private:
   // How a call gets the rate table: `background` (every compute) uses the
   // table at hand and starts at most one fetch when one is due; `wait`
   // fetches in the call when one is due; `force` fetches in the call always.

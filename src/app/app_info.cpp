@@ -43,7 +43,7 @@ bool read_file(const std::filesystem::path& path, std::string& out) {
   return true;
 }
 
-std::string _app_name(const std::filesystem::path& asset_base) {
+std::string read_app_name(const std::filesystem::path& asset_base) {
   std::string text;
   std::string_view base;
   if (read_file(asset_base / "web" / "app_name.txt", text)) base = schema::trim(text);
@@ -51,7 +51,7 @@ std::string _app_name(const std::filesystem::path& asset_base) {
   return app_name_from_base(base);
 }
 
-std::string _build_stamp(const std::filesystem::path& asset_base) {
+std::string build_stamp(const std::filesystem::path& asset_base) {
   std::string text;
   if (!read_file(asset_base / "web" / "build_stamp.txt", text)) return {};
   return std::string(schema::trim(text));

@@ -16,9 +16,9 @@ inline constexpr std::string_view DEFAULT_APP_NAME_BASE = "Trevna Financial Mode
 // at the end; a base that already holds the tag is kept as it is.
 std::string app_name_from_base(std::string_view base);
 // The application name from web/app_name.txt under the asset base folder.
-std::string _app_name(const std::filesystem::path& asset_base);
+std::string read_app_name(const std::filesystem::path& asset_base);
 // web/build_stamp.txt trimmed; empty when missing or unreadable.
-std::string _build_stamp(const std::filesystem::path& asset_base);
+std::string build_stamp(const std::filesystem::path& asset_base);
 
 // The folder that holds web/ for a program in `program_folder`: that folder,
 // <prefix>/share/trevna for a program in <prefix>/bin or in the helper folder

@@ -61,7 +61,7 @@ engine::ModelResult BatchRunner::run(const Json& input) const {
 
   if (values) {
     Json params = schema::coerce_params(*values);
-    return run_with_market_data(params, *api_->_live());
+    return run_with_market_data(params, *api_->live_record());
   }
   if (overrides) return engine::compute(*overrides);
   Json plain = input;

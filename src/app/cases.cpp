@@ -28,7 +28,7 @@ Json Api::compare_cases(const Json& cases) {
       engine::ModelResult m;
     };
     std::vector<Case> runs;
-    const std::shared_ptr<const Json> live = _live();
+    const std::shared_ptr<const Json> live = live_record();
     // The workbook shows the comparison with the case of the first form given
     // by its values (the current form); one of saved profiles only goes with any case.
     Json kept_params;

@@ -258,7 +258,7 @@ int print_help(const char* /*argv0*/, std::span<char* const> /*args*/) {
 
 int print_version(const char* argv0, std::span<char* const> /*args*/) {
   std::cout << "trevna " << APP_VERSION;
-  if (const std::string stamp = _build_stamp(asset_base_folder(argv0)); !stamp.empty())
+  if (const std::string stamp = build_stamp(asset_base_folder(argv0)); !stamp.empty())
     std::cout << " (" << stamp << ')';
   std::cout << '\n';
   return 0;

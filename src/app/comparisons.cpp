@@ -164,7 +164,7 @@ Json priced(const Json& base, const Json& live) {
 
 const std::span<const SensDriver> SENS_DRIVERS{kDrivers};
 
-Json Api::_comparisons_for(const Json& params) const {
+Json Api::comparisons_for(const Json& params) const {
   const auto figures = [&](const Slot<const KeptComparison>& slot) {
     const std::shared_ptr<const KeptComparison> kept = slot.load();
     return kept && kept->params == params ? kept->figures : Json();
@@ -179,7 +179,7 @@ Json Api::_comparisons_for(const Json& params) const {
 
 Json Api::scenarios(const Json& raw, const Json& own) {
   return on_parameters(raw, [&](const Json& base) -> Json {
-    const std::shared_ptr<const Json> live = _live();
+    const std::shared_ptr<const Json> live = live_record();
     const Json own_list = own_scenario_list(raw, own);
     const DisplayCurrency d = display_currency(base);
     Json rows = Json::array();
@@ -236,7 +236,7 @@ Json Api::scenarios(const Json& raw, const Json& own) {
 
 Json Api::sensitivity(const Json& raw) {
   return on_parameters(raw, [this](const Json& base) -> Json {
-    const std::shared_ptr<const Json> live = _live();
+    const std::shared_ptr<const Json> live = live_record();
     Variations variations(base, *live);
     const DisplayCurrency d = display_currency(base);
     Json rows = Json::array();
@@ -300,7 +300,7 @@ Json Api::sensitivity(const Json& raw) {
 
 Json Api::term_sensitivity(const Json& raw) {
   return on_parameters(raw, [this](const Json& base) -> Json {
-    const std::shared_ptr<const Json> live = _live();
+    const std::shared_ptr<const Json> live = live_record();
     Variations variations(base, *live);
     Json rows = Json::array();
     for (int tenor : TERM_LEVELS) {

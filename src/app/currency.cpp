@@ -187,23 +187,23 @@ std::string_view unit_en_fallback(std::string_view unit) {
   return lookup(UNIT_EN_FALLBACK, unit);
 }
 
-bool _is_money_unit(std::string_view u) {
+bool is_money_unit(std::string_view u) {
   return !u.empty() && u.find("美元") == std::string_view::npos &&
          (u.starts_with(kWan) || u.starts_with(kYuanPer));
 }
 
-std::string _ccy_unit(std::string_view u, std::string_view wan, bool usd, std::string_view prefix) {
-  if (!usd || !_is_money_unit(u)) return std::string(u);
+std::string ccy_unit(std::string_view u, std::string_view wan, bool usd, std::string_view prefix) {
+  if (!usd || !is_money_unit(u)) return std::string(u);
   if (u.starts_with(kWan)) return std::string(wan);
   std::string out(u);
   replace_first(out, kYuanPer, std::string(prefix) + "/");
   return out;
 }
 
-std::string _ccy_unit_en(std::string_view u, std::string_view wan_en, bool usd, std::string_view /*prefix*/,
-                         std::string_view code) {
+std::string ccy_unit_en(std::string_view u, std::string_view wan_en, bool usd, std::string_view /*prefix*/,
+                        std::string_view code) {
   const std::string_view dict = schema::en(u);
-  if (!_is_money_unit(u)) return std::string(dict);
+  if (!is_money_unit(u)) return std::string(dict);
   if (!usd) return std::string(dict.empty() ? u : dict);
   if (u.starts_with(kWan)) return std::string(wan_en);
   const std::string to = std::string(code) + "/";
@@ -217,7 +217,7 @@ std::string _ccy_unit_en(std::string_view u, std::string_view wan_en, bool usd, 
   return out;
 }
 
-const std::vector<std::string>& _all_units() {
+const std::vector<std::string>& all_units() {
   static const std::vector<std::string> units = [] {
     std::set<std::string> set;  // byte order of UTF-8 is code-point order
     for (const auto& group : schema::GROUPS)
@@ -243,12 +243,12 @@ Json unit_map_with_packs(const std::vector<std::string>& units, std::string_view
   return out;
 }
 
-Json _build_unit_map(const std::filesystem::path& asset_base, const std::vector<std::string>& units,
-                     std::string_view lang, std::string_view lang2, std::string_view code,
-                     std::string_view cur_cn) {
-  const Json main_pack = _i18n_dict(asset_base, lang);
+Json build_unit_map(const std::filesystem::path& asset_base, const std::vector<std::string>& units,
+                    std::string_view lang, std::string_view lang2, std::string_view code,
+                    std::string_view cur_cn) {
+  const Json main_pack = i18n_dict(asset_base, lang);
   const bool sub_pack_wanted = !(lang2.empty() || lang2 == "none" || lang2 == "zh");
-  const Json sub_pack = sub_pack_wanted ? _i18n_dict(asset_base, lang2) : Json::object();
+  const Json sub_pack = sub_pack_wanted ? i18n_dict(asset_base, lang2) : Json::object();
   return unit_map_with_packs(units, lang, lang2, code, cur_cn, main_pack, sub_pack);
 }
 
@@ -306,8 +306,8 @@ std::string localize_money_text(std::string_view text, std::string_view code, st
   return out ? *out : std::string(text);
 }
 
-void _localize_money(Json& obj, std::string_view code, std::string_view cn_prefix, std::string_view munit,
-                     std::string_view munit_en, std::string_view lang) {
+void localize_money(Json& obj, std::string_view code, std::string_view cn_prefix, std::string_view munit,
+                    std::string_view munit_en, std::string_view lang) {
   if (code == "CNY") return;
   const MoneyText money(code, cn_prefix, munit, munit_en, lang);
   walk_texts(obj, [&](std::string& text) {
@@ -315,7 +315,7 @@ void _localize_money(Json& obj, std::string_view code, std::string_view cn_prefi
   });
 }
 
-void _localize_units_en(Json& obj) {
+void localize_units_en(Json& obj) {
   walk_texts(obj, [](std::string& text) {
     if (auto en = unit_en_exact(schema::trim(text)); !en.empty()) text = std::string(en);
   });

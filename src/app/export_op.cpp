@@ -13,6 +13,7 @@
 #include "export/export_names.h"
 #include "export/languages.h"
 #include "export/workbook.h"
+#include "schema/table_names.h"
 #include "schema/wacc_tables.h"
 
 namespace trevna::app {
@@ -127,7 +128,7 @@ Json Api::export_to(const std::filesystem::path& path, std::string_view lang, co
   if (const auto with_extension = xport::with_xlsx_extension(target);
       std::filesystem::exists(with_extension, ec) && !std::filesystem::is_regular_file(with_extension, ec))
     return failure("导出失败：" + path_text(with_extension) + " 不是普通文件");
-  return write_export(*run, *_live(), _comparisons_for(run->params), target, *request, asset_base_);
+  return write_export(*run, *live_record(), comparisons_for(run->params), target, *request, asset_base_);
 }
 
 Json Api::export_workbook(std::string_view lang, const Json& tables, const Json& langs) {
@@ -149,19 +150,19 @@ Json Api::export_workbook(std::string_view lang, const Json& tables, const Json&
   } catch (const std::exception&) {
     // A dialog that fails does not stop the export: it goes to the default place.
   }
-  return write_export(*run, *_live(), _comparisons_for(run->params), target, *request, asset_base_);
+  return write_export(*run, *live_record(), comparisons_for(run->params), target, *request, asset_base_);
 }
 
 Json Api::export_sheets() {
   const std::shared_ptr<const LastRun> run = last_.load();
-  const Json kept = run ? _comparisons_for(run->params) : Json::object();
+  const Json kept = run ? comparisons_for(run->params) : Json::object();
   const auto ran = [&](const char* name) { return kept.contains(name) && !kept[name].is_null(); };
   Json sheets = Json::array();
   for (auto table : xport::COMPARISON_SHEETS) {
-    const bool ready = table == "情景对比"     ? ran("scenarios")
-                       : table == "敏感性分析" ? ran("sensitivity") || ran("term")
-                       : table == "风险分析"   ? ran("risk")
-                                               : ran("cases");
+    const bool ready = table == schema::kScenariosTable     ? ran("scenarios")
+                       : table == schema::kSensitivityTable ? ran("sensitivity") || ran("term")
+                       : table == schema::kRiskTable        ? ran("risk")
+                                                            : ran("cases");
     sheets.push_back({{"name", table}, {"name_en", xport::table_sheet_name(table)}, {"ready", ready}});
   }
   return {{"ok", true}, {"sheets", std::move(sheets)}};

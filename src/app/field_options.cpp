@@ -43,7 +43,7 @@ Json option(std::string v, std::string t, std::string t_en, std::string name, st
 
 }  // namespace
 
-Json _ccy_options(const Json& live, std::string_view country) {
+Json ccy_options(const Json& live, std::string_view country) {
   const double rf_usd = member_number(live, "rf_usd") * 100.0;
   const double rf_cny = member_number(live, "rf_cny") * 100.0;
   Json out = Json::array();
@@ -63,7 +63,7 @@ Json _ccy_options(const Json& live, std::string_view country) {
   return out;
 }
 
-Json _field_options(const Json& live, std::string_view country) {
+Json field_option_lists(const Json& live, std::string_view country) {
   const Json& countries = member_object(live, "countries");
   const Json& sectors = member_object(live, "sectors");
 
@@ -88,7 +88,7 @@ Json _field_options(const Json& live, std::string_view country) {
 
   return {{"wacc_country", std::move(country_options)},
           {"wacc_sector", std::move(sector_options)},
-          {"wacc_ccy", _ccy_options(live, country)},
+          {"wacc_ccy", ccy_options(live, country)},
           {"rd_method",
            Json::array({{{"v", "1"}, {"t", "是（合成评级法）"}, {"t_en", "Yes (synthetic rating)"}},
                         {{"v", "0"}, {"t", "否（投资人指定）"}, {"t_en", "No (investor-specified)"}}})}};

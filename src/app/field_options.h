@@ -9,8 +9,8 @@
 namespace trevna::app {
 
 // {wacc_country, wacc_sector, wacc_ccy, rd_method} option lists.
-Json _field_options(const Json& live, std::string_view country);
+Json field_option_lists(const Json& live, std::string_view country);
 // The currency options: CNY, USD, and LOCAL when the country has a local currency.
-Json _ccy_options(const Json& live, std::string_view country);
+Json ccy_options(const Json& live, std::string_view country);
 
 }  // namespace trevna::app

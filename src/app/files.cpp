@@ -158,7 +158,7 @@ void remove_stale_temporaries_at_start() {
     remove_stale_temporaries(folder, kStale);
 }
 
-std::filesystem::path _profile_dir() {
+std::filesystem::path profile_dir() {
   const std::filesystem::path dir = profile_folder();
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);

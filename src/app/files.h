@@ -60,6 +60,6 @@ std::string local_time_text(bool iso = false);
 std::filesystem::path home_folder();
 // The profile folder: "Trevna Financial Model/profiles" in the platform's
 // application data folder; created with its parents when missing.
-std::filesystem::path _profile_dir();
+std::filesystem::path profile_dir();
 
 }  // namespace trevna::app

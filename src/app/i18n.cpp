@@ -65,7 +65,7 @@ bool safe_file_stem(std::string_view stem) {
   return stem.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
 }
 
-Json _i18n_dict(const std::filesystem::path& asset_base, std::string_view code) {
+Json i18n_dict(const std::filesystem::path& asset_base, std::string_view code) {
   if (!safe_file_stem(code)) return Json::object();
   if (auto pack = read_pack(pack_file(asset_base, code))) return std::move(*pack);
   if (std::string lower = lower_ascii(code); lower != code)

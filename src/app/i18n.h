@@ -24,7 +24,7 @@ bool safe_file_stem(std::string_view stem);
 // The pack of a code (used as given; when no file has that name, the
 // lower-cased name is tried): its JSON object, or an empty object when the
 // code is unsafe or the pack is missing or unreadable.
-Json _i18n_dict(const std::filesystem::path& asset_base, std::string_view code);
+Json i18n_dict(const std::filesystem::path& asset_base, std::string_view code);
 
 // The answer of the `i18n` operation for a language code as given.
 Json i18n_answer(const std::filesystem::path& asset_base, std::string_view lang);

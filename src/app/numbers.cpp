@@ -4,7 +4,7 @@
 
 namespace trevna::app {
 
-Json _num(double x, int decimals) {
+Json num_json(double x, int decimals) {
   if (!std::isfinite(x)) return nullptr;
   return round_to(x, decimals);
 }

@@ -9,6 +9,6 @@ namespace trevna::app {
 using engine::round_to;
 
 // x rounded to `decimals` places as a JSON number, or null when x is not finite.
-Json _num(double x, int decimals = 4);
+Json num_json(double x, int decimals = 4);
 
 }  // namespace trevna::app

@@ -35,6 +35,7 @@
 #include "schema/limits.h"
 #include "schema/report_series.h"
 #include "schema/report_tables.h"
+#include "schema/table_names.h"
 #include "schema/text.h"
 #include "schema/wacc_tables.h"
 #include "wacc/cache.h"
@@ -73,20 +74,20 @@ std::optional<double> card_value(const ModelResult& m, std::string_view key) {
 }
 
 Json cards_json(const ModelResult& m, const DisplayCurrency& d, std::string_view lang) {
-  const bool chinese = lang == "zh" || lang == "zh-TW";
+  const bool chinese = schema::is_chinese(lang);
   Json cards = Json::array();
   for (const auto& c : schema::CARD_DEFS) {
     const std::string_view u = schema::card_unit(c.key);
     std::optional<double> value = card_value(m, c.key);
-    if (value && _is_money_unit(u)) *value *= d.scale;
+    if (value && is_money_unit(u)) *value *= d.scale;
     cards.push_back({{"key", c.key},
                      {"label", c.label},
                      {"label_en", schema::en(c.label)},
                      {"cat", c.cat},
                      {"cat_en", schema::en(c.cat)},
-                     {"unit", chinese ? _ccy_unit(u, d.ccy->cn, true, d.ccy->prefix)
-                                      : _ccy_unit_en(u, d.ccy->en, true, d.ccy->prefix, d.code)},
-                     {"unit_en", _ccy_unit_en(u, d.ccy->en, d.code != "CNY", d.ccy->prefix, d.code)},
+                     {"unit", chinese ? ccy_unit(u, d.ccy->cn, true, d.ccy->prefix)
+                                      : ccy_unit_en(u, d.ccy->en, true, d.ccy->prefix, d.code)},
+                     {"unit_en", ccy_unit_en(u, d.ccy->en, d.code != "CNY", d.ccy->prefix, d.code)},
                      {"text", schema::card_text(c.kind, value)}});
   }
   return cards;
@@ -103,7 +104,8 @@ Json first_year_json(const ModelResult& m, double scale) {
       {"还本", m.principal[i]},   {"所得税", m.tax[i]},
   };
   for (const auto& [label, value] : items)
-    rows.push_back({{"label", label}, {"label_en", schema::en(label)}, {"value", _num(value * scale, 1)}});
+    rows.push_back(
+        {{"label", label}, {"label_en", schema::en(label)}, {"value", num_json(value * scale, 1)}});
   return rows;
 }
 
@@ -173,21 +175,36 @@ Json wacc_info_json(const ModelResult& m, const Json& params) {
   return {{"country", text_member(params, "wacc_country")},
           {"sector", text_member(params, "wacc_sector")},
           {"ccy", text_member(params, "wacc_ccy")},
-          {"betaU", _num(param_or(params, "beta_u", m.p.beta_u), 4)},
-          {"erp", _num(param_or(params, "erp", m.p.erp), 6)},
-          {"crp", _num(param_or(params, "crp", m.p.crp), 6)},
-          {"rf", _num(m.p.risk_free_rate, 6)},
-          {"cds", _num(param_or(params, "country_def_spread", 0.0), 6)},
-          {"creditSpread", _num(param_or(params, "credit_spread", 0.0), 6)},
-          {"rd", _num(m.p.wacc_rd, 6)},
-          {"wacc", _num(m.metrics.wacc_capm, 8)}};
+          {"betaU", num_json(param_or(params, "beta_u", m.p.beta_u), 4)},
+          {"erp", num_json(param_or(params, "erp", m.p.erp), 6)},
+          {"crp", num_json(param_or(params, "crp", m.p.crp), 6)},
+          {"rf", num_json(m.p.risk_free_rate, 6)},
+          {"cds", num_json(param_or(params, "country_def_spread", 0.0), 6)},
+          {"creditSpread", num_json(param_or(params, "credit_spread", 0.0), 6)},
+          {"rd", num_json(m.p.wacc_rd, 6)},
+          {"wacc", num_json(m.metrics.wacc_capm, 8)}};
+}
+
+// The form texts of a parameter set.
+Json display_all(const Json& params) {
+  Json values = Json::object();
+  for (auto key : schema::KNOWN_KEYS) {
+    auto it = params.find(key);
+    if (it == params.end()) continue;
+    if (key == "storage_elec_price" && it->is_number() && std::abs(it->get<double>()) < 1e-12) {
+      values[std::string(key)] = "";
+    } else {
+      values[std::string(key)] = schema::display_value(key, *it);
+    }
+  }
+  return values;
 }
 
 // The engine defaults with a scenario's overrides on top, as form texts.
 Json scenario_values(const Json& overrides, std::string_view name) {
   Json full = engine::params_to_json(engine::DEFAULTS);
   full.update(overrides);
-  Json values = Api::_display_all(full);
+  Json values = display_all(full);
   values["scenario"] = name;
   return values;
 }
@@ -243,7 +260,7 @@ Json schema_cards_json() {
 
 }  // namespace
 
-std::shared_ptr<const Json> Api::_live() {
+std::shared_ptr<const Json> Api::live_record() {
   if (auto held = live_.load()) return held;
   auto loaded = std::make_shared<const Json>(wacc::live_data(false));
   // Two first calls may both load; the first stored record is kept by everyone.
@@ -270,24 +287,6 @@ Json Api::wacc_data(bool force) {
   return *record;
 }
 
-engine::ModelResult Api::_compute_with_live(Json& params) {
-  return run_with_market_data(params, *_live());
-}
-
-Json Api::_display_all(const Json& params) {
-  Json values = Json::object();
-  for (auto key : schema::KNOWN_KEYS) {
-    auto it = params.find(key);
-    if (it == params.end()) continue;
-    if (key == "storage_elec_price" && it->is_number() && std::abs(it->get<double>()) < 1e-12) {
-      values[std::string(key)] = "";
-    } else {
-      values[std::string(key)] = schema::display_value(key, *it);
-    }
-  }
-  return values;
-}
-
 Json Api::defaults() {
   return {{"ok", true}, {"values", scenario_values(*engine::scenario_overrides("基准"), "基准")}};
 }
@@ -304,7 +303,7 @@ Json Api::schema() {
     choices[std::string(c.key)] = labels_json(c, false);
     choices_en[std::string(c.key)] = labels_json(c, true);
   }
-  Json defaults_values = _display_all([] {
+  Json defaults_values = display_all([] {
     Json full = engine::params_to_json(engine::DEFAULTS);
     full.update(*engine::scenario_overrides("基准"));
     return full;
@@ -316,11 +315,11 @@ Json Api::schema() {
   }
   return {{"appName", app_name_},
           {"version", APP_VERSION},
-          {"buildStamp", _build_stamp(asset_base_)},
+          {"buildStamp", build_stamp(asset_base_)},
           {"groups", groups_json()},
           {"choices", std::move(choices)},
           {"choicesEn", std::move(choices_en)},
-          {"fieldOptions", _field_options(*_live(), engine::DEFAULTS.wacc_country)},
+          {"fieldOptions", field_option_lists(*live_record(), engine::DEFAULTS.wacc_country)},
           {"defaults", std::move(defaults_values)},
           {"cards", schema_cards_json()},
           {"tables", schema::table_list_json()},
@@ -339,7 +338,7 @@ Json Api::schema() {
 }
 
 Json Api::field_options(std::string_view country) {
-  return {{"ok", true}, {"options", _field_options(*_live(), country)}};
+  return {{"ok", true}, {"options", field_option_lists(*live_record(), country)}};
 }
 
 Json Api::compute(const Json& request) {
@@ -350,7 +349,7 @@ std::string Api::compute_text(const Json& request) {
   const std::optional<Json> normalised = normalise_currency(request);
   const Json& raw = normalised ? *normalised : request;
   const auto start = std::chrono::steady_clock::now();
-  const std::shared_ptr<const Json> live = _live();
+  const std::shared_ptr<const Json> live = live_record();
 
   Json params;
   std::vector<schema::Problem> warnings;
@@ -366,17 +365,17 @@ std::string Api::compute_text(const Json& request) {
   }
   auto run = std::make_shared<const LastRun>(LastRun{std::move(*result), params});
   last_.store(run);
-  return _payload_text(raw, run->params, run->m, *live, start, std::move(warnings));
+  return payload_text(raw, run->params, run->m, *live, start, std::move(warnings));
 }
 
-Json Api::_payload(const Json& raw, const Json& params, const engine::ModelResult& m, const Json& live,
-                   std::chrono::steady_clock::time_point start, std::vector<schema::Problem> warnings) {
-  return Json::parse(_payload_text(raw, params, m, live, start, std::move(warnings)));
+Json Api::payload(const Json& raw, const Json& params, const engine::ModelResult& m, const Json& live,
+                  std::chrono::steady_clock::time_point start, std::vector<schema::Problem> warnings) {
+  return Json::parse(payload_text(raw, params, m, live, start, std::move(warnings)));
 }
 
-std::string Api::_payload_text(const Json& raw, const Json& params, const engine::ModelResult& m,
-                               const Json& live, std::chrono::steady_clock::time_point start,
-                               std::vector<schema::Problem> warnings) {
+std::string Api::payload_text(const Json& raw, const Json& params, const engine::ModelResult& m,
+                              const Json& live, std::chrono::steady_clock::time_point start,
+                              std::vector<schema::Problem> warnings) {
   const DisplayCurrency d = display_currency(params);
   auto lang_text = [&](std::string_view key) {
     if (std::string v = text_member(raw, key); !v.empty()) return v;
@@ -423,7 +422,7 @@ std::string Api::_payload_text(const Json& raw, const Json& params, const engine
   w.end_object();
   w.member("firstYear", first_year_json(m, d.scale));
   w.member("derived", build_derived(m, d.scale));
-  w.member("unitMap", _build_unit_map(asset_base_, _all_units(), lang, lang2, d.code, d.ccy->prefix));
+  w.member("unitMap", build_unit_map(asset_base_, all_units(), lang, lang2, d.code, d.ccy->prefix));
   w.member("ccy", ccy_json(d));
   w.key("tables");
   w.begin_object();
@@ -431,12 +430,12 @@ std::string Api::_payload_text(const Json& raw, const Json& params, const engine
     w.key(table_spec.name);
     schema::write_series_table(w, m, extra, table_spec, d.scale);
   }
-  w.member("术语表", schema::build_glossary());
-  w.key("决策信息模版");
+  w.member(schema::kGlossaryTable, schema::build_glossary());
+  w.key(schema::kDecisionTable);
   schema::write_decision(w, m, d.scale, std::string(d.ccy->cn), d.scale, d.ccy->prefix);
-  w.member("LCOE计算表", schema::build_lcoe(m, d.scale, "万元", d.scale));
+  w.member(schema::kLcoeTable, schema::build_lcoe(m, d.scale, "万元", d.scale));
   money_here = false;
-  w.member("WACC计算表", schema::build_wacc_pack(m, live));
+  w.member(schema::kWaccTable, schema::build_wacc_pack(m, live));
   money_here = true;
   w.end_object();
   w.member("waccLive", live);
@@ -447,7 +446,7 @@ std::string Api::_payload_text(const Json& raw, const Json& params, const engine
   // come from a yuan map.
   if (d.code != "CNY") {
     money_here = false;
-    w.member("inputUnitMap", _build_unit_map(asset_base_, _all_units(), lang, lang2, "CNY", "元"));
+    w.member("inputUnitMap", build_unit_map(asset_base_, all_units(), lang, lang2, "CNY", "元"));
     money_here = true;
   }
   if (Json note = sculpt_note(m, d.scale); !note.is_null()) w.member("sculpt", note);
@@ -512,11 +511,6 @@ std::shared_ptr<const FxState> Api::fx_fetched(std::optional<Json> rates) {
   return fresh;
 }
 
-void Api::_set_fx(FxState state) {
-  fx_failed_at_.store(-std::numeric_limits<double>::infinity());
-  fx_.store(std::make_shared<const FxState>(std::move(state)));
-}
-
 bool Api::fx_pending() const {
   return fx_fetch_->running();
 }
@@ -533,11 +527,6 @@ std::optional<double> yuan_per_unit(const FxState& fx, std::string_view code) {
 }
 
 }  // namespace
-
-std::optional<double> Api::_ccy_scaler(std::string_view code) {
-  if (code == "CNY") return 1.0;
-  return yuan_per_unit(*fx_state(FxMode::background), code);
-}
 
 DisplayCurrency Api::display_currency(const Json& params) {
   DisplayCurrency d;

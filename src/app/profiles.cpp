@@ -42,7 +42,7 @@ std::string text_or(const Json& record, std::string_view key, std::string fallba
 // The profile file of an id, or nullopt for an id that names no file of the folder.
 std::optional<std::filesystem::path> profile_file(std::string_view pid) {
   if (!safe_file_stem(pid)) return std::nullopt;
-  return _profile_dir() / path_of(std::string(pid) + ".json");
+  return profile_dir() / path_of(std::string(pid) + ".json");
 }
 
 bool is_windows_device(std::string_view stem) {
@@ -148,7 +148,7 @@ Json Api::profiles() {
   std::vector<Item> items;
   Json damaged = Json::array();
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(_profile_dir(), ec)) {
+  for (const auto& entry : std::filesystem::directory_iterator(profile_dir(), ec)) {
     const std::string name = file_name(entry.path());
     if (!name.ends_with(".json") || name.starts_with("_")) continue;
     Json record;
@@ -187,7 +187,7 @@ Json Api::save_profile(std::string_view name_in, const Json& values, bool overwr
 
   // A file of another name already at the id (a case-folding file system, or
   // a hash that collides) is never replaced: the hashed form is tried, then the call fails.
-  const std::filesystem::path dir = _profile_dir();
+  const std::filesystem::path dir = profile_dir();
   std::string id;
   bool exists = false;
   for (const std::string& candidate : {plain_id(name) ? name : hashed_id(name), hashed_id(name)}) {
@@ -240,7 +240,7 @@ Json Api::delete_profile(std::string_view pid) {
 Json Api::autosave(const Json& values) {
   try {
     const Json record = {{"savedAt", local_time_text(true)}, {"values", values_or_empty(values)}};
-    write_file_atomic(_profile_dir() / path_of(std::string(kLastSession)), json_text(record, -1));
+    write_file_atomic(profile_dir() / path_of(std::string(kLastSession)), json_text(record, -1));
   } catch (const std::exception& e) {
     return failure(e.what());
   }
@@ -249,7 +249,7 @@ Json Api::autosave(const Json& values) {
 
 Json Api::last_session() {
   const Json not_found = {{"ok", false}};
-  const std::filesystem::path file = _profile_dir() / path_of(std::string(kLastSession));
+  const std::filesystem::path file = profile_dir() / path_of(std::string(kLastSession));
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return not_found;
   std::string problem;

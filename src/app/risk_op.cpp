@@ -313,7 +313,7 @@ Json on_risk_case(Api& api, const Json& raw, Body body) {
     schema::FormCheck checked = schema::check_form(raw);
     if (!checked.ok()) return input_failure(checked.problems);
     Json params = std::move(checked.params);
-    add_market_data(params, *api._live());
+    add_market_data(params, *api.live_record());
     return body(params);
   } catch (const InputError& e) {
     return failure(e.describe());

@@ -13,8 +13,11 @@
 #include "app/numbers.h"
 #include "export/languages.h"
 #include "export/reader.h"
+#include "export/utf8.h"
 #include "schema/cards.h"
 #include "schema/report_tables.h"
+#include "schema/table_names.h"
+#include "schema/text.h"
 #include "wacc/live_data.h"
 
 namespace trevna::app {
@@ -72,23 +75,8 @@ std::size_t count_of(const std::string& text, std::string_view part) {
 // The first `count` characters of a UTF-8 text.
 std::string head_chars(const std::string& text, std::size_t count) {
   std::size_t i = 0;
-  for (std::size_t seen = 0; i < text.size() && seen < count; ++seen) {
-    ++i;
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-  }
+  for (std::size_t seen = 0; i < text.size() && seen < count; ++seen) i += schema::decode_at(text, i).len;
   return text.substr(0, i);
-}
-
-bool has_cjk(const std::string& text) {
-  // U+4E00 to U+9FFF are three-byte sequences in UTF-8.
-  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    if ((b0 & 0xF0) != 0xE0) continue;
-    const unsigned cp = ((b0 & 0x0Fu) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6) |
-                        (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
-    if (cp >= 0x4E00 && cp <= 0x9FFF) return true;
-  }
-  return false;
 }
 
 std::vector<std::string> english_sheet_names(const std::vector<std::string_view>& tables) {
@@ -98,7 +86,7 @@ std::vector<std::string> english_sheet_names(const std::vector<std::string_view>
 }
 
 void check_decision(const Json& payload) {
-  const Json& table = payload["tables"]["决策信息模版"];
+  const Json& table = payload["tables"][schema::kDecisionTable];
   const std::string text = decision_text(table);
   for (std::string_view part : {"1 项目测算情况", "2 建设期利息和业主管理费", "3 前期开发阶段",
                                 "4 EPC 总包工程部分", "光伏组件", "其他 Others", "结余 balance"})
@@ -121,13 +109,13 @@ void check_decision(const Json& payload) {
 void check_variant(Api& api, std::string_view variant, double npv) {
   const auto folder = new_temp_folder();
   const auto file = folder / ("selftest_" + std::string(variant) + ".xlsx");
-  const Json tables = Json::array({"核心指标", "损益表"});
+  const Json tables = Json::array({schema::kMetricsTable, schema::kIncomeTable});
   const Json written = api.export_to(file, variant, tables);
   check(written["ok"] == true, "导出 " + std::string(variant), written.value("error", ""));
   const xport::ReadWorkbook book = xport::read_workbook(file);
   const std::string v(variant);
-  check(book.sheet_names() == english_sheet_names({"核心指标", "损益表"}), v + " 的工作表",
-        v + ": " + join(book.sheet_names()));
+  check(book.sheet_names() == english_sheet_names({schema::kMetricsTable, schema::kIncomeTable}),
+        v + " 的工作表", v + ": " + join(book.sheet_names()));
   const xport::ReadSheet& metrics = book.sheets.front();
   if (variant == "zh-TW") {
     const xport::ReadCell* a1 = metrics.cell("A1");
@@ -147,7 +135,7 @@ void check_variant(Api& api, std::string_view variant, double npv) {
   for (const auto& sheet : book.sheets)
     for (const auto& [where, cell] : sheet.cells) {
       if (cell.type != xport::ReadCell::Type::Text) continue;
-      if (variant == "en") check(!has_cjk(cell.text), "en 不含中文", "英文版残留中文");
+      if (variant == "en") check(!xport::has_ideograph(cell.text), "en 不含中文", "英文版残留中文");
       if (variant == "en" || variant == "zh-TW")
         check(cell.text.find("万元") == std::string::npos && cell.text.find("萬元") == std::string::npos,
               v + " 不含「万元」", v + " 英文/繁体版残留「万元」");
@@ -174,10 +162,10 @@ int run_checks(const std::filesystem::path& asset_base, std::ostream& out) {
   for (const auto& table_spec : schema::TABLE_SPECS)
     check(pv["tables"][std::string(table_spec.name)]["rows"].size() == n, "年度表行数",
           std::string(table_spec.name));
-  for (std::string_view name : {"决策信息模版", "LCOE计算表", "WACC计算表"})
+  for (std::string_view name : {schema::kDecisionTable, schema::kLcoeTable, schema::kWaccTable})
     check(pv["tables"].contains(name), "结果含表格", std::string(name));
   std::vector<std::string> titles;
-  for (const auto& section : pv["tables"]["WACC计算表"]["sections"]) titles.push_back(section["title"]);
+  for (const auto& section : pv["tables"][schema::kWaccTable]["sections"]) titles.push_back(section["title"]);
   check(titles == std::vector<std::string>{"WACC 计算过程", "WACC 三币种对比", "WACC 敏感度"},
         "WACC 计算表的分节", join(titles));
   check_decision(pv);
@@ -189,7 +177,7 @@ int run_checks(const std::filesystem::path& asset_base, std::ostream& out) {
   wind_request["gen_type"] = "风电";
   const Json wind = api.compute(wind_request);
   check(wind["ok"] == true, "风电测算", wind.value("error", ""));
-  const std::string wind_text = decision_text(wind["tables"]["决策信息模版"]);
+  const std::string wind_text = decision_text(wind["tables"][schema::kDecisionTable]);
   check(wind_text.find("风电机组") != std::string::npos && wind_text.find("光伏组件") == std::string::npos,
         "风电决策表", head_chars(wind_text, 200));
 
@@ -203,7 +191,7 @@ int run_checks(const std::filesystem::path& asset_base, std::ostream& out) {
   check(written["ok"] == true, "导出全部表格", written.value("error", ""));
   {
     const xport::ReadWorkbook book = xport::read_workbook(full);
-    std::vector<std::string_view> tables = {"参数", "核心指标"};
+    std::vector<std::string_view> tables = {schema::kParamsTable, schema::kMetricsTable};
     tables.insert(tables.end(), schema::ALL_TABLE_NAMES.begin(), schema::ALL_TABLE_NAMES.end());
     check(book.sheet_names() == english_sheet_names(tables), "工作表名称", join(book.sheet_names()));
     for (const auto& table_spec : schema::TABLE_SPECS) {

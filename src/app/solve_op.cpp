@@ -203,7 +203,7 @@ Json Api::solve(const Json& raw, std::string_view target_key, const Json& target
   const auto start = std::chrono::steady_clock::now();
   // Messages in the form's interface language.
   const std::string lang = main_lang_code(text_member(raw, "ui_lang"));
-  const Json pack = lang == "zh" ? Json::object() : _i18n_dict(asset_base_, lang);
+  const Json pack = lang == "zh" ? Json::object() : i18n_dict(asset_base_, lang);
   const SolveTarget* target = find_target(target_key);
   if (!target) return coded_failure(kBadTarget, {{"target", target_key}}, pack);
   const schema::Field* field = nullptr;
@@ -214,7 +214,7 @@ Json Api::solve(const Json& raw, std::string_view target_key, const Json& target
                          pack);
   const double value = target_value.get<double>();
 
-  const std::shared_ptr<const Json> live = _live();
+  const std::shared_ptr<const Json> live = live_record();
   Json params;
   Params base;
   try {
@@ -285,7 +285,7 @@ Json Api::solve(const Json& raw, std::string_view target_key, const Json& target
           {"runs", runs},
           {"lo", range.lo},
           {"hi", range.hi},
-          {"payload", _payload(raw, params, m, *live, start)}};
+          {"payload", payload(raw, params, m, *live, start)}};
 }
 
 }  // namespace trevna::app

@@ -29,6 +29,7 @@ struct TableName {
 // The tables that code addresses by name.
 inline constexpr std::string_view kParamsTable = "参数";
 inline constexpr std::string_view kMetricsTable = "核心指标";
+inline constexpr std::string_view kIncomeTable = "损益表";
 inline constexpr std::string_view kGlossaryTable = "术语表";
 inline constexpr std::string_view kDecisionTable = "决策信息模版";
 inline constexpr std::string_view kLcoeTable = "LCOE计算表";
@@ -43,7 +44,7 @@ inline constexpr std::string_view kCasesTable = "方案对比";
 inline constexpr TableName TABLE_NAMES[] = {
     {kParamsTable, "Parameters", "", TableGroup::SheetOnly},
     {kMetricsTable, "Key Metrics", "", TableGroup::SheetOnly},
-    {"损益表", "Income Statement", "P&L Statement", TableGroup::Annual},
+    {kIncomeTable, "Income Statement", "P&L Statement", TableGroup::Annual},
     {"全部投资现金流", "Project Cash Flow", "Project Cash Flow", TableGroup::Annual},
     {"资本金现金流", "Equity Cash Flow", "Equity Cash Flow", TableGroup::Annual},
     {"还本付息表", "Debt Service", "Debt Service", TableGroup::Annual},

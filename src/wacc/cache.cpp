@@ -85,7 +85,7 @@ std::filesystem::path cache_path() {
   return app_dir() / "wacc_live.json";
 }
 
-std::optional<Json> _read_cache(std::string* damage) {
+std::optional<Json> read_cache(std::string* damage) {
   const std::filesystem::path path = cache_path();
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -123,7 +123,7 @@ std::optional<Json> _read_cache(std::string* damage) {
   return std::nullopt;
 }
 
-bool _write_cache(const Json& snapshot) {
+bool write_cache(const Json& snapshot) {
   static std::atomic<unsigned> counter{0};
   std::error_code ec;
   const std::filesystem::path dir = app_dir();

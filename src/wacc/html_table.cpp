@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/utf8.h"
+
 namespace trevna::wacc {
 namespace {
 
@@ -110,40 +112,8 @@ struct XmlCharDeleter {
 
 }  // namespace
 
-bool is_utf8(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    std::size_t extra = 0;
-    unsigned low = 0x80, high = 0xBF;  // bounds of the second byte
-    if (b < 0x80) {
-      ++i;
-      continue;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      extra = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      extra = 2;
-      if (b == 0xE0) low = 0xA0;
-      if (b == 0xED) high = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      extra = 3;
-      if (b == 0xF0) low = 0x90;
-      if (b == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + extra >= bytes.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto c = static_cast<unsigned char>(bytes[i + k]);
-      if (k == 1 ? (c < low || c > high) : (c < 0x80 || c > 0xBF)) return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
-
 std::string page_text(std::string_view bytes) {
-  return is_utf8(bytes) ? std::string(bytes) : latin1_to_utf8(bytes);
+  return engine::valid_utf8(bytes) ? std::string(bytes) : latin1_to_utf8(bytes);
 }
 
 std::string latin1_to_utf8(std::string_view bytes) {
@@ -165,7 +135,7 @@ std::vector<std::string_view> table_rows(std::string_view page) {
   return elements(page, "tr");
 }
 
-std::vector<std::string> _cells(std::string_view row) {
+std::vector<std::string> row_cells(std::string_view row) {
   std::vector<std::string> cells;
   for (std::string_view inner : elements(row, "td")) {
     std::string text = replace_all(delete_tags(inner), "&nbsp;", " ");

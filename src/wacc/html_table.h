@@ -17,10 +17,6 @@ std::string latin1_to_utf8(std::string_view bytes);
 // encoding), so "Côte d'Ivoire" comes out right either way.
 std::string page_text(std::string_view bytes);
 
-// Whether the bytes are well-formed UTF-8 (no overlongs, surrogates or
-// values beyond U+10FFFF).
-bool is_utf8(std::string_view bytes);
-
 // The inner markup of every `tr` element, in page order: from the opening tag
 // (any attributes, any letter case) to the nearest closing `</tr>`.
 std::vector<std::string_view> table_rows(std::string_view page);
@@ -28,7 +24,7 @@ std::vector<std::string_view> table_rows(std::string_view page);
 // The `td` cells of one row's markup as text: tags deleted, "&nbsp;" made a
 // blank, character references decoded, white space collapsed and trimmed.
 // Header cells (`th`) are not cells.
-std::vector<std::string> _cells(std::string_view row);
+std::vector<std::string> row_cells(std::string_view row);
 
 // Named and numeric HTML character references decoded to UTF-8; text without
 // references is returned unchanged.

@@ -146,8 +146,8 @@ std::optional<std::string> http_get(const std::string& url, double timeout_secon
   return std::nullopt;
 }
 
-std::optional<FetchResult> _fetch(std::string_view url, double timeout_seconds, const FetchLimit& limit,
-                                  const std::function<void(int form)>& on_attempt) {
+std::optional<FetchResult> fetch_page(std::string_view url, double timeout_seconds, const FetchLimit& limit,
+                                      const std::function<void(int form)>& on_attempt) {
   const std::array<std::string, 4> forms = access_forms(url, source_settings());
   for (std::size_t i = 0; i < forms.size() && !limit.over(); ++i) {
     if (on_attempt) on_attempt(static_cast<int>(i + 1));

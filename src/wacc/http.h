@@ -48,7 +48,7 @@ struct FetchResult {
 // Tries the address in its four access forms in order and returns the first
 // body longer than 500 characters; nullopt when every form fails or `limit`
 // is over. `on_attempt` is told of each form before it is tried.
-std::optional<FetchResult> _fetch(std::string_view url, double timeout_seconds = 12.0, const FetchLimit& limit = {},
+std::optional<FetchResult> fetch_page(std::string_view url, double timeout_seconds = 12.0, const FetchLimit& limit = {},
                                   const std::function<void(int form)>& on_attempt = {});
 
 }  // namespace trevna::wacc

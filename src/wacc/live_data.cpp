@@ -81,7 +81,7 @@ Json rf_cny_or_default(const Json& snapshot) {
 
 }  // namespace
 
-Json _pct_to_dec_countries(const Json& countries) {
+Json pct_to_dec_countries(const Json& countries) {
   Json out = Json::object();
   if (!countries.is_object()) return out;
   for (const auto& [name, entry] : countries.items()) {
@@ -95,7 +95,7 @@ Json _pct_to_dec_countries(const Json& countries) {
   return out;
 }
 
-Json _embedded_payload() {
+Json embedded_snapshot() {
   Json countries = Json::object();
   for (const CountryRisk& row : COUNTRY_DB) {
     countries[std::string(row.name)] = Json{{"rating", row.rating},
@@ -113,9 +113,9 @@ Json _embedded_payload() {
               {"asof", RF_DB.asof}};
 }
 
-Json _payload(std::string_view source, bool live, const Json& snapshot,
-              const std::optional<std::string>& error) {
-  Json embedded = _embedded_payload();
+Json market_record(std::string_view source, bool live, const Json& snapshot,
+                   const std::optional<std::string>& error) {
+  Json embedded = embedded_snapshot();
   Json countries = std::move(embedded["countries"]);
   Json sectors = std::move(embedded["sectors"]);
   // Only entries of known countries and industries within the bounds count:
@@ -151,8 +151,8 @@ Json _payload(std::string_view source, bool live, const Json& snapshot,
       {"error", error ? Json(*error) : Json(nullptr)}};
 }
 
-Json _fallback(const std::optional<std::string>& error) {
-  return _payload("fallback", false, _embedded_payload(), error);
+Json fallback_record(const std::optional<std::string>& error) {
+  return market_record("fallback", false, embedded_snapshot(), error);
 }
 
 Json fetch_live(RefreshProgress* progress, std::string* why) {
@@ -162,7 +162,7 @@ Json fetch_live(RefreshProgress* progress, std::string* why) {
   const FetchLimit limit{std::chrono::steady_clock::now() + p.deadline, &p.cancelled};
   auto fetch = [&](int source, const std::string& url) {
     p.source = source;
-    return _fetch(url, 12.0, limit, [&](int) { ++p.step; });
+    return fetch_page(url, 12.0, limit, [&](int) { ++p.step; });
   };
   std::vector<std::string> problems;
   auto failed = [&](std::string text) { problems.push_back(std::move(text)); };
@@ -207,10 +207,10 @@ Json fetch_live(RefreshProgress* progress, std::string* why) {
                 {"asof", yield->date.empty() ? local_time("%Y-%m-%d") : yield->date},
                 {"rf_usd", engine::round_to(yield->rate, 6)},
                 {"rf_cny", percent_to_fraction(RF_DB.rmb10y)},
-                {"countries", _pct_to_dec_countries(countries.rows)},
+                {"countries", pct_to_dec_countries(countries.rows)},
                 {"sectors", sectors.rows}};
-  _write_cache(snapshot);  // a cache that cannot be written only costs the next start a refresh
-  return _payload("live", true, snapshot);
+  write_cache(snapshot);  // a cache that cannot be written only costs the next start a refresh
+  return market_record("live", true, snapshot);
 }
 
 std::string country_rating(const Json& record, std::string_view country) {
@@ -239,9 +239,9 @@ Json live_data(bool force, RefreshProgress* progress) {
     }
   }
   std::string damage;
-  if (std::optional<Json> cache = _read_cache(&damage)) return _payload("cache", false, *cache, error);
+  if (std::optional<Json> cache = read_cache(&damage)) return market_record("cache", false, *cache, error);
   if (!damage.empty()) error = error ? *error + "；" + damage : damage;
-  return _fallback(error);
+  return fallback_record(error);
 }
 
 }  // namespace trevna::wacc

@@ -51,19 +51,19 @@ Json fetch_live(RefreshProgress* progress = nullptr, std::string* why = nullptr)
 
 // Country records from percent to decimal form: {rating, ds, crp, terp, tax};
 // a missing ds or crp becomes 0, a missing terp or tax null.
-Json _pct_to_dec_countries(const Json& countries);
+Json pct_to_dec_countries(const Json& countries);
 
 // The embedded reference data as a snapshot: countries, sectors, rf_usd,
 // rf_cny, asof (no fetched_at).
-Json _embedded_payload();
+Json embedded_snapshot();
 
 // The record for a snapshot (cache file, fetch or embedded data): the embedded
 // tables overlaid entry by entry with the snapshot's.
-Json _payload(std::string_view source, bool live, const Json& snapshot,
-              const std::optional<std::string>& error = std::nullopt);
+Json market_record(std::string_view source, bool live, const Json& snapshot,
+                   const std::optional<std::string>& error = std::nullopt);
 
 // The record built from the embedded data, source "fallback".
-Json _fallback(const std::optional<std::string>& error = std::nullopt);
+Json fallback_record(const std::optional<std::string>& error = std::nullopt);
 
 // The rating of a country in a record's `countries`; empty when the record is
 // null or lacks the country or its rating.

@@ -82,7 +82,7 @@ std::optional<double> plain_number(std::string_view text) {
   return value;
 }
 
-std::optional<double> _num(std::string_view text) {
+std::optional<double> cell_number(std::string_view text) {
   std::string cleaned;
   cleaned.reserve(text.size());
   for (char c : text) {
@@ -120,16 +120,16 @@ Json parse_ctryprem(std::string_view text) {
   Json countries = Json::object();
   for (std::string_view row : table_rows(text)) {
     if (countries.size() > MAX_TABLE_ROWS) break;
-    std::vector<std::string> cells = _cells(row);
+    std::vector<std::string> cells = row_cells(row);
     if (cells.size() < 6 || !is_rating_code(cells[1])) continue;
-    std::optional<double> ds = _num(cells[2]);
-    std::optional<double> crp = _num(cells[3]);
+    std::optional<double> ds = cell_number(cells[2]);
+    std::optional<double> crp = cell_number(cells[3]);
     if (!ds || !crp) continue;
     countries[strip_updated_note(cells[0])] = Json{{"rating", cells[1]},
                                                    {"ds", *ds},
                                                    {"crp", *crp},
-                                                   {"terp", number_or_null(_num(cells[4]))},
-                                                   {"tax", number_or_null(_num(cells[5]))}};
+                                                   {"terp", number_or_null(cell_number(cells[4]))},
+                                                   {"tax", number_or_null(cell_number(cells[5]))}};
   }
   return countries;
 }
@@ -138,7 +138,7 @@ Json parse_betas(std::string_view text) {
   Json sectors = Json::object();
   for (std::string_view row : table_rows(text)) {
     if (sectors.size() > MAX_TABLE_ROWS) break;
-    std::vector<std::string> cells = _cells(row);
+    std::vector<std::string> cells = row_cells(row);
     if (cells.size() < 6) continue;
     std::optional<double> firms = plain_number(cells[1]);
     std::optional<double> beta = plain_number(cells[5]);

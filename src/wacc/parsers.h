@@ -14,7 +14,7 @@ namespace trevna::wacc {
 
 // A cell as a number after removing every "%" and ","; nullopt when it is not a
 // finite decimal number.
-std::optional<double> _num(std::string_view text);
+std::optional<double> cell_number(std::string_view text);
 // A trimmed decimal number without separators or signs of percent; nullopt
 // otherwise (also for infinities and NaN).
 std::optional<double> plain_number(std::string_view text);

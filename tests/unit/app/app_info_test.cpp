@@ -22,11 +22,11 @@ TEST(AppName, VersionTagGoesBeforeTheFullWidthBracket) {
 
 TEST(AppName, ReadFromTheAssetFolderWithDefaultForMissingOrBlankFile) {
   TempDir assets;
-  EXPECT_EQ(_app_name(assets.path()), "Trevna Financial Model v3.7.8（general）");
+  EXPECT_EQ(read_app_name(assets.path()), "Trevna Financial Model v3.7.8（general）");
   write_text(assets.path() / "web" / "app_name.txt", " \n\t ");
-  EXPECT_EQ(_app_name(assets.path()), "Trevna Financial Model v3.7.8（general）");
+  EXPECT_EQ(read_app_name(assets.path()), "Trevna Financial Model v3.7.8（general）");
   write_text(assets.path() / "web" / "app_name.txt", "\n  Vessik 财务模型（中亚）  \n");
-  EXPECT_EQ(_app_name(assets.path()), "Vessik 财务模型 v3.7.8（中亚）");
+  EXPECT_EQ(read_app_name(assets.path()), "Vessik 财务模型 v3.7.8（中亚）");
   EXPECT_EQ(Api(assets.path()).app_name(), "Vessik 财务模型 v3.7.8（中亚）");
 }
 

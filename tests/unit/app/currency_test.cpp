@@ -1,30 +1,52 @@
 #include "app/currency.h"
 
+#include <limits>
+#include <memory>
+
 #include "app/fx.h"
 #include "app/numbers.h"
 #include "schema/format.h"
 #include "unit/app/app_testing.h"
 
+namespace trevna::app {
+
+// The exchange-rate state of an Api, which no operation sets or shows alone.
+struct ApiTestSeam {
+  // Yuan per unit of `code` at the held table's rate (the rate a compute in
+  // that currency uses); nullopt when the figures would stay in yuan.
+  static std::optional<double> yuan_per(Api& api, std::string_view code) {
+    const DisplayCurrency d = api.display_currency({{"display_ccy", code}});
+    if (d.source == "none") return std::nullopt;
+    return d.yuan_per;
+  }
+  // Replaces the held table and forgets any failed fetch.
+  static void hold_fx(Api& api, FxState state) {
+    api.fx_failed_at_.store(-std::numeric_limits<double>::infinity());
+    api.fx_.store(std::make_shared<const FxState>(std::move(state)));
+  }
+};
+
+}  // namespace trevna::app
+
 namespace trevna::app::testing {
 namespace {
 
 TEST(MoneyUnits, RecognisedAndConvertedForCards) {
-  for (std::string_view u : {"万元", "元/kWh", "万元/年", "元/Wp"}) EXPECT_TRUE(_is_money_unit(u)) << u;
-  for (std::string_view u : {"元/美元", "美元/公顷·年", "%", "h/年", ""})
-    EXPECT_FALSE(_is_money_unit(u)) << u;
+  for (std::string_view u : {"万元", "元/kWh", "万元/年", "元/Wp"}) EXPECT_TRUE(is_money_unit(u)) << u;
+  for (std::string_view u : {"元/美元", "美元/公顷·年", "%", "h/年", ""}) EXPECT_FALSE(is_money_unit(u)) << u;
 
-  EXPECT_EQ(_ccy_unit("万元", "万美元", true, "美元"), "万美元");
-  EXPECT_EQ(_ccy_unit("元/Wp", "万美元", true, "美元"), "美元/Wp");
-  EXPECT_EQ(_ccy_unit("万元", "万美元", false, "美元"), "万元");
-  EXPECT_EQ(_ccy_unit("元/Wp", "万美元", false, "美元"), "元/Wp");
-  EXPECT_EQ(_ccy_unit("年", "万美元"), "年");
+  EXPECT_EQ(ccy_unit("万元", "万美元", true, "美元"), "万美元");
+  EXPECT_EQ(ccy_unit("元/Wp", "万美元", true, "美元"), "美元/Wp");
+  EXPECT_EQ(ccy_unit("万元", "万美元", false, "美元"), "万元");
+  EXPECT_EQ(ccy_unit("元/Wp", "万美元", false, "美元"), "元/Wp");
+  EXPECT_EQ(ccy_unit("年", "万美元"), "年");
 
-  EXPECT_EQ(_ccy_unit_en("元/kWh", "10K EUR", true, "欧元", "EUR"), "EUR/kWh");
-  EXPECT_EQ(_ccy_unit_en("万元", "10K EUR", true, "欧元", "EUR"), "10K EUR");
-  EXPECT_EQ(_ccy_unit_en("元/kWh", "10K CNY", false), "CNY/kWh");
-  EXPECT_EQ(_ccy_unit_en("年", "10K EUR", true), "yr");
-  EXPECT_EQ(_ccy_unit_en("×", "10K EUR", true), "");
-  EXPECT_EQ(_ccy_unit_en("", "10K EUR", true), "");
+  EXPECT_EQ(ccy_unit_en("元/kWh", "10K EUR", true, "欧元", "EUR"), "EUR/kWh");
+  EXPECT_EQ(ccy_unit_en("万元", "10K EUR", true, "欧元", "EUR"), "10K EUR");
+  EXPECT_EQ(ccy_unit_en("元/kWh", "10K CNY", false), "CNY/kWh");
+  EXPECT_EQ(ccy_unit_en("年", "10K EUR", true), "yr");
+  EXPECT_EQ(ccy_unit_en("×", "10K EUR", true), "");
+  EXPECT_EQ(ccy_unit_en("", "10K EUR", true), "");
 }
 
 TEST(CurrencyTextPass, LongestMatchSingleScanAndPrefixKeptWhole) {
@@ -50,7 +72,7 @@ TEST(CurrencyTextPass, WalksTheTreeButKeepsKeysAndUnitValues) {
                {"unit_en", "10K CNY"},
                {"rows", Json::array({"元/kWh", 3, nullptr, Json::array({"万元/年"})})},
                {"nested", {{"unit", "元/W"}, {"note", "元/W"}}}};
-  _localize_money(tree, "USD", "美元", "万美元", "10K USD");
+  localize_money(tree, "USD", "美元", "万美元", "10K USD");
   EXPECT_EQ(tree, (Json{{"万元", "万美元"},
                         {"unit", "万元"},
                         {"unit_en", "10K CNY"},
@@ -61,7 +83,7 @@ TEST(CurrencyTextPass, WalksTheTreeButKeepsKeysAndUnitValues) {
 TEST(EnglishUnitPass, WholeTrimmedUnitsOnly) {
   Json tree = {
       {"a", " 万元 "}, {"b", "总投资（万元）"}, {"c", "年"}, {"unit", "年"}, {"d", Json::array({"h/年"})}};
-  _localize_units_en(tree);
+  localize_units_en(tree);
   EXPECT_EQ(tree, (Json{{"a", "10K CNY"},
                         {"b", "总投资（万元）"},
                         {"c", "yr"},
@@ -108,7 +130,7 @@ TEST(UnitMap, MainAndSecondaryTextsWithAndWithoutPacks) {
 }
 
 TEST(UnitMap, UnitListIsSortedAndIncludesTheFixedUnits) {
-  const auto& units = _all_units();
+  const auto& units = all_units();
   EXPECT_TRUE(std::is_sorted(units.begin(), units.end()));
   for (std::string_view u : {"人", "亿元", "万元/人·年", "公顷", "元/Wh"})
     EXPECT_NE(std::find(units.begin(), units.end(), u), units.end()) << u;
@@ -126,9 +148,9 @@ TEST(ExchangeRates, FallbackWhileTheServiceIsUnreachable) {
                                  {"note", "1 美元 = 7.0000 元"},
                                  {"at", ""}}));
   // The built-in table converts nothing: no currency has a known rate.
-  EXPECT_EQ(api._ccy_scaler("EUR"), std::nullopt);
-  EXPECT_EQ(api._ccy_scaler("USD"), std::nullopt);
-  EXPECT_EQ(api._ccy_scaler("CNY"), 1.0);
+  EXPECT_EQ(ApiTestSeam::yuan_per(api, "EUR"), std::nullopt);
+  EXPECT_EQ(ApiTestSeam::yuan_per(api, "USD"), std::nullopt);
+  EXPECT_EQ(ApiTestSeam::yuan_per(api, "CNY"), 1.0);
 }
 
 TEST(ExchangeRates, LiveTableCachedRefetchedWhenStaleAndKeptWhenRefetchFails) {
@@ -140,9 +162,9 @@ TEST(ExchangeRates, LiveTableCachedRefetchedWhenStaleAndKeptWhenRefetchFails) {
   EXPECT_EQ(answer["source"], "live");
   EXPECT_EQ(answer["usd_cny"], 7.2);
   EXPECT_EQ(answer["note"], "1 美元 = 7.2000 元");
-  EXPECT_DOUBLE_EQ(api._ccy_scaler("EUR").value(), 7.2 / 0.9);
-  EXPECT_EQ(api._ccy_scaler("XXX"), std::nullopt);  // never at another currency's rate
-  EXPECT_EQ(fx.hits(), 1);                          // cached
+  EXPECT_DOUBLE_EQ(ApiTestSeam::yuan_per(api, "EUR").value(), 7.2 / 0.9);
+  EXPECT_EQ(ApiTestSeam::yuan_per(api, "JPY"), std::nullopt);  // never at another currency's rate
+  EXPECT_EQ(fx.hits(), 1);                                     // cached
 
   fx.answer(500, "");
   EXPECT_EQ(api.fx_rate(true)["source"], "live");  // failed refetch keeps the live table
@@ -151,7 +173,7 @@ TEST(ExchangeRates, LiveTableCachedRefetchedWhenStaleAndKeptWhenRefetchFails) {
   EXPECT_EQ(api.fx_rate(true)["usd_cny"], 7.2);  // no positive CNY rate: not an answer
 
   // A table older than the cache time is fetched again on the next use.
-  api._set_fx(FxState{{{"CNY", 7.1}, {"USD", 1.0}}, 1.0, "live"});
+  ApiTestSeam::hold_fx(api, FxState{{{"CNY", 7.1}, {"USD", 1.0}}, 1.0, "live"});
   fx.rates(7.3);
   EXPECT_EQ(api.fx_rate()["usd_cny"], 7.3);
 }
@@ -165,12 +187,12 @@ TEST(ExchangeRates, AFailedFetchIsRememberedForAWhileAndAForcedOneAsksAgain) {
   EXPECT_EQ(api.fx_rate()["source"], "fallback");
   fx.rates(7.25);
   // A silent or broken service is not asked again by every compute.
-  EXPECT_EQ(api._ccy_scaler("USD"), std::nullopt);
+  EXPECT_EQ(ApiTestSeam::yuan_per(api, "USD"), std::nullopt);
   EXPECT_EQ(api.fx_rate()["source"], "fallback");
   EXPECT_EQ(fx.hits(), 1);
   EXPECT_EQ(api.fx_rate(true)["source"], "live");
   EXPECT_EQ(fx.hits(), 2);
-  EXPECT_DOUBLE_EQ(api._ccy_scaler("USD").value(), 7.25);
+  EXPECT_DOUBLE_EQ(ApiTestSeam::yuan_per(api, "USD").value(), 7.25);
 }
 
 // A compute never waits for the service: it answers with what it has, starts
@@ -286,8 +308,8 @@ TEST(ExchangeRates, LastLiveTableIsSavedAndUsedAfterARestartWithoutTheService) {
   EXPECT_EQ(answer["source"], "saved");
   EXPECT_EQ(answer["usd_cny"], 7.2);
   EXPECT_EQ(answer["at"].get<std::string>().size(), 16u);
-  EXPECT_DOUBLE_EQ(api._ccy_scaler("EUR").value(), 7.2 / 0.9);
-  EXPECT_EQ(api._ccy_scaler("JPY"), std::nullopt);
+  EXPECT_DOUBLE_EQ(ApiTestSeam::yuan_per(api, "EUR").value(), 7.2 / 0.9);
+  EXPECT_EQ(ApiTestSeam::yuan_per(api, "JPY"), std::nullopt);
 
   // A damaged file is set aside, and the program goes on without it.
   write_text(fx_saved_path(), "{\"rates\": {\"CNY\": -1}}");

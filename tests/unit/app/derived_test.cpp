@@ -67,8 +67,8 @@ TEST(DerivedPanel, ProjectWithoutStorage) {
 }
 
 TEST(FieldOptions, CountriesPriorityFirstSectorsWithBetaAndCurrencies) {
-  const Json live = wacc::_fallback();
-  const Json options = _field_options(live, "");
+  const Json live = wacc::fallback_record();
+  const Json options = field_option_lists(live, "");
   const Json& countries = options["wacc_country"];
   EXPECT_EQ(countries[0], (Json{{"v", "China"}, {"t", "中国 China（A1）"}}));
   EXPECT_EQ(countries[1]["v"], "Kyrgyzstan");
@@ -93,12 +93,12 @@ TEST(FieldOptions, CountriesPriorityFirstSectorsWithBetaAndCurrencies) {
                                 {"name_en", "Chinese Yuan"},
                                 {"code", "RMB"},
                                 {"rate", 1.679}}));
-  const Json kgs = _ccy_options(live, "Kyrgyzstan");
+  const Json kgs = ccy_options(live, "Kyrgyzstan");
   ASSERT_EQ(kgs.size(), 3u);
   EXPECT_EQ(kgs[2]["t"], "本国货币 吉尔吉斯斯坦索姆 KGS（10Y 16.000%）");
   EXPECT_EQ(kgs[2]["t_en"], "Local Kyrgyzstani Som KGS（10Y 16.000%）");
-  EXPECT_EQ(_ccy_options(live, "Germany")[2]["t"], "本国货币 EUR EUR（10Y 0.000%）");
-  EXPECT_EQ(_ccy_options(live, "Albania").size(), 2u);
+  EXPECT_EQ(ccy_options(live, "Germany")[2]["t"], "本国货币 EUR EUR（10Y 0.000%）");
+  EXPECT_EQ(ccy_options(live, "Albania").size(), 2u);
 }
 
 }  // namespace

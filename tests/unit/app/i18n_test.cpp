@@ -26,7 +26,7 @@ TEST_F(LanguagePacks, CodeIsTrimmedAndLowerCased) {
   EXPECT_EQ(api.i18n(" RU "), (Json{{"ok", true}, {"lang", "ru"}, {"table", {{"年", "год"}}}}));
   EXPECT_EQ(api.i18n("zh-TW")["lang"], "zh-tw");
   // The unit map asks for zh-TW as written and finds the same pack.
-  EXPECT_EQ(_i18n_dict(assets.path(), "zh-TW"), (Json{{"年", "年度"}}));
+  EXPECT_EQ(i18n_dict(assets.path(), "zh-TW"), (Json{{"年", "年度"}}));
 }
 
 TEST_F(LanguagePacks, MissingUnreadableAndUnsafeCodesFallBack) {
@@ -37,7 +37,7 @@ TEST_F(LanguagePacks, MissingUnreadableAndUnsafeCodesFallBack) {
   const Json fallback = {{"ok", true}, {"lang", "zh"}, {"table", Json::object()}, {"fallback", true}};
   for (std::string_view lang : {"xx", "ja", "ar", "../secret", "..\\secret", "../../secret", "..", "a/b"}) {
     EXPECT_EQ(api.i18n(lang), fallback) << lang;
-    EXPECT_EQ(_i18n_dict(assets.path(), lang), Json::object()) << lang;
+    EXPECT_EQ(i18n_dict(assets.path(), lang), Json::object()) << lang;
   }
 }
 

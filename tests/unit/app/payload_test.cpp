@@ -2,6 +2,7 @@
 #include <set>
 
 #include "app/i18n.h"
+#include "app/market_step.h"
 #include "app/numbers.h"
 #include "schema/cards.h"
 #include "schema/format.h"
@@ -215,7 +216,7 @@ TEST(Presets, DefaultsPresetsAndUnknownNames) {
 TEST(MarketDataStep, InjectsCountrySectorRatesAndCreditSpread) {
   Api api(TempDir().path());
   Json params = {{"wacc_country", "Kyrgyzstan"}, {"wacc_sector", "Power"}};
-  const engine::ModelResult m = api._compute_with_live(params);
+  const engine::ModelResult m = run_with_market_data(params, *api.live_record());
   EXPECT_EQ(params["crp"], 0.0841);
   EXPECT_EQ(params["country_def_spread"], 0.0552);
   EXPECT_EQ(params["beta_u"], 0.43);
@@ -225,14 +226,14 @@ TEST(MarketDataStep, InjectsCountrySectorRatesAndCreditSpread) {
   EXPECT_EQ(m.p.crp, 0.0841);
 
   Json weak = {{"wacc_country", "Germany"}, {"wacc_dscr", 1.2}, {"crp", 0.5}};
-  api._compute_with_live(weak);
+  run_with_market_data(weak, *api.live_record());
   EXPECT_EQ(weak["crp"], 0.0);  // a zero premium is a value
   EXPECT_EQ(weak["risk_free_rate_local"], 0.0);
   EXPECT_EQ(weak["credit_spread"], 0.05);  // below 1.25: 5.00, investment grade adds nothing
   EXPECT_FALSE(weak.contains("beta_u"));
 
   Json unknown = {{"wacc_country", "Atlantis"}, {"crp", 0.05}};
-  api._compute_with_live(unknown);
+  run_with_market_data(unknown, *api.live_record());
   EXPECT_EQ(unknown["crp"], 0.05);
   EXPECT_FALSE(unknown.contains("country_def_spread"));
 }

@@ -46,7 +46,7 @@ std::string cell(const Json& table, std::string_view label, std::size_t i) {
 
 TEST(WaccTables, KyrgyzstanComparesThreeCurrenciesWithSharedBeta) {
   const engine::ModelResult m = engine::compute(kyrgyzstan());
-  const Json live = wacc::_fallback();
+  const Json live = wacc::fallback_record();
   EXPECT_DOUBLE_EQ(m.beta_l, 0.55 * (1 + 0.9 * 0.7 / 0.3));
 
   const Json cmp = build_wacc_compare(m, live);
@@ -90,7 +90,7 @@ TEST(WaccTables, KyrgyzstanComparesThreeCurrenciesWithSharedBeta) {
 
 TEST(WaccTables, SensitivityStarsNearestRdRowAndCrpColumn) {
   const engine::ModelResult m = engine::compute(kyrgyzstan());
-  const Json sens = build_wacc_sens(m, wacc::_fallback());
+  const Json sens = build_wacc_sens(m, wacc::fallback_record());
   EXPECT_EQ(sens["cols"], (Json{"Rd ＼ CRP", "2.0%", "4.0%", "6.0%", "8.41%", "10.0%"}));
   EXPECT_EQ(sens["cols_en"], sens["cols"]);
   EXPECT_EQ(sens["base"], 4);
@@ -119,7 +119,7 @@ TEST(WaccTables, SensitivityTieGoesToTheEarlierValue) {
 
 TEST(WaccTables, CountryWithoutLocalCurrencyDashesTheFourthColumn) {
   const engine::ModelResult m = engine::compute(kyrgyzstan({{"wacc_country", "Albania"}}));
-  const Json cmp = build_wacc_compare(m, wacc::_fallback());
+  const Json cmp = build_wacc_compare(m, wacc::fallback_record());
   EXPECT_EQ(cmp["cols"][3], "—（无本币）");
   EXPECT_EQ(cmp["cols_en"][3], "— (no local ccy)");
   for (const auto& row : cmp["rows"]) {
@@ -130,7 +130,7 @@ TEST(WaccTables, CountryWithoutLocalCurrencyDashesTheFourthColumn) {
 
 TEST(WaccTables, SelectedUsdComparesAgainstYuan) {
   const engine::ModelResult m = engine::compute(kyrgyzstan({{"wacc_ccy", "USD"}}));
-  const Json cmp = build_wacc_compare(m, wacc::_fallback());
+  const Json cmp = build_wacc_compare(m, wacc::fallback_record());
   EXPECT_EQ(cmp["cols"][1], "美元 USD（本模型）");
   EXPECT_EQ(cmp["cols"][2], "人民币 RMB（对照）");
   EXPECT_EQ(cmp["cols_en"][2], "Chinese Yuan RMB (reference)");
@@ -139,7 +139,7 @@ TEST(WaccTables, SelectedUsdComparesAgainstYuan) {
 
 TEST(WaccTables, InvestorRdIsTheSameInEveryCurrency) {
   const engine::ModelResult m = engine::compute(kyrgyzstan({{"rd_method", 0}, {"wacc_rd", 0.08}}));
-  const Json live = wacc::_fallback();
+  const Json live = wacc::fallback_record();
   const Json cmp = build_wacc_compare(m, live);
   for (std::size_t i = 1; i <= 3; ++i) EXPECT_EQ(cell(cmp, "债务成本 Rd", i), "8.00%");
   EXPECT_TRUE(cmp["footer"].get<std::string>().find("Rd 口径：投资人指定。") != std::string::npos);
@@ -151,7 +151,7 @@ TEST(WaccTables, InvestorRdIsTheSameInEveryCurrency) {
 TEST(WaccTables, EuroCountryLocalFallsBackToTheUsRate) {
   const engine::ModelResult m = engine::compute(
       kyrgyzstan({{"wacc_country", "Germany"}, {"wacc_ccy", "LOCAL"}, {"risk_free_rate_local", 0.0}}));
-  const Json live = wacc::_fallback();
+  const Json live = wacc::fallback_record();
   const Json steps = build_wacc(m, live);
   EXPECT_EQ(cell(steps, "无风险利率 Rf", 1), "5.2400");
   EXPECT_EQ(cell(steps, "无风险利率 Rf", 3), "本国货币 10 年期国债（EUR）");

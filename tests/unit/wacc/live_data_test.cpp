@@ -269,7 +269,7 @@ TEST_F(LiveData, UnwritableDataFolderStillGivesTheLiveRecord) {
   write_file(blocker, "x");
   ScopedEnv env(EnvVars{{"XDG_DATA_HOME", blocker.string()}});
   EXPECT_EQ(live_data(true)["source"], "live");
-  EXPECT_FALSE(_write_cache(Json{{"countries", Json::object()}, {"sectors", Json::object()}}));
+  EXPECT_FALSE(write_cache(Json{{"countries", Json::object()}, {"sectors", Json::object()}}));
 }
 
 TEST_F(LiveData, UnusableCacheFilesCountAsAbsent) {
@@ -408,7 +408,7 @@ TEST_F(LiveData, FetchTriesTheFormsInOrder) {
     server.page(kCtryPath, "<p>" + std::string(600, 'x') + "\xE9</p>");
     server.answering({form});
     ScopedEnv env(server.settings());
-    auto result = _fetch(server.origin() + kCtryPath);
+    auto result = fetch_page(server.origin() + kCtryPath);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->form, number);
     EXPECT_NE(result->text.find("x\u00e9"), std::string::npos);  // ISO-8859-1 decoded
@@ -429,12 +429,12 @@ TEST_F(LiveData, FetchTriesTheFormsInOrder) {
 TEST_F(LiveData, FetchRefusesShortAndOversizedBodies) {
   const std::string url = server_.origin() + "/lib/page";
   server_.page("/lib/page", std::string(500, 'a'));
-  EXPECT_FALSE(_fetch(url));
+  EXPECT_FALSE(fetch_page(url));
   server_.page("/lib/page", std::string(501, 'a'));
-  EXPECT_TRUE(_fetch(url));
+  EXPECT_TRUE(fetch_page(url));
   server_.page("/lib/page", std::string(MAX_BODY_BYTES + 1, 'a'));
   EXPECT_FALSE(http_get(url, 12));
-  EXPECT_FALSE(_fetch(url));
+  EXPECT_FALSE(fetch_page(url));
   server_.page("/lib/page", std::string(MAX_BODY_BYTES, 'a'));
   EXPECT_TRUE(http_get(url, 12));
 }
@@ -469,7 +469,7 @@ TEST(AppDir, FollowsXdgDataHomeElseTheHomeFolder) {
 }
 
 TEST(CountryRating, ReadsTheRecordOrGivesEmpty) {
-  Json record = _fallback();
+  Json record = fallback_record();
   EXPECT_EQ(country_rating(record, "Kyrgyzstan"), "B3");
   EXPECT_EQ(country_rating(record, "Atlantis"), "");
   EXPECT_EQ(country_rating(nullptr, "Kyrgyzstan"), "");

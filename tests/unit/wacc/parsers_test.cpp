@@ -48,20 +48,20 @@ TEST(Cells, DecodeCollapseAndDropTags) {
       "<th>header</th><td> 5 &lt; 6 &amp;&#x4E2D; </td><td>x < y</td><td>&bogus; &amp</td>";
   const std::vector<std::string> expected = {"Côte d'Ivoire", "B3",    "a b c",
                                              "5 < 6 &中",     "x < y", "&bogus; &amp"};
-  EXPECT_EQ(_cells(row), expected);
+  EXPECT_EQ(row_cells(row), expected);
 }
 
 TEST(Cells, IgnoreElementsThatOnlyStartWithTheTagName) {
-  EXPECT_EQ(_cells("<tdx>no</tdx><td>yes</td>"), std::vector<std::string>{"yes"});
+  EXPECT_EQ(row_cells("<tdx>no</tdx><td>yes</td>"), std::vector<std::string>{"yes"});
   EXPECT_EQ(table_rows("<track>x</track><tr>a</tr><TR\n class=b>c</tR>").size(), 2u);
 }
 
 TEST(Number, AcceptsPercentAndSeparatorsOnlyWhereAllowed) {
-  EXPECT_EQ(_num(" 6.37% "), 6.37);
-  EXPECT_EQ(_num("1,000.50%"), 1000.5);
-  EXPECT_EQ(_num("-2"), -2.0);
+  EXPECT_EQ(cell_number(" 6.37% "), 6.37);
+  EXPECT_EQ(cell_number("1,000.50%"), 1000.5);
+  EXPECT_EQ(cell_number("-2"), -2.0);
   for (const char* bad : {"NA", "", "%", "inf", "nan", "1e999", "0x10", "6.37 %x"})
-    EXPECT_FALSE(_num(bad)) << bad;
+    EXPECT_FALSE(cell_number(bad)) << bad;
   EXPECT_EQ(plain_number("0.55"), 0.55);
   EXPECT_FALSE(plain_number("1,207"));
   EXPECT_FALSE(plain_number("0.55%"));
@@ -114,6 +114,29 @@ TEST(Parsers, ToleratePagesWithoutTables) {
     EXPECT_TRUE(parse_ctryprem(text).empty()) << text;
     EXPECT_TRUE(parse_betas(text).empty()) << text;
   }
+}
+
+// A page is kept as it is only when it is well-formed UTF-8; anything else,
+// malformed sequences of every kind included, is read byte by byte as ISO-8859-1.
+TEST(PageText, KeepsWellFormedUtf8AndReadsEverythingElseAsLatin1) {
+  const struct {
+    std::string_view bytes;
+    bool kept;
+  } cases[] = {
+      {"plain ASCII", true},
+      {"C\xC3\xB4te d'Ivoire", true},           // U+00F4
+      {"\xE4\xB8\xAD \xF0\x9F\x98\x80", true},  // U+4E2D, U+1F600
+      {"C\xF4te d'Ivoire", false},              // a Latin-1 byte
+      {"\xC0\xAF", false},                      // overlong
+      {"\xE0\x80\xAF", false},                  // overlong, three bytes
+      {"\xED\xA0\x80", false},                  // a surrogate
+      {"\xF4\x90\x80\x80", false},              // past U+10FFFF
+      {"\xE4\xB8", false},                      // cut short
+      {"\x80", false},                          // a lone continuation byte
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(page_text(c.bytes), c.kept ? std::string(c.bytes) : latin1_to_utf8(c.bytes)) << c.bytes;
+  EXPECT_EQ(page_text("C\xF4te"), "C\xC3\xB4te");
 }
 
 }  // namespace
