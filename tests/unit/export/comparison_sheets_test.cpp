@@ -73,17 +73,32 @@ TEST(ComparisonSheets, CasesShowEachCaseAndItsDifferenceToTheFirstInTheWorkbooks
 
 TEST(ComparisonSheets, RiskStatisticsAndMoneyInputsInTheWorkbooksMoney) {
   const SheetContext ctx = make_context("en", {});
-  const Json answer = {
-      {"runs", 100},
-      {"seed", 3},
-      {"inputs",
-       {{{"key", "land_tax"}, {"dist", "normal"}, {"mean", 12.5}, {"sd", 1.5}},
-        {{"key", "actual_gen_hours"}, {"dist", "normal"}, {"mean", 1542}, {"sd", 40}}}},
-      {"metrics",
-       {{{"metric", "project_npv"}, {"base", 800.0}, {"mean", 790.5}, {"std", 60.0}, {"p10", 880.0},
-         {"p50", 795.0}, {"p90", 700.0}, {"p99", 650.0}, {"count", 100}, {"missing", 0}},
-        {{"metric", "project_irr"}, {"base", 0.08}, {"mean", 0.079}, {"std", 0.004}, {"p10", 0.084},
-         {"p50", 0.0795}, {"p90", 0.074}, {"p99", 0.07}, {"count", 100}, {"missing", 0}}}}};
+  const Json answer = {{"runs", 100},
+                       {"seed", 3},
+                       {"inputs",
+                        {{{"key", "land_tax"}, {"dist", "normal"}, {"mean", 12.5}, {"sd", 1.5}},
+                         {{"key", "actual_gen_hours"}, {"dist", "normal"}, {"mean", 1542}, {"sd", 40}}}},
+                       {"metrics",
+                        {{{"metric", "project_npv"},
+                          {"base", 800.0},
+                          {"mean", 790.5},
+                          {"std", 60.0},
+                          {"p10", 880.0},
+                          {"p50", 795.0},
+                          {"p90", 700.0},
+                          {"p99", 650.0},
+                          {"count", 100},
+                          {"missing", 0}},
+                         {{"metric", "project_irr"},
+                          {"base", 0.08},
+                          {"mean", 0.079},
+                          {"std", 0.004},
+                          {"p10", 0.084},
+                          {"p50", 0.0795},
+                          {"p90", 0.074},
+                          {"p99", 0.07},
+                          {"count", 100},
+                          {"missing", 0}}}}};
   const SheetModel s = risk_sheet(answer, ctx);
   const int land = row_starting(s, field_label("land_tax", ctx));
   EXPECT_EQ(figure(s, land, 3), 125);  // mean and spread of a money input
