@@ -15,7 +15,7 @@
 namespace trevna::app {
 namespace {
 
-constexpr std::string_view kCaseMetrics[] = {"project_irr", "equity_irr", "project_npv", "equity_npv",
+constexpr std::string_view kCaseMetrics[] = {"project_irr", "equity_irr", "project_npv",    "equity_npv",
                                              "lcoe",        "min_dscr",   "project_payback"};
 
 }  // namespace
@@ -37,7 +37,8 @@ Json Api::compare_cases(const Json& cases) {
       std::string name = text_member(c, "name");
       if (const Json& id = member(c, "profile"); id.is_string()) {
         const Json loaded = load_profile(id.get<std::string>());
-        if (loaded.value("ok", false) != true) refuse(loaded.value("error", "") + "：" + id.get<std::string>());
+        if (loaded.value("ok", false) != true)
+          refuse(loaded.value("error", "") + "：" + id.get<std::string>());
         values = loaded["values"];
         if (name.empty()) name = loaded.value("name", "");
       } else {

@@ -76,8 +76,8 @@ std::optional<ExportRequest> export_request(std::string_view lang, const Json& t
 }
 
 std::string default_name(const ExportRequest& request) {
-  return xport::default_file_name(request.tables, request.lang, xport::pair_codes(request.lang, request.langs),
-                                  local_time("%Y%m%d"));
+  return xport::default_file_name(request.tables, request.lang,
+                                  xport::pair_codes(request.lang, request.langs), local_time("%Y%m%d"));
 }
 
 std::string failure_kind(const std::exception& e) {

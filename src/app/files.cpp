@@ -153,8 +153,7 @@ std::filesystem::path home_folder() {
 void remove_stale_temporaries_at_start() {
   constexpr auto kStale = std::chrono::minutes(15);
   const std::filesystem::path home = home_folder();
-  for (const std::filesystem::path& folder :
-       {profile_folder(), wacc::app_dir(), home / "Desktop", home})
+  for (const std::filesystem::path& folder : {profile_folder(), wacc::app_dir(), home / "Desktop", home})
     remove_stale_temporaries(folder, kStale);
 }
 
