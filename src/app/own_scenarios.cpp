@@ -16,7 +16,8 @@ Json own_scenario_list(const Json& raw, const Json& own) {
   for (const Json& s : list) {
     if (!s.is_object() || !member(s, "name").is_string() || member(s, "name").get<std::string>().empty())
       refuse("自定义情景须有名称");
-    if (!member(s, "changes").is_array()) refuse("自定义情景「" + member(s, "name").get<std::string>() + "」缺少变化列表");
+    if (!member(s, "changes").is_array())
+      refuse("自定义情景「" + member(s, "name").get<std::string>() + "」缺少变化列表");
   }
   return list;
 }

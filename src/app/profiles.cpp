@@ -47,7 +47,8 @@ std::optional<std::filesystem::path> profile_file(std::string_view pid) {
 
 bool is_windows_device(std::string_view stem) {
   std::string upper;
-  for (char c : stem.substr(0, stem.find('.'))) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  for (char c : stem.substr(0, stem.find('.')))
+    upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
   for (std::string_view device : {"CON", "PRN", "AUX", "NUL"})
     if (upper == device) return true;
   return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '1' &&
@@ -58,7 +59,8 @@ bool is_windows_device(std::string_view stem) {
 // name itself, as profiles were always stored.
 bool plain_id(std::string_view name) {
   if (name.find_first_of(kNotInPlainIds) != std::string_view::npos) return false;
-  if (name.starts_with('_') || name.starts_with('.') || name.ends_with('.') || name.ends_with(' ')) return false;
+  if (name.starts_with('_') || name.starts_with('.') || name.ends_with('.') || name.ends_with(' '))
+    return false;
   for (unsigned char c : name)
     if (c < 0x20 || c == 0x7f) return false;
   return !is_windows_device(name);
@@ -115,7 +117,8 @@ bool is_project_record(const Json& record) {
 std::string project_file_name(std::string_view project) {
   std::string stem;
   for (unsigned char c : schema::trim(project))
-    if (c >= 0x20 && c != 0x7f && std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) == std::string_view::npos)
+    if (c >= 0x20 && c != 0x7f &&
+        std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) == std::string_view::npos)
       stem += static_cast<char>(c);
   while (!stem.empty() && (stem.front() == '.' || stem.front() == ' ')) stem.erase(0, 1);
   while (!stem.empty() && (stem.back() == '.' || stem.back() == ' ')) stem.pop_back();
@@ -176,7 +179,8 @@ Json Api::profiles() {
 Json Api::save_profile(std::string_view name_in, const Json& values, bool overwrite) {
   const std::string name(schema::trim(name_in));
   if (name.empty()) return failure("名称不能为空");
-  if (name.size() > kMaxNameBytes) return failure("名称过长：最多 " + std::to_string(kMaxNameBytes) + " 字节");
+  if (name.size() > kMaxNameBytes)
+    return failure("名称过长：最多 " + std::to_string(kMaxNameBytes) + " 字节");
   for (unsigned char c : name)
     if (c < 0x20 || c == 0x7f) return failure("名称不能包含控制字符");
   std::string lower;
@@ -311,7 +315,8 @@ Json Api::save_picture(std::string_view name, const Json& bytes) {
   std::string data;
   data.reserve(bytes.size());
   for (const Json& b : bytes) {
-    if (!b.is_number_integer() || b.get<std::int64_t>() < 0 || b.get<std::int64_t>() > 255) refuse("图片无效");
+    if (!b.is_number_integer() || b.get<std::int64_t>() < 0 || b.get<std::int64_t>() > 255)
+      refuse("图片无效");
     data.push_back(static_cast<char>(b.get<std::int64_t>()));
   }
   if (!data.starts_with(kPngSignature)) refuse("图片不是 PNG 格式");
@@ -426,7 +431,9 @@ Json Api::project_download(const Json& values) {
   } catch (const InputError& e) {
     return failure("写入失败：" + std::string(e.what()));
   }
-  return {{"ok", true}, {"name", project_file_name(text_or(values, "project_name", ""))}, {"savedAt", saved_at},
+  return {{"ok", true},
+          {"name", project_file_name(text_or(values, "project_name", ""))},
+          {"savedAt", saved_at},
           {"text", std::move(text)}};
 }
 

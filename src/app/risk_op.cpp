@@ -69,14 +69,24 @@ Json risk_default_inputs(const Json& params) {
   const std::string om = p.om_cost_mode == 1 ? "om_cost_pct" : "other_cost_rate";
   const double debt_rate = form("debt_rate", 1.0);
   return Json::array({
-      {{"key", "actual_gen_hours"}, {"dist", "normal"}, {"mean", form("actual_gen_hours", 1.0)},
+      {{"key", "actual_gen_hours"},
+       {"dist", "normal"},
+       {"mean", form("actual_gen_hours", 1.0)},
        {"sd", form("actual_gen_hours", 0.07)}},
-      {{"key", "benchmark_tariff"}, {"dist", "triangular"}, {"low", form("benchmark_tariff", 0.9)},
-       {"mode", form("benchmark_tariff", 1.0)}, {"high", form("benchmark_tariff", 1.05)}},
-      {{"key", "epc_price_station"}, {"dist", "triangular"}, {"low", form("epc_price_station", 0.95)},
-       {"mode", form("epc_price_station", 1.0)}, {"high", form("epc_price_station", 1.15)}},
+      {{"key", "benchmark_tariff"},
+       {"dist", "triangular"},
+       {"low", form("benchmark_tariff", 0.9)},
+       {"mode", form("benchmark_tariff", 1.0)},
+       {"high", form("benchmark_tariff", 1.05)}},
+      {{"key", "epc_price_station"},
+       {"dist", "triangular"},
+       {"low", form("epc_price_station", 0.95)},
+       {"mode", form("epc_price_station", 1.0)},
+       {"high", form("epc_price_station", 1.15)}},
       {{"key", om}, {"dist", "normal"}, {"mean", form(om, 1.0)}, {"sd", form(om, 0.1)}},
-      {{"key", "debt_rate"}, {"dist", "uniform"}, {"low", std::max(0.0, debt_rate - 1.0)},
+      {{"key", "debt_rate"},
+       {"dist", "uniform"},
+       {"low", std::max(0.0, debt_rate - 1.0)},
        {"high", debt_rate + 1.0}},
   });
 }
@@ -92,8 +102,7 @@ PreparedRisk prepare_risk(const Json& params, const Json& options_in) {
     refuse("模拟次数须为 1 到 1,000,000 之间的整数");
   out.plan.runs = static_cast<std::size_t>(runs);
   const double seed = number_or(options, "seed", 1.0, "随机种子");
-  if (!(seed >= 0 && seed <= 9007199254740991.0) || seed != std::floor(seed))
-    refuse("随机种子须为非负整数");
+  if (!(seed >= 0 && seed <= 9007199254740991.0) || seed != std::floor(seed)) refuse("随机种子须为非负整数");
   out.plan.seed = static_cast<std::uint64_t>(seed);
   const double threads = number_or(options, "threads", 0.0, "线程数");
   if (!(threads >= 0 && threads <= 1024) || threads != std::floor(threads))
@@ -103,8 +112,8 @@ PreparedRisk prepare_risk(const Json& params, const Json& options_in) {
   out.hurdle = hurdle / 100.0;
   out.covenant = number_or(options, "covenant", 1.2, "偿债覆盖率约束");
 
-  const Json inputs = member(options, "inputs").is_null() ? risk_default_inputs(params)
-                                                          : member(options, "inputs");
+  const Json inputs =
+      member(options, "inputs").is_null() ? risk_default_inputs(params) : member(options, "inputs");
   if (!inputs.is_array()) refuse("不确定输入应为列表");
   Json echo_inputs = Json::array();
   for (const Json& in : inputs) {
@@ -130,7 +139,8 @@ PreparedRisk prepare_risk(const Json& params, const Json& options_in) {
     } else if (dist == "triangular") {
       const double low = number_at(in, "low", label), high = number_at(in, "high", label);
       const double mode = member(in, "mode").is_null() ? base : number_at(in, "mode", label);
-      if (!(low <= mode && mode <= high)) refuse("「" + label + "」的三角分布须满足 最小值 ≤ 最可能值 ≤ 最大值");
+      if (!(low <= mode && mode <= high))
+        refuse("「" + label + "」的三角分布须满足 最小值 ≤ 最可能值 ≤ 最大值");
       u.distribution = engine::Distribution::Triangular;
       u.a = to_engine(key, low);
       u.b = to_engine(key, mode);
@@ -149,7 +159,8 @@ PreparedRisk prepare_risk(const Json& params, const Json& options_in) {
     } else {
       refuse("「" + label + "」的分布类型无效：" + dist);
     }
-    if (u.distribution == engine::Distribution::Normal && !(u.b >= 0)) refuse("「" + label + "」的标准差不能为负");
+    if (u.distribution == engine::Distribution::Normal && !(u.b >= 0))
+      refuse("「" + label + "」的标准差不能为负");
     for (const auto& other : out.plan.inputs)
       if (other.key == key) refuse("不确定输入重复：" + label);
     std::tie(u.lower, u.upper) = input_range(key, out.plan.base);
@@ -170,16 +181,18 @@ PreparedRisk prepare_risk(const Json& params, const Json& options_in) {
     if (first == second) refuse("相关性须指定两个不同的不确定输入");
     if (!(rho >= -1 && rho <= 1)) refuse("相关系数须在 -1 与 1 之间");
     out.plan.correlation = engine::InputCorrelation{first, second, rho};
-    echo_correlation = {{"first", out.plan.inputs[first].key},
-                        {"second", out.plan.inputs[second].key},
-                        {"rho", rho}};
+    echo_correlation = {
+        {"first", out.plan.inputs[first].key}, {"second", out.plan.inputs[second].key}, {"rho", rho}};
   } else if (!c.is_null()) {
     refuse("相关性设置应为 JSON 对象");
   }
 
-  out.echo = {{"inputs", std::move(echo_inputs)}, {"correlation", std::move(echo_correlation)},
-              {"runs", out.plan.runs},          {"seed", out.plan.seed},
-              {"hurdle", hurdle},               {"covenant", out.covenant}};
+  out.echo = {{"inputs", std::move(echo_inputs)},
+              {"correlation", std::move(echo_correlation)},
+              {"runs", out.plan.runs},
+              {"seed", out.plan.seed},
+              {"hurdle", hurdle},
+              {"covenant", out.covenant}};
   const engine::ModelResult base_run = engine::compute(out.plan.base);
   Json base_metrics = Json::object();
   for (auto name : engine::RISK_METRICS)
@@ -215,8 +228,8 @@ struct RiskJobs::Job {
   std::size_t runs = 0;
   std::atomic<bool> finished{false};
   std::mutex mutex;
-  Json result;            // guarded by mutex, set once when finished
-  std::jthread thread;    // last: joined before the rest is destroyed
+  Json result;          // guarded by mutex, set once when finished
+  std::jthread thread;  // last: joined before the rest is destroyed
 };
 
 RiskJobs::~RiskJobs() {
@@ -301,7 +314,6 @@ Json RiskJobs::cancel(const std::string& id) {
 
 // --- the bridge operations -----------------------------------------------------
 
-
 namespace trevna::app {
 namespace {
 
@@ -324,9 +336,12 @@ Json on_risk_case(Api& api, const Json& raw, Body body) {
 
 Json Api::risk_defaults(const Json& raw) {
   return on_risk_case(*this, raw, [](const Json& params) -> Json {
-    return {{"ok", true},   {"inputs", risk_default_inputs(params)},
-            {"runs", kRiskDefaultRuns}, {"max_runs", kRiskMaxRuns},
-            {"seed", 1},    {"hurdle", 8.0},
+    return {{"ok", true},
+            {"inputs", risk_default_inputs(params)},
+            {"runs", kRiskDefaultRuns},
+            {"max_runs", kRiskMaxRuns},
+            {"seed", 1},
+            {"hurdle", 8.0},
             {"covenant", 1.2}};
   });
 }
@@ -351,7 +366,11 @@ Json Api::risk_start(const Json& raw, const Json& options) {
   });
 }
 
-Json Api::risk_poll(std::string_view job) { return risk_jobs_->poll(std::string(job)); }
-Json Api::risk_cancel(std::string_view job) { return risk_jobs_->cancel(std::string(job)); }
+Json Api::risk_poll(std::string_view job) {
+  return risk_jobs_->poll(std::string(job));
+}
+Json Api::risk_cancel(std::string_view job) {
+  return risk_jobs_->cancel(std::string(job));
+}
 
 }  // namespace trevna::app
