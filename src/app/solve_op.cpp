@@ -3,8 +3,8 @@
 // the model; and the note on a loan sculpted to a DSCR.
 #include "app/solve_op.h"
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -63,13 +63,16 @@ constexpr Message kBadValue{"solve.bad_value", "目标值须为有限数值：{v
 constexpr Message kNoBracket{"solve.no_bracket",
                              "在 {lo} 至 {hi} 之间，没有任何「{driver}」取值能使「{target}」等于 {value}；"
                              "它在该区间内的取值为 {min} 至 {max}"};
-constexpr Message kNoValue{"solve.no_value", "在 {lo} 至 {hi} 之间，「{driver}」的任何取值都算不出「{target}」"};
-constexpr Message kJump{"solve.jump",
-                        "「{target}」在「{driver}」= {x} 处跳变，无法恰好等于 {value}；最接近的取值为 {achieved}"};
-constexpr Message kSculptDscr{"sculpt.dscr", "目标 DSCR 起约束作用：各还款年 DSCR 均为 {target}（迭代 {iterations} 次）"};
-constexpr Message kSculptGearing{"sculpt.gearing",
-                                 "债务占比上限起约束作用：借款额取上限，各还款年 DSCR 为 {dscr}，高于目标 {target}"
-                                 "（迭代 {iterations} 次）"};
+constexpr Message kNoValue{"solve.no_value",
+                           "在 {lo} 至 {hi} 之间，「{driver}」的任何取值都算不出「{target}」"};
+constexpr Message kJump{
+    "solve.jump", "「{target}」在「{driver}」= {x} 处跳变，无法恰好等于 {value}；最接近的取值为 {achieved}"};
+constexpr Message kSculptDscr{"sculpt.dscr",
+                              "目标 DSCR 起约束作用：各还款年 DSCR 均为 {target}（迭代 {iterations} 次）"};
+constexpr Message kSculptGearing{
+    "sculpt.gearing",
+    "债务占比上限起约束作用：借款额取上限，各还款年 DSCR 为 {dscr}，高于目标 {target}"
+    "（迭代 {iterations} 次）"};
 constexpr Message kSculptEquity{"sculpt.all_equity", "现金流不足以承担任何债务：项目全部由资本金出资"};
 
 std::string fill(std::string_view text, const Json& args) {
@@ -97,7 +100,8 @@ std::string text_in(const Message& m, const Json& args, const Json& pack) {
   };
   Json named = args;
   for (const char* name : {"driver", "target"})
-    if (named.contains(name) && named[name].is_string()) named[name] = in_pack(named[name].get<std::string>());
+    if (named.contains(name) && named[name].is_string())
+      named[name] = in_pack(named[name].get<std::string>());
   return fill(in_pack(std::string(m.text)), named);
 }
 
@@ -151,7 +155,8 @@ std::string driver_text(const schema::Field& field, double x) {
 // the market-data step does not read.
 double Params::*driver_member(std::string_view key, const schema::Field*& field) {
   field = schema::find_field(key);
-  if (!field || (field->kind != schema::FieldKind::Float && field->kind != schema::FieldKind::Pct)) return nullptr;
+  if (!field || (field->kind != schema::FieldKind::Float && field->kind != schema::FieldKind::Pct))
+    return nullptr;
   for (auto market : kMarketInputs)
     if (market == key) return nullptr;
   const engine::ParamField* param = engine::find_param(key);
@@ -199,7 +204,8 @@ Json sculpt_note(const ModelResult& m, double scale) {
   return nullptr;
 }
 
-Json Api::solve(const Json& raw, std::string_view target_key, const Json& target_value, std::string_view driver) {
+Json Api::solve(const Json& raw, std::string_view target_key, const Json& target_value,
+                std::string_view driver) {
   const auto start = std::chrono::steady_clock::now();
   // Messages in the form's interface language.
   const std::string lang = main_lang_code(text_member(raw, "ui_lang"));
@@ -210,8 +216,8 @@ Json Api::solve(const Json& raw, std::string_view target_key, const Json& target
   double Params::*member = driver_member(driver, field);
   if (!member) return coded_failure(kBadDriver, {{"driver", driver}}, pack);
   if (!target_value.is_number() || !std::isfinite(target_value.get<double>()))
-    return coded_failure(kBadValue, {{"value", target_value.is_string() ? target_value : Json(target_value.dump())}},
-                         pack);
+    return coded_failure(
+        kBadValue, {{"value", target_value.is_string() ? target_value : Json(target_value.dump())}}, pack);
   const double value = target_value.get<double>();
 
   const std::shared_ptr<const Json> live = live_record();

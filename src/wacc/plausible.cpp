@@ -23,10 +23,11 @@ const Json& member(const Json& object, const char* key) {
 std::string count_problem(const char* table, std::size_t rows, std::size_t max_rows, std::size_t kept,
                           std::size_t min_rows) {
   if (rows > max_rows)
-    return std::string(table) + "有 " + std::to_string(rows) + " 行，超过上限 " + std::to_string(max_rows) + " 行";
-  if (kept < min_rows)
-    return std::string(table) + "只有 " + std::to_string(kept) + " 行通过检查，少于 " + std::to_string(min_rows) +
+    return std::string(table) + "有 " + std::to_string(rows) + " 行，超过上限 " + std::to_string(max_rows) +
            " 行";
+  if (kept < min_rows)
+    return std::string(table) + "只有 " + std::to_string(kept) + " 行通过检查，少于 " +
+           std::to_string(min_rows) + " 行";
   return {};
 }
 
@@ -60,19 +61,21 @@ bool plausible_yield(double fraction) {
 }
 
 CheckedTable check_countries(const Json& rows, double scale, std::size_t min_rows) {
-  return check_rows(rows, "国家风险表", MAX_COUNTRY_ROWS, min_rows, [scale](const std::string& name, const Json& entry) {
-    return find_country(name) != nullptr && entry.is_object() && member(entry, "rating").is_string() &&
-           within(member(entry, "ds"), 0.0, MAX_DEFAULT_SPREAD_PCT / scale, false) &&
-           within(member(entry, "crp"), 0.0, MAX_COUNTRY_PREMIUM_PCT / scale, false) &&
-           within(member(entry, "terp"), 0.0, MAX_TOTAL_PREMIUM_PCT / scale, true) &&
-           within(member(entry, "tax"), 0.0, MAX_TAX_PCT / scale, true);
-  });
+  return check_rows(
+      rows, "国家风险表", MAX_COUNTRY_ROWS, min_rows, [scale](const std::string& name, const Json& entry) {
+        return find_country(name) != nullptr && entry.is_object() && member(entry, "rating").is_string() &&
+               within(member(entry, "ds"), 0.0, MAX_DEFAULT_SPREAD_PCT / scale, false) &&
+               within(member(entry, "crp"), 0.0, MAX_COUNTRY_PREMIUM_PCT / scale, false) &&
+               within(member(entry, "terp"), 0.0, MAX_TOTAL_PREMIUM_PCT / scale, true) &&
+               within(member(entry, "tax"), 0.0, MAX_TAX_PCT / scale, true);
+      });
 }
 
 CheckedTable check_sectors(const Json& rows, std::size_t min_rows) {
-  return check_rows(rows, "行业贝塔表", MAX_SECTOR_ROWS, min_rows, [](const std::string& name, const Json& beta) {
-    return find_sector(name) != nullptr && within(beta, MIN_BETA, MAX_BETA, false);
-  });
+  return check_rows(rows, "行业贝塔表", MAX_SECTOR_ROWS, min_rows,
+                    [](const std::string& name, const Json& beta) {
+                      return find_sector(name) != nullptr && within(beta, MIN_BETA, MAX_BETA, false);
+                    });
 }
 
 }  // namespace trevna::wacc
