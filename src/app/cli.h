@@ -32,10 +32,10 @@ int print_headline(const char* argv0, std::span<char* const> args);  // default 
 int run_model(const char* argv0, std::span<char* const> args);       // overrides on stdin -> record on stdout
 int run_call(const char* argv0, std::span<char* const> args);        // OP [JSON-ARG ...] -> result on stdout
 int run_export(const char* argv0, std::span<char* const> args);      // form values -> workbook, no dialog
-int run_solve(const char* argv0, std::span<char* const> args);       // form values, target, driver -> solve answer
-int run_selftest(const char* argv0, std::span<char* const> args);    // the self-check
+int run_solve(const char* argv0, std::span<char* const> args);  // form values, target, driver -> solve answer
+int run_selftest(const char* argv0, std::span<char* const> args);       // the self-check
 int run_batch_command(const char* argv0, std::span<char* const> args);  // JSON lines -> answer lines
-int run_risk_command(const char* argv0, std::span<char* const> args);  // Monte Carlo risk analysis
+int run_risk_command(const char* argv0, std::span<char* const> args);   // Monte Carlo risk analysis
 int print_help(const char* argv0, std::span<char* const> args);         // every front door
 int print_version(const char* argv0, std::span<char* const> args);
 

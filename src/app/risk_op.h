@@ -21,8 +21,8 @@ inline constexpr std::size_t kRiskMaxRuns = 1000000;
 // and what the answer echoes.
 struct PreparedRisk {
   engine::RiskPlan plan;
-  Json base_metrics;  // the deterministic run of the same case
-  Json echo;          // inputs, correlation, runs, seed, hurdle, covenant (form units)
+  Json base_metrics;      // the deterministic run of the same case
+  Json echo;              // inputs, correlation, runs, seed, hurdle, covenant (form units)
   double hurdle = 0.0;    // fraction
   double covenant = 0.0;  // ratio
 };
