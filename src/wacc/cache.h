@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <ctime>
 #include <filesystem>
-#include <string>
 #include <optional>
+#include <string>
 
 #include "engine/json.h"
 

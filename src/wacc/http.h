@@ -38,7 +38,8 @@ struct FetchLimit {
 // The body of a successful GET (status below 400, redirects to HTTPS
 // followed), or nullopt on any network, TLS, HTTP or time-out failure (or
 // when `limit` is over). Throws FetchError as described above.
-std::optional<std::string> http_get(const std::string& url, double timeout_seconds, const FetchLimit& limit = {});
+std::optional<std::string> http_get(const std::string& url, double timeout_seconds,
+                                    const FetchLimit& limit = {});
 
 struct FetchResult {
   std::string text;  // the body as UTF-8 (see page_text)
@@ -48,7 +49,8 @@ struct FetchResult {
 // Tries the address in its four access forms in order and returns the first
 // body longer than 500 characters; nullopt when every form fails or `limit`
 // is over. `on_attempt` is told of each form before it is tried.
-std::optional<FetchResult> fetch_page(std::string_view url, double timeout_seconds = 12.0, const FetchLimit& limit = {},
-                                  const std::function<void(int form)>& on_attempt = {});
+std::optional<FetchResult> fetch_page(std::string_view url, double timeout_seconds = 12.0,
+                                      const FetchLimit& limit = {},
+                                      const std::function<void(int form)>& on_attempt = {});
 
 }  // namespace trevna::wacc

@@ -3,6 +3,7 @@
 #include "wacc/live_data.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <cstdio>
 #include <fstream>
@@ -10,8 +11,6 @@
 #include <set>
 #include <sstream>
 #include <thread>
-
-#include <httplib.h>
 
 #include "unit/wacc/fixture_file.h"
 #include "unit/wacc/market_server.h"
@@ -169,7 +168,7 @@ TEST_F(LiveData, ForcedRefreshFallsBackToARelayAndWritesTheCache) {
                                std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)")));
   EXPECT_DOUBLE_EQ(record["countries"]["Kyrgyzstan"]["crp"].get<double>(), 0.09);
   EXPECT_EQ(record["countries"]["Zimbabwe"]["rating"], "NR");  // kept from the embedded table
-  EXPECT_FALSE(record["countries"].contains("Atlantis"));  // not in the reference list
+  EXPECT_FALSE(record["countries"].contains("Atlantis"));      // not in the reference list
   EXPECT_TRUE(record["countries"].contains("Côte d'Ivoire"));  // ISO-8859-1 page decoded
   EXPECT_EQ(record["sectors"]["Auto & Truck"], 1.04);
   EXPECT_EQ(record["countries"].size(), 178u);
@@ -298,7 +297,8 @@ TEST_F(LiveData, UnusableCacheFilesCountAsAbsent) {
   }
   const std::string deep = "{\"countries\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
   write_file(cache_file(), deep);
-  EXPECT_TRUE(live_data()["error"].get<std::string>().starts_with("市场数据缓存已损坏（JSON 嵌套超过 32 层）"));
+  EXPECT_TRUE(
+      live_data()["error"].get<std::string>().starts_with("市场数据缓存已损坏（JSON 嵌套超过 32 层）"));
 }
 
 TEST_F(LiveData, PoisonedFeedsKeepThePreviousDataAndSayWhy) {
@@ -308,7 +308,8 @@ TEST_F(LiveData, PoisonedFeedsKeepThePreviousDataAndSayWhy) {
   for (int i = 0; i < 1200; ++i)
     junk += row({"Junk " + std::to_string(i), "B1", "1.00%", "2.00%", "6.23%", "20.00%", "NA", "NA"});
   std::string high_betas = "<table>\n";
-  for (const SectorBeta& s : SECTOR_BU) high_betas += row({std::string(s.name), "100", "1", "1", "1", "50.00"});
+  for (const SectorBeta& s : SECTOR_BU)
+    high_betas += row({std::string(s.name), "100", "1", "1", "1", "50.00"});
   const std::string yield = "observation_date,DGS10\n" + std::string(600, ' ') + "\n2026-01-02,450.0\n";
   const struct {
     const char* name;
@@ -317,7 +318,8 @@ TEST_F(LiveData, PoisonedFeedsKeepThePreviousDataAndSayWhy) {
     std::string why;
   } cases[] = {
       {"yield of 450 %", kFredPath, yield, "10 年期国债收益率 450.00% 超出合理范围"},
-      {"junk rows", kCtryPath, country_page(COUNTRY_DB.size(), {}, {}, junk), "国家风险表有 1001 行，超过上限 400 行"},
+      {"junk rows", kCtryPath, country_page(COUNTRY_DB.size(), {}, {}, junk),
+       "国家风险表有 1001 行，超过上限 400 行"},
       {"unknown countries", kCtryPath, country_page(0, {}, {}, junk.substr(0, junk.size() / 20)),
        "国家风险表只有 0 行通过检查，少于 50 行"},
       {"betas of 50", kBetaPath, high_betas + "</table>", "行业贝塔表只有 0 行通过检查，少于 30 行"},
@@ -359,14 +361,17 @@ TEST_F(LiveData, RefreshEndsAtItsDeadlineOrWhenCancelled) {
   const int port = silent.bind_to_any_port("127.0.0.1");
   std::thread serving([&] { silent.listen_after_bind(); });
   const std::string origin = "http://127.0.0.1:" + std::to_string(port);
-  ScopedEnv env(EnvVars{{"TREVNA_FRED_BASE", origin}, {"TREVNA_DATALIB_BASE", origin},
-                        {"TREVNA_RELAY_RAW", origin}, {"TREVNA_RELAY_CORS", origin + "/"},
+  ScopedEnv env(EnvVars{{"TREVNA_FRED_BASE", origin},
+                        {"TREVNA_DATALIB_BASE", origin},
+                        {"TREVNA_RELAY_RAW", origin},
+                        {"TREVNA_RELAY_CORS", origin + "/"},
                         {"TREVNA_RELAY_READER", origin}});
   RefreshProgress progress;
   progress.deadline = std::chrono::milliseconds(500);
   Json record = live_data(true, &progress);
   EXPECT_EQ(record["source"], "fallback");
-  EXPECT_TRUE(record["error"].get<std::string>().starts_with("市场数据未更新：超过 0.5 秒的时限")) << record["error"];
+  EXPECT_TRUE(record["error"].get<std::string>().starts_with("市场数据未更新：超过 0.5 秒的时限"))
+      << record["error"];
   EXPECT_GE(progress.step.load(), 1);
 
   RefreshProgress cancelled;
