@@ -1,4 +1,6 @@
 // The trevna program's command line, run as a separate process.
+#include "app/cli.h"
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -6,9 +8,8 @@
 #include <sstream>
 
 #include "app/app_info.h"
-#include "app/cli.h"
-#include "schema/coerce.h"
 #include "export/reader.h"
+#include "schema/coerce.h"
 #include "unit/app/app_testing.h"
 #include "unit/app/limit_cases.h"
 
@@ -110,9 +111,9 @@ TEST(CommandLine, ExportWritesTheWorkbookOfAProjectFile) {
   EXPECT_EQ(run({"export", "--out", "x"}).status, 2);
 
   // --comparisons runs them first, so their sheets follow.
-  const Outcome compared = run({"export", "--values", (folder.path() / "p.trevnamodel").string(), "--tables",
-                                "核心指标,情景对比,敏感性分析", "--comparisons", "--out",
-                                (folder.path() / "c.xlsx").string()});
+  const Outcome compared =
+      run({"export", "--values", (folder.path() / "p.trevnamodel").string(), "--tables",
+           "核心指标,情景对比,敏感性分析", "--comparisons", "--out", (folder.path() / "c.xlsx").string()});
   EXPECT_EQ(compared.status, 0) << compared.err;
   EXPECT_EQ(xport::read_workbook(folder.path() / "c.xlsx").sheet_names(),
             (std::vector<std::string>{"Key Metrics", "Scenarios", "Sensitivity"}));
@@ -122,7 +123,8 @@ TEST(CommandLine, ExportRefusesWhatIsNotAProjectAndNeverWritesBesideTheNamedTarg
   TempDir folder;
   const auto project = folder.path() / "p.trevnamodel";
   write_text(project, R"({"app":"x","values":"abc"})");
-  const Outcome text_values = run({"export", "--values", project.string(), "--out", (folder.path() / "b").string()});
+  const Outcome text_values =
+      run({"export", "--values", project.string(), "--out", (folder.path() / "b").string()});
   EXPECT_EQ(text_values.status, 2);
   EXPECT_EQ(text_values.err, "ValueError: 项目文件的 values 应为 JSON 对象\n");
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "b.xlsx"));
@@ -135,7 +137,8 @@ TEST(CommandLine, ExportRefusesWhatIsNotAProjectAndNeverWritesBesideTheNamedTarg
   ASSERT_EQ(into_folder.status, 0) << into_folder.err;
   const std::string written = Json::parse(into_folder.out)["path"];
   EXPECT_EQ(std::filesystem::path(written).parent_path(), out);
-  EXPECT_TRUE(written.ends_with(".xlsx") && !std::filesystem::path(written).filename().string().starts_with("."));
+  EXPECT_TRUE(written.ends_with(".xlsx") &&
+              !std::filesystem::path(written).filename().string().starts_with("."));
   EXPECT_FALSE(std::filesystem::exists(out / ".xlsx"));
 
   // A device is refused, and nothing is created beside it.
@@ -152,7 +155,8 @@ TEST(CommandLine, DeeplyNestedOrHugeJsonIsRefusedWithoutACrash) {
   EXPECT_EQ(call.err, "第 1 个参数不是有效的 JSON：JSON 嵌套超过 32 层\n");
 
   TempDir folder;
-  write_text(folder.path() / "deep.json", "{\"values\":" + std::string(60000, '[') + std::string(60000, ']') + "}");
+  write_text(folder.path() / "deep.json",
+             "{\"values\":" + std::string(60000, '[') + std::string(60000, ']') + "}");
   const Outcome file = run({"export", "--values", (folder.path() / "deep.json").string(), "--out",
                             (folder.path() / "b").string()});
   EXPECT_EQ(file.status, 2);
@@ -179,7 +183,8 @@ TEST(CommandLine, VersionAndHelpNameEveryDoorAndTheExitCodes) {
 
   const Outcome help = run({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const auto& command : COMMANDS) EXPECT_NE(help.out.find(command.usage), std::string::npos) << command.usage;
+  for (const auto& command : COMMANDS)
+    EXPECT_NE(help.out.find(command.usage), std::string::npos) << command.usage;
   for (const std::string_view door : {"trevna [FILE.trevnamodel]", "trevna --serve [--port N] [--open]",
                                       "trevna --smoke [--screenshot FILE]", "退出码 / exit codes"})
     EXPECT_NE(help.out.find(door), std::string::npos) << door;
@@ -195,15 +200,9 @@ TEST(CommandLine, WindowDoorsAreTheShellProgramsAndEverythingElseStaysHere) {
     bool shell;
   };
   const Case cases[] = {
-      {{}, true},
-      {{"--serve", "--port", "0"}, true},
-      {{"--smoke"}, true},
-      {{existing}, true},
-      {{"missing.trevnamodel"}, true},
-      {{"model"}, false},
-      {{"--help"}, false},
-      {{"missing.json"}, false},
-      {{"--serve-x"}, false},
+      {{}, true},          {{"--serve", "--port", "0"}, true}, {{"--smoke"}, true},
+      {{existing}, true},  {{"missing.trevnamodel"}, true},    {{"model"}, false},
+      {{"--help"}, false}, {{"missing.json"}, false},          {{"--serve-x"}, false},
       {{""}, false},
   };
   for (const auto& c : cases) {
@@ -221,19 +220,18 @@ TEST(CommandLine, WindowDoorsAreTheShellProgramsAndEverythingElseStaysHere) {
 }
 
 TEST(CommandLine, BatchAnswersEveryLineInOrderAndGoesOnAfterABadOne) {
-  const std::string input =
-      R"({"id":"a","debt_ratio":0.6})"
-      "\n"
-      "not json\n"
-      "\n"
-      R"({"id":7,"overrides":{"construct_period":2}})"
-      "\n"
-      R"({"id":"v","values":{"cap_ac_mw":"80"}})"
-      "\n"
-      R"({"id":"both","values":{},"overrides":{}})"
-      "\n"
-      R"({"debt_ratio":"x"})"
-      "\n";
+  const std::string input = R"({"id":"a","debt_ratio":0.6})"
+                            "\n"
+                            "not json\n"
+                            "\n"
+                            R"({"id":7,"overrides":{"construct_period":2}})"
+                            "\n"
+                            R"({"id":"v","values":{"cap_ac_mw":"80"}})"
+                            "\n"
+                            R"({"id":"both","values":{},"overrides":{}})"
+                            "\n"
+                            R"({"debt_ratio":"x"})"
+                            "\n";
   const Outcome r = run({"batch", "--threads", "2"}, input);
   EXPECT_EQ(r.status, 1) << r.err;  // some lines failed
   std::vector<Json> lines;
@@ -332,7 +330,8 @@ TEST(CommandLine, SolveFindsTheDriverValueOrExitsOneWithTheReason) {
 
   const Outcome out_of_reach = run({"solve", "--target", "project_irr=0.9", "--vary", "debt_rate"});
   EXPECT_EQ(out_of_reach.status, 1);
-  EXPECT_TRUE(out_of_reach.err.starts_with("在 0% 至 100% 之间，没有任何「债务利率」取值")) << out_of_reach.err;
+  EXPECT_TRUE(out_of_reach.err.starts_with("在 0% 至 100% 之间，没有任何「债务利率」取值"))
+      << out_of_reach.err;
   EXPECT_EQ(Json::parse(out_of_reach.out)["code"], "solve.no_bracket");
 
   EXPECT_EQ(run({"solve", "--target", "equity_irr", "--vary", "benchmark_tariff"}).status, 2);

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/json_text.h"
 #include "schema/json_writer.h"
 #include "unit/app/app_testing.h"
-#include "engine/json_text.h"
 
 namespace trevna::app::testing {
 namespace {
@@ -44,7 +44,8 @@ void expect_golden(const std::string& name, const std::string& text) {
     const bool gb = static_cast<bool>(std::getline(b, lb));
     if (!ga && !gb) break;
     if (la != lb || ga != gb) {
-      ADD_FAILURE() << name << " differs first at line " << line << "\n  golden: " << la << "\n  now:    " << lb;
+      ADD_FAILURE() << name << " differs first at line " << line << "\n  golden: " << la
+                    << "\n  now:    " << lb;
       return;
     }
   }
@@ -87,7 +88,8 @@ constexpr PayloadCase kPayloadCases[] = {
     // user's own rate in English, a sculpted wind case in English.
     {"storage_tax_inclusive_zh_tw",
      R"j({"storage_ratio":"20","tariff_incl_tax":"是","ui_lang":"繁體中文 (zh-TW)","ui_lang2":"English 英语 (en)"})j"},
-    {"euro_own_rate_english", R"j({"display_ccy":"欧元 EUR","fx_user_rate":"7.8","ui_lang":"English 英语 (en)"})j"},
+    {"euro_own_rate_english",
+     R"j({"display_ccy":"欧元 EUR","fx_user_rate":"7.8","ui_lang":"English 英语 (en)"})j"},
     {"wind_sculpted_english",
      R"j({"gen_type":"风电","repay_method":"按目标DSCR雕塑","sculpt_dscr":"1.3","debt_ratio":"90","ui_lang":"English 英语 (en)"})j"},
 };

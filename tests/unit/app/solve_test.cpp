@@ -47,7 +47,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SolveRoundTrip,
                                            RoundTrip{"min_dscr", 1.30, "debt_ratio", 1e-9},
                                            RoundTrip{"project_irr", 0.08, "epc_price_station", 1e-9},
                                            RoundTrip{"lcoe", 0.3, "actual_gen_hours", 1e-9}),
-                         [](const auto& test_info) { return test_info.param.target + "_by_" + test_info.param.driver; });
+                         [](const auto& test_info) {
+                           return test_info.param.target + "_by_" + test_info.param.driver;
+                         });
 
 TEST(Solve, FailuresAnswerWithACodeAndTheChineseText) {
   Api api(TempDir().path());
@@ -62,9 +64,12 @@ TEST(Solve, FailuresAnswerWithACodeAndTheChineseText) {
   const Case cases[] = {
       // Payback turns back on itself; it is not a target.
       {"project_payback", 8, "benchmark_tariff", "solve.bad_target", "不支持的求解目标：project_payback"},
-      {"equity_irr", 0.1, "debt_tenor", "solve.bad_driver", "「debt_tenor」不能作为求解变量：须为表单中的实数参数"},
-      {"equity_irr", 0.1, "scenario", "solve.bad_driver", "「scenario」不能作为求解变量：须为表单中的实数参数"},
-      {"equity_irr", 0.1, "wacc_dscr", "solve.bad_driver", "「wacc_dscr」不能作为求解变量：须为表单中的实数参数"},
+      {"equity_irr", 0.1, "debt_tenor", "solve.bad_driver",
+       "「debt_tenor」不能作为求解变量：须为表单中的实数参数"},
+      {"equity_irr", 0.1, "scenario", "solve.bad_driver",
+       "「scenario」不能作为求解变量：须为表单中的实数参数"},
+      {"equity_irr", 0.1, "wacc_dscr", "solve.bad_driver",
+       "「wacc_dscr」不能作为求解变量：须为表单中的实数参数"},
       {"equity_irr", "abc", "benchmark_tariff", "solve.bad_value", "目标值须为有限数值：abc"},
   };
   for (const auto& c : cases) {
@@ -89,7 +94,10 @@ TEST(Solve, NoValueInTheRangeNamesTheRangeAndWhatTheMetricReaches) {
   EXPECT_EQ(args["hi"], "100%");
   EXPECT_EQ(args["value"], "50.00%");
   const std::string error = answer["error"];
-  EXPECT_EQ(error.rfind("在 0% 至 100% 之间，没有任何「债务利率」取值能使「全投资 IRR（税后）」等于 50.00%；它在该区间内的取值为 ", 0), 0u)
+  EXPECT_EQ(error.rfind("在 0% 至 100% 之间，没有任何「债务利率」取值能使「全投资 IRR（税后）」等于 "
+                        "50.00%；它在该区间内的取值为 ",
+                        0),
+            0u)
       << error;
   EXPECT_NE(args["min"], args["max"]);
 
@@ -102,7 +110,8 @@ TEST(Solve, NoValueInTheRangeNamesTheRangeAndWhatTheMetricReaches) {
   // A form value the form cannot take fails as compute does.
   Json bad = request;
   bad["debt_rate"] = "x";
-  EXPECT_EQ(api.solve(bad, "equity_irr", 0.1, "benchmark_tariff")["error"], "ValueError: 「债务利率」不是有效数字：x");
+  EXPECT_EQ(api.solve(bad, "equity_irr", 0.1, "benchmark_tariff")["error"],
+            "ValueError: 「债务利率」不是有效数字：x");
 }
 
 // The error text follows the form's interface language (the command line
@@ -147,7 +156,9 @@ TEST(SculptNote, SaysWhetherTheTargetOrTheCapHolds) {
   Json payload = api.compute(request);
   ASSERT_EQ(payload["ok"], true) << payload.dump().substr(0, 300);
   EXPECT_EQ(payload["sculpt"]["code"], "sculpt.dscr");
-  EXPECT_EQ(payload["sculpt"]["text"].get<std::string>().rfind("目标 DSCR 起约束作用：各还款年 DSCR 均为 1.30（迭代 ", 0), 0u);
+  EXPECT_EQ(payload["sculpt"]["text"].get<std::string>().rfind(
+                "目标 DSCR 起约束作用：各还款年 DSCR 均为 1.30（迭代 ", 0),
+            0u);
   EXPECT_NEAR(api.last()->m.metrics.min_dscr, 1.3, 1e-9);
 
   request["debt_ratio"] = "20";
