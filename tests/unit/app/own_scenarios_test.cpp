@@ -30,7 +30,8 @@ TEST(OwnScenarios, ChangesApplyInTheFieldsOwnUnits) {
     const Json out = apply_own_scenario(base, {{"name", "s"}, {"changes", {c.change}}});
     EXPECT_EQ(out[c.key].get<double>(), c.expected) << c.change.dump();
   }
-  const Json tenor = apply_own_scenario(base, {{"name", "s"}, {"changes", {change("debt_tenor", "add", 2.4)}}});
+  const Json tenor =
+      apply_own_scenario(base, {{"name", "s"}, {"changes", {change("debt_tenor", "add", 2.4)}}});
   EXPECT_TRUE(tenor["debt_tenor"].is_number_integer());
 
   EXPECT_THROW(apply_own_scenario(base, {{"name", "s"}, {"changes", {change("project_name", "set", 1)}}}),
@@ -42,8 +43,8 @@ TEST(OwnScenarios, ChangesApplyInTheFieldsOwnUnits) {
 TEST(OwnScenarios, ComparedAfterThePresetsAndEqualToComputingTheChangedCase) {
   Api api(TempDir().path());
   Json request = default_request(api);
-  request[std::string(OWN_SCENARIOS_KEY)] = Json::array(
-      {{{"name", "电价 +10%"}, {"changes", {change("benchmark_tariff", "pct", 10)}}}});
+  request[std::string(OWN_SCENARIOS_KEY)] =
+      Json::array({{{"name", "电价 +10%"}, {"changes", {change("benchmark_tariff", "pct", 10)}}}});
   const Json answer = api.scenarios(request);
   ASSERT_EQ(answer["ok"], true) << answer.dump();
   ASSERT_EQ(answer["rows"].size(), 4u);
@@ -52,7 +53,8 @@ TEST(OwnScenarios, ComparedAfterThePresetsAndEqualToComputingTheChangedCase) {
   EXPECT_EQ(own["own"], true);
 
   Json raised = default_request(api);
-  raised["benchmark_tariff"] = schema::fmt_shortest(schema::coerce_params(raised)["benchmark_tariff"].get<double>() * 1.1);
+  raised["benchmark_tariff"] =
+      schema::fmt_shortest(schema::coerce_params(raised)["benchmark_tariff"].get<double>() * 1.1);
   const Json computed = api.compute(raised);
   ASSERT_EQ(computed["ok"], true);
   const auto m = api.last()->m.metrics;
@@ -60,7 +62,8 @@ TEST(OwnScenarios, ComparedAfterThePresetsAndEqualToComputingTheChangedCase) {
   EXPECT_EQ(own["npv"], schema::fmt_num(m.project_npv, 0));
 
   // An explicit list replaces the kept one; a bad one fails with the name in front.
-  const Json bad = api.scenarios(request, Json::array({{{"name", "X"}, {"changes", {change("debt_rate", "?", 1)}}}}));
+  const Json bad =
+      api.scenarios(request, Json::array({{{"name", "X"}, {"changes", {change("debt_rate", "?", 1)}}}}));
   EXPECT_EQ(bad["ok"], false);
   EXPECT_EQ(bad["error"], "X: ValueError: 自定义情景「X」的变化方式无效：?");
 }

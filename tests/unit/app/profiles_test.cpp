@@ -45,8 +45,9 @@ TEST_F(Profiles, SaveTrimsTheNameAndKeepsItExactlyInTheFile) {
 
 TEST_F(Profiles, DistinctNamesNeverShareAFileAndAreListedAsGiven) {
   // Names that once collapsed into one file, or hid from the list.
-  const std::vector<std::string> names = {"A:B", "AB", "A/B", ".", "..", "???", "?", "_x", "x", "a~b", "ab",
-                                          "CON", "con.txt", "a.", "a", std::string("日本") + "\\" + "語"};
+  const std::vector<std::string> names = {
+      "A:B", "AB",  "A/B", ".",   "..",      "???", "?", "_x",
+      "x",   "a~b", "ab",  "CON", "con.txt", "a.",  "a", std::string("日本") + "\\" + "語"};
   std::set<std::string> ids;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const Json saved = api.save_profile(names[i], {{"n", std::to_string(i)}});
@@ -161,7 +162,8 @@ TEST_F(Profiles, DamagedFilesAreSetAsideAndSaid) {
 
 TEST_F(Profiles, StaleTemporariesOfKilledSavesAreRemovedAtStart) {
   const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
-  const std::vector<std::string> stale = {"甲.json.123.0.tmp", "_last_session.json.9.12.tmp", ".book.xlsx.a1B2c3"};
+  const std::vector<std::string> stale = {"甲.json.123.0.tmp", "_last_session.json.9.12.tmp",
+                                          ".book.xlsx.a1B2c3"};
   const std::vector<std::string> kept = {"甲.json", "note.tmp", "a.1.tmp", ".book.xlsx"};
   for (const auto& name : stale) write_text(dir() / name, "x");
   for (const auto& name : kept) write_text(dir() / name, "x");
@@ -330,7 +332,8 @@ TEST_F(ProjectFiles, BrowserOpenAndDownloadUseTheSameChecksAndTheProjectName) {
       {R"({"app":"x"})", "不是本模型的项目文件"},
       {"[1]", "不是本模型的项目文件"},
       {"{", "读取失败："},
-      {R"({"values":)" + std::string(1000, '[') + std::string(1000, ']') + "}", "读取失败：JSON 嵌套超过 32 层"},
+      {R"({"values":)" + std::string(1000, '[') + std::string(1000, ']') + "}",
+       "读取失败：JSON 嵌套超过 32 层"},
       {std::string(MAX_JSON_FILE_BYTES + 1, ' '), "读取失败：文件过大（超过 256 KB）"},
   };
   for (const auto& c : refused) {
