@@ -15,13 +15,12 @@
 namespace trevna::xport {
 namespace {
 
-using testing::SampleRun;
-using testing::TempDir;
 using testing::run;
+using testing::SampleRun;
 using testing::shell_quote;
+using testing::TempDir;
 
 constexpr const char* kPython = "/usr/bin/python3";
-
 
 bool openpyxl_available() {
   return run(std::string(kPython) + " -c 'import openpyxl'").first == 0;
@@ -60,22 +59,26 @@ TEST(OpenpyxlCheck, ExportedWorkbooksReadBackAsWritten) {
       for (auto table : COMPARISON_SHEETS) names.push_back(std::string(table_sheet_name(table)));
     const bool wacc = c.tables.empty() || std::ranges::find(c.tables, "WACC计算表") != c.tables.end();
     Json expected = {{"path", path.string()},
-                 {"lang", c.lang},
-                 {"sheets", names},
-                 {"years", sample.m.n},
-                 {"npv", std::stod(schema::fmt_fixed(sample.m.metrics.project_npv * c.factor, 2, false))},
-                 {"guarded", wacc ? Json(c.lang == "en"      ? "＝A1 Rows = cost of debt"
-                                         : c.lang == "zh-TW" ? "＝A1 行＝債務成本"
-                                                             : "＝A1 行＝债务成本")
-                                  : Json()}};
+                     {"lang", c.lang},
+                     {"sheets", names},
+                     {"years", sample.m.n},
+                     {"npv", std::stod(schema::fmt_fixed(sample.m.metrics.project_npv * c.factor, 2, false))},
+                     {"guarded", wacc ? Json(c.lang == "en"      ? "＝A1 Rows = cost of debt"
+                                             : c.lang == "zh-TW" ? "＝A1 行＝債務成本"
+                                                                 : "＝A1 行＝债务成本")
+                                      : Json()}};
     if (c.tables.empty())
       // The sample's risk run and case comparison where a reader finds them,
       // money in the variant's scale: P50s, the correlation, an input's mean,
       // a difference of two cases, a cash flow of the second case.
-      expected["cells"] = {{"Risk!F22", 0.0710},          {"Risk!F24", 0.0710 * c.factor},
-                           {"Risk!B12", -0.3},            {"Risk!D16", 1542},
-                           {"Risk!B10", 0.25},            {"Cases!D3", 0.065 - 0.07},
-                           {"Cases!D4", -100.25 * c.factor}, {"Cases!C15", (120.5 + 10.0) * c.factor}};
+      expected["cells"] = {{"Risk!F22", 0.0710},
+                           {"Risk!F24", 0.0710 * c.factor},
+                           {"Risk!B12", -0.3},
+                           {"Risk!D16", 1542},
+                           {"Risk!B10", 0.25},
+                           {"Cases!D3", 0.065 - 0.07},
+                           {"Cases!D4", -100.25 * c.factor},
+                           {"Cases!C15", (120.5 + 10.0) * c.factor}};
     auto [status, output] =
         run(std::string(kPython) + " " + shell_quote(script) + " " + shell_quote(expected.dump()));
     EXPECT_EQ(status, 0) << output;
