@@ -25,11 +25,13 @@ void run(benchmark::State& state, unsigned threads) {
   state.counters["runs_per_s"] =
       benchmark::Counter(static_cast<double>(runs), benchmark::Counter::kIsIterationInvariantRate);
   const unsigned cores = threads ? threads : std::max(1u, std::thread::hardware_concurrency());
-  state.counters["runs_per_s_per_core"] = benchmark::Counter(
-      static_cast<double>(runs) / cores, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["runs_per_s_per_core"] =
+      benchmark::Counter(static_cast<double>(runs) / cores, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_RiskDefaultsAllCores(benchmark::State& state) { run(state, 0); }
+void BM_RiskDefaultsAllCores(benchmark::State& state) {
+  run(state, 0);
+}
 BENCHMARK(BM_RiskDefaultsAllCores)
     ->Arg(1000)
     ->Arg(10000)
@@ -39,7 +41,9 @@ BENCHMARK(BM_RiskDefaultsAllCores)
     ->UseRealTime()
     ->Iterations(1);
 
-void BM_RiskDefaultsOneThread(benchmark::State& state) { run(state, 1); }
+void BM_RiskDefaultsOneThread(benchmark::State& state) {
+  run(state, 1);
+}
 BENCHMARK(BM_RiskDefaultsOneThread)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

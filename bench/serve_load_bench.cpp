@@ -100,7 +100,8 @@ void BM_ServeComputesWithSlowClients(benchmark::State& state) {
         while (next.fetch_add(1) < kComputes) {
           const auto start = std::chrono::steady_clock::now();
           auto reply = client.Post("/api/compute", headers, body, "application/json");
-          mine.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+          mine.push_back(
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
           if (!reply || reply->status != 200) ++failed;
         }
         std::lock_guard lock(mutex);
@@ -113,7 +114,9 @@ void BM_ServeComputesWithSlowClients(benchmark::State& state) {
       if (fd >= 0) ::close(fd);
 
     std::sort(latencies.begin(), latencies.end());
-    auto at = [&](double q) { return latencies[static_cast<std::size_t>(q * static_cast<double>(latencies.size() - 1))]; };
+    auto at = [&](double q) {
+      return latencies[static_cast<std::size_t>(q * static_cast<double>(latencies.size() - 1))];
+    };
     state.counters["calls"] = static_cast<double>(latencies.size());
     state.counters["failed"] = failed.load();
     state.counters["p50_ms"] = at(0.50);

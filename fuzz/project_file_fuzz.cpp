@@ -1,6 +1,8 @@
 // libFuzzer target: a project file or profile with any content is read back
 // (opened as a project, listed and loaded as a profile, restored as the last
 // session) without crashing, and what is accepted is a form-value object.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,8 +10,6 @@
 #include <fstream>
 #include <string>
 #include <string_view>
-
-#include <unistd.h>
 
 #include "app/api.h"
 #include "app/files.h"
@@ -20,7 +20,8 @@ namespace {
 
 std::filesystem::path folder() {
   static const std::filesystem::path path = [] {
-    std::filesystem::path p = std::filesystem::temp_directory_path() / ("trevna_fuzz_" + std::to_string(getpid()));
+    std::filesystem::path p =
+        std::filesystem::temp_directory_path() / ("trevna_fuzz_" + std::to_string(getpid()));
     std::filesystem::create_directories(p);
     setenv("XDG_DATA_HOME", p.c_str(), 1);
     setenv("HOME", p.c_str(), 1);
@@ -30,7 +31,8 @@ std::filesystem::path folder() {
 }
 
 void write(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 void require_values(const trevna::Json& answer) {
