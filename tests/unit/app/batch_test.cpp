@@ -74,8 +74,9 @@ TEST(Batch, FormValuesGiveTheMetricsOfTheBridgesCompute) {
 TEST(Batch, ADeeplyNestedLineIsRefusedAndTheRunGoesOn) {
   const BatchRunner runner(source_dir(), false);
   const std::string deep = R"({"id":1,"values":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
-  EXPECT_EQ(Json::parse(runner.answer(deep, 2).text),
-            (Json{{"id", nullptr}, {"line", 2}, {"ok", false}, {"error", "JSONDecodeError: JSON 嵌套超过 32 层"}}));
+  EXPECT_EQ(
+      Json::parse(runner.answer(deep, 2).text),
+      (Json{{"id", nullptr}, {"line", 2}, {"ok", false}, {"error", "JSONDecodeError: JSON 嵌套超过 32 层"}}));
 }
 
 }  // namespace

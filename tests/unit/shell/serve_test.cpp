@@ -1,8 +1,8 @@
 // The loopback HTTP shell: static files, API calls, and who is turned away.
 #include "shell/serve.h"
 
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "engine/errors.h"
-#include "shell_test_support.h"
 #include "engine/json_text.h"
+#include "shell_test_support.h"
 
 namespace trevna::shell {
 namespace {
@@ -98,7 +98,8 @@ TEST_F(ServeTest, ServesThePageFilesWithTheirTypes) {
   EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
   EXPECT_EQ(page->get_header_value("X-Content-Type-Options"), "nosniff");
   EXPECT_EQ(page->get_header_value("X-Frame-Options"), "DENY");
-  EXPECT_NE(page->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"), std::string::npos);
+  EXPECT_NE(page->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"),
+            std::string::npos);
   EXPECT_NE(page->get_header_value("Content-Security-Policy").find("script-src 'self'"), std::string::npos);
   EXPECT_NE(page->get_header_value("Content-Security-Policy").find("style-src 'self';"), std::string::npos);
   auto script = client_->Get("/js/api.js");
@@ -219,7 +220,8 @@ TEST(Serve, ReportsAPortThatIsTaken) {
 TEST_F(ServeTest, HostileBodiesAreRefusedWithAClearAnswer) {
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   std::string keys = "[{";
-  for (int i = 0; i < 200000 && keys.size() < 600000; ++i) keys += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+  for (int i = 0; i < 200000 && keys.size() < 600000; ++i)
+    keys += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
   keys += "}]";
   std::string items = "0";
   for (int i = 1; i < 20000; ++i) items += ",0";
@@ -231,7 +233,8 @@ TEST_F(ServeTest, HostileBodiesAreRefusedWithAClearAnswer) {
   } cases[] = {
       {"deep nesting", deep, 400, "请求格式错误：请求体不是合法的 JSON（JSON 嵌套超过 32 层）"},
       {"many keys", keys, 400, "请求格式错误：请求体不是合法的 JSON（JSON 对象的键超过 5000 个）"},
-      {"long array", "[[" + items + "]]", 400, "请求格式错误：请求体不是合法的 JSON（JSON 数组的元素超过 10000 个）"},
+      {"long array", "[[" + items + "]]", 400,
+       "请求格式错误：请求体不是合法的 JSON（JSON 数组的元素超过 10000 个）"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
