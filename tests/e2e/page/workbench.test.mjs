@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startApp, setField, cardText, cardChanges, openTab, screenshot } from './harness.mjs';
+import { startApp, setField, cardText, cardChanges, openTab, screenshot, program } from './harness.mjs';
 
 let app;
 before(async () => { app = await startApp(); });
@@ -153,6 +153,52 @@ test('a card\'s definition shows on hover and on focus, in English and in Russia
   assert.match(await page.textContent('#glossary .definitions'), /за годы кредита; показано минимальное значение/);
   await setField(page, 'ui_lang', '中文 (zh)');
   await page.waitForFunction(() => document.querySelector('[data-tab="overview"] .t-main').textContent === '概览');
+});
+
+// The tooltip text (main language) of every item title of a statement, the pointer passing over one after the other.
+function itemDefinitions(page, name) {
+  return page.$eval(`.annual-table[data-table="${name}"]`, (table) => [...table.querySelectorAll('thead .item-title')].map((title) => {
+    title.dispatchEvent(new MouseEvent('mouseover', { bubbles: true }));
+    const tip = document.getElementById('def-tip');
+    const text = tip && !tip.hidden ? tip.textContent.split('\n')[0] : '';
+    title.dispatchEvent(new MouseEvent('mouseout', { bubbles: true }));
+    return [title.dataset.def, text];
+  }));
+}
+
+test('every statement item has its definition, in English and in another language', async () => {
+  const { page } = app;
+  const tables = JSON.parse(execFileSync(program, ['call', 'schema'], { encoding: 'utf8' })).tables.filter((t) => t.type === 'series');
+  const items = (t) => t.cols.filter((c, i) => !['int', 'op'].includes(t.kinds[i]));
+  await openTab(page, 'overview');
+  const english = {};
+  for (const [lang, label, script] of [['en', 'English 英语 (en)', /[A-Za-z]/], ['ru', 'Русский 俄语 (ru)', /[А-я]/]]) {
+    await setField(page, 'ui_lang', label);
+    await page.waitForFunction((re) => new RegExp(re).test(document.querySelector('[data-tab="overview"] .t-main').textContent), lang === 'en' ? 'Overview' : '[А-я]');
+    for (const table of tables) {
+      await showStatement(page, table.name);
+      const shown = new Map(await itemDefinitions(page, table.name));
+      for (const col of items(table)) {
+        const text = shown.get(col) || '';
+        assert.match(text, script, `${lang} ${table.name} ${col}: ${text}`);
+        assert.match(text, /=|:/, `${lang} ${table.name} ${col} is a formula: ${text}`);
+        if (lang === 'en') english[col] = text;
+        else assert.notEqual(text, english[col], `${table.name} ${col} is translated`);
+      }
+      if (table.name === '还本付息表') {
+        await page.focus('.annual-table .item-title[data-def="DSCR"]');
+        await page.waitForSelector('#def-tip:not([hidden])');
+        await screenshot(page, `statement-definition-${lang}`);
+      }
+    }
+  }
+  await setField(page, 'ui_lang', '中文 (zh)');
+  await showStatement(page, '还本付息表');
+  await page.hover('.annual-table .item-title[data-def="DSCR"]');
+  await page.waitForSelector('#def-tip:not([hidden])');
+  assert.match(await page.textContent('#def-tip'), /^DSCR = CFADS ÷ 还本付息/);
+  await screenshot(page, 'statement-definition-zh');
+  await page.mouse.move(0, 0);
 });
 
 test('the printed report puts the cover and each table on pages of their own, no table cut', async () => {
