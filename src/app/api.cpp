@@ -95,6 +95,7 @@ constexpr Operation kOperations[] = {
     {"save_to_file", "save_to_file(values)", 1, [](Api& api, const Args& a) { return api.save_to_file(a.any(0, "values")); }},
     {"save_current", "save_current(values)", 1, [](Api& api, const Args& a) { return api.save_current(a.any(0, "values")); }},
     {"save_picture", "save_picture(name, bytes)", 2, [](Api& api, const Args& a) { return api.save_picture(a.text(0, "name"), a.any(1, "bytes")); }},
+    {"copy_picture", "copy_picture(bytes)", 1, [](Api& api, const Args& a) { return api.copy_picture(a.any(0, "bytes")); }},
     {"current_file", "current_file()", 0, [](Api& api, const Args&) { return api.current_file(); }},
     {"open_file", "open_file()", 0, [](Api& api, const Args&) { return api.open_file(); }},
     {"open_project_text", "open_project_text(name, text)", 2, [](Api& api, const Args& a) { return api.open_project_text(a.text(0, "name"), a.text(1, "text")); }},

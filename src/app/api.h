@@ -157,6 +157,7 @@ class Api {
   // Saves a chart picture (PNG bytes as a list of byte values) through the
   // save dialog, `name` suggested: {ok, path, name}, or {ok: false, cancelled}.
   Json save_picture(std::string_view name, const Json& bytes);
+  Json copy_picture(const Json& bytes);
   Json current_file();
   Json open_file();
   // The browser mode's open and save: a project file's text that the page

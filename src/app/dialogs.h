@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/errors.h"
+
 namespace trevna::app {
 
 struct FileFilter {
@@ -32,6 +34,13 @@ class Dialogs {
   // Closes the window (called from quit's timer thread; must hop to the UI
   // thread itself). Failures are ignored by the caller.
   virtual void destroy_window() = 0;
+  // Puts a PNG picture on the system clipboard. Shells without one refuse
+  // with InputError.
+  virtual void copy_picture(const std::string& png);
 };
+
+inline void Dialogs::copy_picture(const std::string&) {
+  throw InputError("剪贴板", "此环境不能复制图片");
+}
 
 }  // namespace trevna::app

@@ -308,9 +308,10 @@ Json Api::save_to_file(const Json& values) {
   return {{"ok", true}, {"path", path_text(path)}, {"name", file_name(path)}};
 }
 
-// A picture the page made of a chart (PNG bytes as a list of byte values),
-// written where the user chooses in the save dialog.
-Json Api::save_picture(std::string_view name, const Json& bytes) {
+namespace {
+
+// A picture the page made of a chart: PNG bytes as a list of byte values.
+std::string png_of(const Json& bytes) {
   if (!bytes.is_array() || bytes.empty() || bytes.size() > kMaxPictureBytes) refuse("图片无效");
   std::string data;
   data.reserve(bytes.size());
@@ -320,6 +321,14 @@ Json Api::save_picture(std::string_view name, const Json& bytes) {
     data.push_back(static_cast<char>(b.get<std::int64_t>()));
   }
   if (!data.starts_with(kPngSignature)) refuse("图片不是 PNG 格式");
+  return data;
+}
+
+}  // namespace
+
+// The chart's picture, written where the user chooses in the save dialog.
+Json Api::save_picture(std::string_view name, const Json& bytes) {
+  const std::string data = png_of(bytes);
   const std::shared_ptr<Dialogs> dialogs = dialogs_.load();
   if (!dialogs) return failure("窗口未就绪");
   // Only the name is suggested; the folder is the user's choice.
@@ -341,6 +350,19 @@ Json Api::save_picture(std::string_view name, const Json& bytes) {
     return failure("写入失败：" + std::string(e.what()));
   }
   return {{"ok", true}, {"path", path_text(path)}, {"name", file_name(path)}};
+}
+
+// The chart's picture, put on the clipboard by the window.
+Json Api::copy_picture(const Json& bytes) {
+  const std::string data = png_of(bytes);
+  const std::shared_ptr<Dialogs> dialogs = dialogs_.load();
+  if (!dialogs) return failure("窗口未就绪");
+  try {
+    dialogs->copy_picture(data);
+  } catch (const std::exception& e) {
+    return failure("复制失败：" + std::string(e.what()));
+  }
+  return {{"ok", true}};
 }
 
 Json Api::save_current(const Json& values) {

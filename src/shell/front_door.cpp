@@ -1,6 +1,7 @@
 #include "shell/front_door.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 
@@ -53,6 +54,9 @@ int run_front_door(const Bridge& bridge, const std::string& title, const std::fi
     options.title = title;
     options.page = web_folder / "index.html";
     options.smoke = mode == "--smoke";
+    // Test runs print to a PDF file instead of the print dialog.
+    if (const char* print_to = std::getenv("TREVNA_PRINT_TO"); print_to != nullptr && *print_to != '\0')
+      options.print_to = std::filesystem::path(print_to);
     for (size_t i = 1; i < arguments.size(); ++i) {
       if (options.smoke && arguments[i] == "--screenshot" && i + 1 < arguments.size()) {
         options.screenshot = std::filesystem::path(std::string(arguments[++i]));

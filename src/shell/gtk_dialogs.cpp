@@ -3,6 +3,7 @@
 #include <chrono>
 #include <future>
 #include <stdexcept>
+#include <string>
 
 #include "engine/errors.h"
 #include "shell/main_thread.h"
@@ -138,6 +139,34 @@ void GtkDialogs::destroy_window() {
     done->set_value();
   });
   finished.wait_for(std::chrono::seconds(2));
+}
+
+void GtkDialogs::copy_picture(const std::string& png) {
+  refuse_main_thread();
+  if (state_->closed) throw InputError("窗口", "窗口已关闭");
+  // The main thread answers with an error message, empty when the picture is on the clipboard.
+  auto done = std::make_shared<std::promise<std::string>>();
+  auto answer = done->get_future();
+  post_to_main([png, done] {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    GError* error = nullptr;
+    const bool read =
+        gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), &error) &&
+        gdk_pixbuf_loader_close(loader, &error);
+    GdkPixbuf* picture = read ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (picture != nullptr) {
+      gtk_clipboard_set_image(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), picture);
+      done->set_value("");
+    } else {
+      if (!read && error == nullptr) gdk_pixbuf_loader_close(loader, nullptr);
+      done->set_value(error != nullptr ? error->message : "PNG");
+    }
+    if (error != nullptr) g_error_free(error);
+    g_object_unref(loader);
+  });
+  if (answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+    throw InputError("剪贴板", "剪贴板没有响应");
+  if (const std::string failed = answer.get(); !failed.empty()) throw InputError("图片无效", failed);
 }
 
 }  // namespace trevna::shell

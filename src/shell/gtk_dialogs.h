@@ -25,6 +25,9 @@ class GtkDialogs final : public app::Dialogs {
   // Destroys the window on the main thread and waits (two seconds at most)
   // until it is gone.
   void destroy_window() override;
+  // Puts the picture on the clipboard from the main thread and waits (five
+  // seconds at most); a picture GTK cannot read refuses with InputError.
+  void copy_picture(const std::string& png) override;
 
  private:
   std::shared_ptr<WindowState> state_;

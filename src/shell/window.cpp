@@ -269,6 +269,32 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* err
   return FALSE;
 }
 
+// The page's window.print(): the GTK print dialog over the window, where the
+// user picks a printer or "Print to File" (PDF). With `print_to` set the
+// document goes straight to that PDF file instead, without a dialog.
+gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
+  const auto& shell = **static_cast<std::shared_ptr<Shell>*>(data);
+  g_signal_connect(operation, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer) {
+                     std::cerr << "打印失败 / printing failed: " << (error != nullptr ? error->message : "")
+                               << '\n';
+                   }),
+                   nullptr);
+  if (shell.options.print_to.empty()) {
+    webkit_print_operation_run_dialog(operation, shell.state->window);
+    return TRUE;
+  }
+  GtkPrintSettings* settings = gtk_print_settings_new();
+  gtk_print_settings_set_printer(settings, "Print to File");
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  gchar* uri = g_filename_to_uri(shell.options.print_to.c_str(), nullptr, nullptr);
+  if (uri != nullptr) gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+  g_free(uri);
+  webkit_print_operation_set_print_settings(operation, settings);
+  g_object_unref(settings);
+  webkit_print_operation_print(operation);
+  return TRUE;
+}
+
 void on_destroy(GtkWidget*, gpointer data) {
   auto& shell = *static_cast<std::shared_ptr<Shell>*>(data);
   shell->state->closed = true;
@@ -339,6 +365,7 @@ int run_window(const Bridge& bridge, const WindowOptions& options) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), view_data);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), view_data);
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), view_data);
+  g_signal_connect(view, "print", G_CALLBACK(on_print), view_data);
   gpointer window_data = hold(G_OBJECT(window), shell);
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), window_data);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), window_data);

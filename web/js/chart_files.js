@@ -48,10 +48,24 @@ async function save(canvas) {
   setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
 
+// Copies the picture: in the window the shell puts it on the system
+// clipboard; a browser uses its clipboard. Where neither can, the picture is
+// saved as a file instead, and the message says so.
 async function copy(canvas) {
   const blob = await picture(canvas);
-  if (!navigator.clipboard || typeof window.ClipboardItem !== 'function') throw new Error(tr('此环境不支持复制图片', 'Copying pictures is not supported here'));
-  await navigator.clipboard.write([new window.ClipboardItem({ 'image/png': blob })]);
+  if (transport === 'window') {
+    const res = await call('copy_picture', [...new Uint8Array(await blob.arrayBuffer())]);
+    if (!res.ok) { toastError(res); return; }
+  } else {
+    try {
+      if (!navigator.clipboard || typeof window.ClipboardItem !== 'function') throw new Error('no clipboard');
+      await navigator.clipboard.write([new window.ClipboardItem({ 'image/png': blob })]);
+    } catch {
+      status.toast('warn', bi('此环境不能复制图片，已改为保存为文件', 'Copying pictures is not possible here; the picture is saved as a file instead'));
+      await save(canvas);
+      return;
+    }
+  }
   status.toast('ok', bi('图片已复制', 'Picture copied'));
 }
 

@@ -1,6 +1,6 @@
 // The native window on a display (the tests skip without one; CTest runs them
-// under Xvfb): the page's bridge transport, where the view may go, smoke runs
-// and the native file choosers.
+// under Xvfb): the page's bridge transport, where the view may go, smoke runs,
+// printing, the native file choosers and the clipboard.
 #include "shell/window.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <regex>
 #include <thread>
 
 #include "engine/errors.h"
@@ -60,6 +61,13 @@ class PageBridge {
       return {{"echo", args.at(0)}};
     }
     if (op == "fail") throw std::runtime_error(args.at(0).get<std::string>());
+    if (op == "wait_pdf") {
+      // Until the file holds a whole PDF (its end marker), 20 s at most.
+      const std::filesystem::path file = args.at(0).get<std::string>();
+      for (int i = 0; i < 200 && read_file(file).find("%%EOF") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      return true;
+    }
     if (op == "report") {
       const Json& value = args.at(0);
       {
@@ -216,6 +224,35 @@ TEST(Window, MissingPageIsReported) {
   EXPECT_EQ(host.run(options), 1);
 }
 
+TEST(Window, PrintWritesTheWholeDocumentToThePdfFile) {
+  REQUIRE_DISPLAY();
+  TempFolder temp;
+  const auto pdf = temp.path() / "report.pdf";
+  const auto page = make_page(temp,
+                              R"JS(
+    import { call } from './js/api.js';
+    window.print();
+    await call('wait_pdf', )JS" + Json(pdf.string()).dump() +
+                                  R"JS();
+    await call('report', 'printed');
+  )JS",
+                              "<h1>封面 Cover</h1><h2 style=\"break-before: page\">损益表</h2>"
+                              "<h2 style=\"break-before: page\">还本付息表</h2>");
+  PageBridge host;
+  WindowOptions options;
+  options.page = page;
+  options.print_to = pdf;
+  EXPECT_EQ(host.run(options), 0);
+  EXPECT_EQ(host.reports(), std::vector<Json>{"printed"});
+  const std::string document = read_file(pdf);
+  ASSERT_EQ(document.substr(0, 5), "%PDF-");
+  // One page object per printed page: the cover and the two tables.
+  const std::regex page_object("/Type\\s*/Page[^s]");
+  EXPECT_EQ(std::distance(std::sregex_iterator(document.begin(), document.end(), page_object),
+                          std::sregex_iterator()),
+            3);
+}
+
 // Runs `ask` on a worker thread while the main loop runs; `answer` gets the
 // chooser it opens and responds to it.
 template <class T>
@@ -329,6 +366,37 @@ TEST_F(ChooserTest, ClosedWindowRefuses) {
   state_->closed = true;
   EXPECT_THROW(std::async(std::launch::async, [&] { return dialogs_.open_file(temp_.path(), {}); }).get(),
                InputError);
+}
+
+TEST_F(ChooserTest, CopyPicturePutsItOnTheClipboardOrRefuses) {
+  GdkPixbuf* image = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 12, 7);
+  gdk_pixbuf_fill(image, 0x336699ff);
+  gchar* buffer = nullptr;
+  gsize size = 0;
+  ASSERT_TRUE(gdk_pixbuf_save_to_buffer(image, &buffer, &size, "png", nullptr, nullptr));
+  const std::string png(buffer, size);
+  g_free(buffer);
+  g_object_unref(image);
+  const auto copy = [&](const std::string& bytes) {
+    return with_chooser<bool>(
+        [&] {
+          dialogs_.copy_picture(bytes);
+          return true;
+        },
+        [](GtkFileChooserDialog*) {});
+  };
+  EXPECT_TRUE(copy(png));
+  GdkPixbuf* copied = gtk_clipboard_wait_for_image(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(gdk_pixbuf_get_width(copied), 12);
+  EXPECT_EQ(gdk_pixbuf_get_height(copied), 7);
+  g_object_unref(copied);
+  // A cut-off picture is refused and leaves the clipboard as it was.
+  EXPECT_THROW(copy(png.substr(0, 40)), InputError);
+  copied = gtk_clipboard_wait_for_image(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(gdk_pixbuf_get_width(copied), 12);
+  g_object_unref(copied);
 }
 
 }  // namespace
