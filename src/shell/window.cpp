@@ -279,6 +279,15 @@ gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data
                                << '\n';
                    }),
                    nullptr);
+  // The report is laid out for A4 landscape; WebKitGTK takes the page from
+  // the page setup, not from the style sheet. The dialog lets the user change it.
+  GtkPageSetup* page = gtk_page_setup_new();
+  GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+  gtk_page_setup_set_paper_size(page, a4);
+  gtk_paper_size_free(a4);
+  gtk_page_setup_set_orientation(page, GTK_PAGE_ORIENTATION_LANDSCAPE);
+  webkit_print_operation_set_page_setup(operation, page);
+  g_object_unref(page);
   if (shell.options.print_to.empty()) {
     webkit_print_operation_run_dialog(operation, shell.state->window);
     return TRUE;

@@ -67,8 +67,11 @@ test('the window prints the report: with TREVNA_PRINT_TO set, to a PDF of severa
     await ended;
     assert.ok(whole(), 'the report was printed to the PDF file');
     assert.equal(readFileSync(pdf).subarray(0, 5).toString(), '%PDF-');
-    const pages = Number(/Pages:\s+(\d+)/.exec(execFileSync('pdfinfo', [pdf], { encoding: 'utf8' }))[1]);
+    const info = execFileSync('pdfinfo', [pdf], { encoding: 'utf8' });
+    const pages = Number(/Pages:\s+(\d+)/.exec(info)[1]);
     assert.ok(pages > 1, `${pages} pages`);
+    const [width, height] = /Page size:\s+([\d.]+) x ([\d.]+)/.exec(info).slice(1).map(Number);
+    assert.ok(width > height, `A4 landscape, as the report is laid out: ${width} x ${height}`);
     assert.match(execFileSync('pdftotext', ['-f', '1', '-l', '1', pdf, '-'], { encoding: 'utf8' }), /100MW/);
   } finally {
     rmSync(folder, { recursive: true, force: true });
