@@ -113,5 +113,21 @@ TEST(ComparisonSheets, RiskStatisticsAndMoneyInputsInTheWorkbooksMoney) {
   EXPECT_EQ(figure(s, irr, 5), 0.0795);
 }
 
+TEST(ComparisonSheets, ScenarioNpvsInTheWorkbooksMoneyAndRatesAsTheyAre) {
+  const SheetContext ctx = make_context("en", {});
+  const Json rows = Json::array({{{"name", "基准"},
+                                  {"name_en", "Base"},
+                                  {"project_irr", 0.08},
+                                  {"equity_irr", 0.11},
+                                  {"project_npv", 1234.5},
+                                  {"equity_npv", -56.25},
+                                  {"lcoe", 0.2921},
+                                  {"min_dscr", 1.31},
+                                  {"project_payback", 9.5}}});
+  const SheetModel s = scenario_sheet(rows, ctx);
+  const double expected[] = {0.08, 0.11, 12345, -562.5, 0.2921, 1.31, 9.5};
+  for (int c = 0; c < 7; ++c) EXPECT_EQ(figure(s, 1, 1 + c), expected[c]) << c;
+}
+
 }  // namespace
 }  // namespace trevna::xport

@@ -63,6 +63,15 @@ TEST(Lcoe, TableRowsFooterAndMoneyScale) {
   EXPECT_EQ(k["rows"][3]["cells"][1], fmt_num(parts.pv_salv * 10.0, 1));
   EXPECT_EQ(k["rows"][7]["cells"][1], fmt_num(parts.pv_levy * 10.0, 1));
   for (int r : {5, 6, 8}) EXPECT_EQ(k["rows"][r], t["rows"][r]) << r;
+
+  // Another display currency converts the money and both per-kWh prices;
+  // the generation stays in kWh.
+  const double usd = 1.0 / 7.1;
+  const Json d = build_lcoe(m, usd, "万美元", usd);
+  EXPECT_EQ(d["rows"][0]["cells"][1], fmt_num(m.p.total_investment * usd, 1));
+  EXPECT_EQ(d["rows"][5], t["rows"][5]);
+  EXPECT_EQ(d["rows"][6]["cells"][1], fmt_num(parts.lcoe * usd, 4));
+  EXPECT_EQ(d["rows"][8]["cells"][1], fmt_num(m.metrics.lcoe * usd, 4));
 }
 
 TEST(Lcoe, NoEnergySoldGivesADash) {
