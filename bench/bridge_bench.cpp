@@ -1,6 +1,7 @@
 // The bridge's main paths on the default request: compute with the payload
 // written out as JSON text (what the page receives; goal 1 ms), the driver
-// sensitivity (up to 36 runs; goal 0.5 ms) and the scenario comparison.
+// sensitivity (up to 36 runs; goal 0.5 ms) and the scenario comparison, each
+// answer written as the text the page receives.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -67,7 +68,7 @@ void BM_Sensitivity(benchmark::State& state) {
   auto& api = bridge();
   const trevna::Json& raw = request();
   for (auto _ : state) {
-    trevna::Json answer = api.sensitivity(raw);
+    std::string answer = api.sensitivity_text(raw);
     benchmark::DoNotOptimize(answer);
   }
 }
@@ -77,7 +78,7 @@ void BM_Scenarios(benchmark::State& state) {
   auto& api = bridge();
   const trevna::Json& raw = request();
   for (auto _ : state) {
-    trevna::Json answer = api.scenarios(raw);
+    std::string answer = api.scenarios_text(raw);
     benchmark::DoNotOptimize(answer);
   }
 }

@@ -144,6 +144,11 @@ class Api {
   Json scenarios(const Json& raw, const Json& own = nullptr);
   Json sensitivity(const Json& raw);
   Json term_sensitivity(const Json& raw);
+  // The three comparisons as JSON text, written as they run (the trees above
+  // read these back).
+  std::string scenarios_text(const Json& raw, const Json& own = nullptr);
+  std::string sensitivity_text(const Json& raw);
+  std::string term_sensitivity_text(const Json& raw);
   Json profiles();
   // Saves under a name; an existing profile of the same name is replaced only
   // with `overwrite` (otherwise {ok: false, exists: true, id, error}).

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cmath>
 #include <istream>
-#include <optional>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -47,7 +46,7 @@ BatchRunner::BatchRunner(std::filesystem::path asset_base, bool full)
 
 BatchRunner::~BatchRunner() = default;
 
-engine::ModelResult BatchRunner::run(const Json& input) const {
+void BatchRunner::run(const Json& input, engine::ModelResult& into) const {
   if (!input.is_object()) throw InputError("ValueError", "每行应为一个 JSON 对象");
   const auto section = [&](const char* key) -> const Json* {
     const auto it = input.find(key);
@@ -61,12 +60,17 @@ engine::ModelResult BatchRunner::run(const Json& input) const {
 
   if (values) {
     Json params = schema::coerce_params(*values);
-    return run_with_market_data(params, *api_->live_record());
+    into = run_with_market_data(params, *api_->live_record());
+    return;
   }
-  if (overrides) return engine::compute(*overrides);
-  Json plain = input;
-  plain.erase("id");
-  return engine::compute(plain);
+  into.p = engine::DEFAULTS;
+  if (overrides) {
+    engine::apply_overrides(into.p, *overrides);
+  } else {
+    for (const auto& [key, value] : input.items())
+      if (key != "id") engine::set_param(into.p, key, value);
+  }
+  engine::compute_into(into);
 }
 
 BatchAnswer BatchRunner::answer(std::string_view line, std::size_t line_number) const {
@@ -79,11 +83,14 @@ BatchAnswer BatchRunner::answer(std::string_view line, std::size_t line_number) 
     refused = e.what();
   } catch (const InputError&) {
   }
+  // Each thread runs into a record of its own, whose arrays are reused line after line.
+  static thread_local engine::ModelResult workspace;
   std::string error;
-  std::optional<engine::ModelResult> result;
+  bool ok = false;
   try {
     if (input.is_discarded()) throw InputError("JSONDecodeError", refused);
-    result.emplace(run(input));
+    run(input, workspace);
+    ok = true;
   } catch (const InputError& e) {
     error = e.describe();
   } catch (const Json::exception& e) {
@@ -91,7 +98,7 @@ BatchAnswer BatchRunner::answer(std::string_view line, std::size_t line_number) 
   } catch (const std::exception& e) {
     error = std::string("Error: ") + e.what();
   }
-  schema::JsonWriter w(result && full_ ? 64 * 1024 : 1024);
+  schema::JsonWriter w(ok && full_ ? 64 * 1024 : 1024);
   w.begin_object();
   w.key("id");
   if (auto it = input.is_object() ? input.find("id") : input.end(); input.is_object() && it != input.end()) {
@@ -100,17 +107,17 @@ BatchAnswer BatchRunner::answer(std::string_view line, std::size_t line_number) 
     w.null();
   }
   w.member_integer("line", static_cast<std::int64_t>(line_number));
-  w.member("ok", result.has_value());
-  if (!result) {
+  w.member("ok", ok);
+  if (!ok) {
     w.member("error", error);
   } else if (full_) {
-    w.member("record", engine::record_to_json(*result));
+    w.member("record", engine::record_to_json(workspace));
   } else {
     w.key("metrics");
-    write_metrics(w, result->metrics);
+    write_metrics(w, workspace.metrics);
   }
   w.end_object();
-  return {w.take(), result.has_value()};
+  return {w.take(), ok};
 }
 
 BatchTotals run_batch(std::istream& in, std::ostream& out, const BatchRunner& runner, unsigned threads) {

@@ -41,7 +41,8 @@ class BatchRunner {
   BatchAnswer answer(std::string_view line, std::size_t line_number) const;
 
  private:
-  engine::ModelResult run(const Json& input) const;
+  // Runs one input line's project into `into`.
+  void run(const Json& input, engine::ModelResult& into) const;
 
   bool full_;
   std::unique_ptr<Api> api_;  // market data for form values, loaded on first use

@@ -17,10 +17,14 @@
 #include "app/market_step.h"
 #include "app/own_scenarios.h"
 #include "engine/errors.h"
+#include "engine/json_limits.h"
+#include "engine/json_text.h"
+#include "engine/model.h"
 #include "engine/params.h"
 #include "schema/coerce.h"
 #include "schema/dictionary.h"
 #include "schema/format.h"
+#include "schema/json_writer.h"
 #include "schema/limits.h"
 
 namespace trevna::app {
@@ -46,7 +50,8 @@ constexpr SensDriver kDrivers[] = {
 // Runs of one parameter set with one parameter changed. The market step reads
 // only the country, sector and DSCR selections, which no variation changes, so
 // it runs once, and each run copies the typed parameter set rather than
-// coercing a JSON one again.
+// coercing a JSON one again. Each thread runs into a record of its own whose
+// arrays are reused from run to run.
 class Variations {
  public:
   Variations(const Json& base, const Json& live) : base_(base), live_(live) {}
@@ -61,41 +66,49 @@ class Variations {
     return *start_;
   }
 
-  engine::Metrics run(std::string_view key, const Json& value) {
-    // The unchanged case (the middle column of every driver, the case's own
-    // tenor) runs once.
-    if (engine::get_param(start(), key) == value) {
-      if (!unchanged_) unchanged_ = metrics_of(start());
-      return *unchanged_;
-    }
-    engine::Params p = start();
-    engine::set_param(p, key, value);
-    return metrics_of(std::move(p));
-  }
+  engine::Metrics run(std::string_view key, const Json& value) { return run(key, value, workspace_); }
 
   // The runs of every (key, value) in order, on two threads: the runs are
   // independent, and the shared starting set and unchanged case are made first.
   std::vector<engine::Metrics> run_all(std::span<const std::pair<std::string_view, double>> asks) {
-    if (!unchanged_) unchanged_ = metrics_of(start());
+    if (!unchanged_) unchanged_ = metrics_of(start(), {}, Json(), workspace_);
     std::vector<engine::Metrics> out(asks.size());
     std::atomic<std::size_t> next{0};
-    const auto work = [&] {
+    const auto work = [&](engine::ModelResult& workspace) {
       for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < asks.size();)
-        out[i] = run(asks[i].first, asks[i].second);
+        out[i] = run(asks[i].first, asks[i].second, workspace);
     };
     {
-      std::jthread helper(work);
-      work();
+      std::jthread helper([&] {
+        engine::ModelResult workspace;
+        work(workspace);
+      });
+      work(workspace_);
     }
     return out;
   }
 
  private:
-  // A variation outside the model's domain (a debt ratio pushed past 100 %, a
+  engine::Metrics run(std::string_view key, const Json& value, engine::ModelResult& workspace) {
+    // The unchanged case (the middle column of every driver, the case's own
+    // tenor) runs once.
+    if (engine::get_param(start(), key) == value) {
+      if (!unchanged_) unchanged_ = metrics_of(start(), {}, Json(), workspace);
+      return *unchanged_;
+    }
+    return metrics_of(start(), key, value, workspace);
+  }
+
+  // The metrics of `p` with `key` set to `value` (no key: `p` itself). A
+  // variation outside the model's domain (a debt ratio pushed past 100 %, a
   // tenor longer than the operating period) has no answer; the others still do.
-  static engine::Metrics metrics_of(engine::Params p) {
+  static engine::Metrics metrics_of(const engine::Params& p, std::string_view key, const Json& value,
+                                    engine::ModelResult& workspace) {
     try {
-      return engine::compute(std::move(p)).metrics;
+      workspace.p = p;
+      if (!key.empty()) engine::set_param(workspace.p, key, value);
+      engine::compute_into(workspace);
+      return workspace.metrics;
     } catch (const InputError&) {
       return engine::Metrics{};
     }
@@ -105,6 +118,7 @@ class Variations {
   const Json& live_;
   std::optional<engine::Params> start_;
   std::optional<engine::Metrics> unchanged_;
+  engine::ModelResult workspace_;
 };
 
 // Whether two runs agree on every metric (a metric without an answer in both counts as equal).
@@ -133,24 +147,25 @@ NoEffect no_effect_reason(std::string_view key, const engine::Params& p) {
   return {"当前设置下不影响任何结果", "No effect on any result under the current settings"};
 }
 
-// Answers with `body` run on the form's values as a parameter set; a value the
-// form cannot take, or a variation the model rejects, answers with its message.
+// Answers with `body` run on the form's values as a parameter set, as JSON
+// text; a value the form cannot take, or a variation the model rejects,
+// answers with its message.
 template <typename Body>
-Json on_parameters(const Json& raw, Body body) {
+std::string on_parameters(const Json& raw, Body body) {
   try {
     schema::FormCheck checked = schema::check_form(raw);
-    if (!checked.ok()) return input_failure(checked.problems);
+    if (!checked.ok()) return dump_json(input_failure(checked.problems));
     return body(checked.params);
   } catch (const InputError& e) {
-    return input_failure(e);
+    return dump_json(input_failure(e));
   }
 }
 
 // A scenario the model refuses: the refusal, its message led by the scenario's name.
-Json named_refusal(std::string_view name, const InputError& e) {
+std::string named_refusal(std::string_view name, const InputError& e) {
   Json refused = input_failure(e);
   refused["error"] = std::string(name) + ": " + refused["error"].get<std::string>();
-  return refused;
+  return dump_json(refused);
 }
 
 // The parameter set a comparison ran on, as a compute of the same form keeps it.
@@ -178,39 +193,61 @@ Json Api::comparisons_for(const Json& params) const {
 }
 
 Json Api::scenarios(const Json& raw, const Json& own) {
-  return on_parameters(raw, [&](const Json& base) -> Json {
+  return parse_json(scenarios_text(raw, own));
+}
+
+Json Api::sensitivity(const Json& raw) {
+  return parse_json(sensitivity_text(raw));
+}
+
+Json Api::term_sensitivity(const Json& raw) {
+  return parse_json(term_sensitivity_text(raw));
+}
+
+std::string Api::scenarios_text(const Json& raw, const Json& own) {
+  return on_parameters(raw, [&](const Json& base) -> std::string {
     const std::shared_ptr<const Json> live = live_record();
     const Json own_list = own_scenario_list(raw, own);
     const DisplayCurrency d = display_currency(base);
-    Json rows = Json::array();
+    schema::JsonWriter w(4096);
+    w.begin_object();
+    w.member("ok", true);
+    w.key("rows");
+    w.begin_array();
     Json figures = Json::array();
-    auto add_row = [&](Json params, std::string_view name, std::string_view name_en) {
+    auto add_row = [&](Json params, std::string_view name, std::string_view name_en, bool own_row) {
       const engine::Metrics x = run_with_market_data(params, *live).metrics;
-      figures.push_back({{"name", name},
-                         {"name_en", name_en},
-                         {"project_irr", x.project_irr},
-                         {"equity_irr", x.equity_irr},
-                         {"project_npv", x.project_npv},
-                         {"equity_npv", x.equity_npv},
-                         {"lcoe", x.lcoe},
-                         {"min_dscr", x.min_dscr},
-                         {"project_payback", x.project_payback}});
-      rows.push_back({{"name", name},
-                      {"name_en", name_en},
-                      {"pirr", schema::fmt_pct(x.project_irr)},
-                      {"eirr", schema::fmt_pct(x.equity_irr)},
-                      {"npv", schema::fmt_num(x.project_npv * d.scale, 0)},
-                      {"enpv", schema::fmt_num(x.equity_npv * d.scale, 0)},
-                      {"lcoe", schema::fmt_num(x.lcoe * d.scale, 4)},
-                      {"dscr", schema::fmt_num(x.min_dscr, 2)},
-                      {"payback", schema::fmt_num(x.project_payback, 1)}});
+      Json& kept = figures.emplace_back(Json{{"name", name},
+                                             {"name_en", name_en},
+                                             {"project_irr", x.project_irr},
+                                             {"equity_irr", x.equity_irr},
+                                             {"project_npv", x.project_npv},
+                                             {"equity_npv", x.equity_npv},
+                                             {"lcoe", x.lcoe},
+                                             {"min_dscr", x.min_dscr},
+                                             {"project_payback", x.project_payback}});
+      w.begin_object();
+      w.member("name", name);
+      w.member("name_en", name_en);
+      w.member("pirr", schema::fmt_pct(x.project_irr));
+      w.member("eirr", schema::fmt_pct(x.equity_irr));
+      w.member("npv", schema::fmt_num(x.project_npv * d.scale, 0));
+      w.member("enpv", schema::fmt_num(x.equity_npv * d.scale, 0));
+      w.member("lcoe", schema::fmt_num(x.lcoe * d.scale, 4));
+      w.member("dscr", schema::fmt_num(x.min_dscr, 2));
+      w.member("payback", schema::fmt_num(x.project_payback, 1));
+      if (own_row) {
+        w.member("own", true);
+        kept["own"] = true;
+      }
+      w.end_object();
     };
     for (auto name : SCENARIO_NAMES) {
       Json params = base;
       params.update(*engine::scenario_overrides(name));
       params["scenario"] = name;
       try {
-        add_row(std::move(params), name, schema::en(name));
+        add_row(std::move(params), name, schema::en(name), false);
       } catch (const InputError& e) {
         return named_refusal(name, e);
       }
@@ -219,28 +256,25 @@ Json Api::scenarios(const Json& raw, const Json& own) {
     for (const Json& scenario : own_list) {
       const std::string name = text_member(scenario, "name");
       try {
-        add_row(apply_own_scenario(base, scenario), name, name);
+        add_row(apply_own_scenario(base, scenario), name, name, true);
       } catch (const InputError& e) {
         return named_refusal(name, e);
       }
-      rows.back()["own"] = true;
-      figures.back()["own"] = true;
     }
+    w.end_array();
+    if (d.wanted != "CNY") w.member("ccy", ccy_json(d));
+    w.end_object();
     kept_scenarios_.store(
         std::make_shared<const KeptComparison>(KeptComparison{priced(base, *live), std::move(figures)}));
-    Json answer = {{"ok", true}, {"rows", std::move(rows)}};
-    if (d.wanted != "CNY") answer["ccy"] = ccy_json(d);
-    return answer;
+    return w.take();
   });
 }
 
-Json Api::sensitivity(const Json& raw) {
-  return on_parameters(raw, [this](const Json& base) -> Json {
+std::string Api::sensitivity_text(const Json& raw) {
+  return on_parameters(raw, [this](const Json& base) -> std::string {
     const std::shared_ptr<const Json> live = live_record();
     Variations variations(base, *live);
     const DisplayCurrency d = display_currency(base);
-    Json rows = Json::array();
-    Json kept_rows = Json::array();
     const auto base_value = [&](const SensDriver& driver) {
       auto it = base.find(driver.key);
       return (it != base.end() && it->is_number()) ? it->get<double>() : 0.0;
@@ -250,58 +284,84 @@ Json Api::sensitivity(const Json& raw) {
       if (const double value = base_value(driver); std::abs(value) >= 1e-12)
         for (double factor : SENS_FACTORS) asks.emplace_back(driver.key, value * factor);
     const std::vector<engine::Metrics> done = variations.run_all(asks);
+
+    schema::JsonWriter w(8192);
+    w.begin_object();
+    w.member("ok", true);
+    w.key("levels");
+    w.begin_array();
+    for (auto level : SENS_LEVELS) w.text(level);
+    w.end_array();
+    w.key("rows");
+    w.begin_array();
+    Json kept_rows = Json::array();
     std::size_t next_run = 0;
     for (const auto& driver : kDrivers) {
       const double value = base_value(driver);
       if (!(std::abs(value) >= 1e-12)) continue;
-      Json cells = Json::array();
+      const std::span<const engine::Metrics> runs(done.data() + next_run, SENS_FACTORS.size());
+      next_run += runs.size();
       Json kept_cells = Json::array();  // amounts in 万元
-      std::vector<engine::Metrics> runs;
-      for (std::size_t f = 0; f < SENS_FACTORS.size(); ++f) {
-        const engine::Metrics& x = runs.emplace_back(done[next_run++]);
-        Json cell = {{"irr", x.project_irr},
-                     {"mirr", x.mirr_project},
-                     {"eq_irr", x.equity_irr},
-                     {"npv", x.project_npv},
-                     {"dscr", x.min_dscr}};
-        kept_cells.push_back(cell);
-        cell["npv"] = x.project_npv * d.scale;
-        cells.push_back(std::move(cell));
+      w.begin_object();
+      w.member("label", driver.label);
+      w.member("label_en", driver.label_en);
+      w.member_number("base", value);
+      w.key("cells");
+      w.begin_array();
+      for (const engine::Metrics& x : runs) {
+        kept_cells.push_back({{"irr", x.project_irr},
+                              {"mirr", x.mirr_project},
+                              {"eq_irr", x.equity_irr},
+                              {"npv", x.project_npv},
+                              {"dscr", x.min_dscr}});
+        w.begin_object();
+        w.member_number("irr", x.project_irr);
+        w.member_number("mirr", x.mirr_project);
+        w.member_number("eq_irr", x.equity_irr);
+        w.member_number("npv", x.project_npv * d.scale);
+        w.member_number("dscr", x.min_dscr);
+        w.end_object();
       }
+      w.end_array();
       // The base as the form shows it (a percentage field: 15 for 0.15), and
       // whether the driver moves any result under these settings.
       const bool effect = !std::ranges::all_of(runs, [&](const auto& x) { return same_metrics(x, runs[1]); });
+      w.member("key", driver.key);
+      w.member("base_text", schema::display_value(driver.key, value));
+      w.member("effect", effect);
       Json& kept = kept_rows.emplace_back(Json{{"label", driver.label},
                                                {"label_en", driver.label_en},
                                                {"key", driver.key},
                                                {"base", value},
                                                {"cells", std::move(kept_cells)},
                                                {"effect", effect}});
-      Json row = {{"label", driver.label}, {"label_en", driver.label_en},
-                  {"base", value},         {"cells", std::move(cells)},
-                  {"key", driver.key},     {"base_text", schema::display_value(driver.key, value)},
-                  {"effect", effect}};
       if (!effect) {
         const NoEffect why = no_effect_reason(driver.key, variations.start());
-        row["reason"] = kept["reason"] = why.zh;
-        row["reason_en"] = kept["reason_en"] = why.en;
+        w.member("reason", why.zh);
+        w.member("reason_en", why.en);
+        kept["reason"] = why.zh;
+        kept["reason_en"] = why.en;
       }
-      rows.push_back(std::move(row));
+      w.end_object();
     }
+    w.end_array();
+    if (d.wanted != "CNY") w.member("ccy", ccy_json(d));
+    w.end_object();
     kept_sensitivity_.store(std::make_shared<const KeptComparison>(
         KeptComparison{priced(base, *live), Json{{"rows", std::move(kept_rows)}}}));
-    Json levels = Json::array();
-    for (auto level : SENS_LEVELS) levels.push_back(level);
-    Json answer = {{"ok", true}, {"levels", std::move(levels)}, {"rows", std::move(rows)}};
-    if (d.wanted != "CNY") answer["ccy"] = ccy_json(d);
-    return answer;
+    return w.take();
   });
 }
 
-Json Api::term_sensitivity(const Json& raw) {
-  return on_parameters(raw, [this](const Json& base) -> Json {
+std::string Api::term_sensitivity_text(const Json& raw) {
+  return on_parameters(raw, [this](const Json& base) -> std::string {
     const std::shared_ptr<const Json> live = live_record();
     Variations variations(base, *live);
+    schema::JsonWriter w(1024);
+    w.begin_object();
+    w.member("ok", true);
+    w.key("rows");
+    w.begin_array();
     Json rows = Json::array();
     for (int tenor : TERM_LEVELS) {
       const engine::Metrics x = variations.run("debt_tenor", tenor);
@@ -311,10 +371,13 @@ Json Api::term_sensitivity(const Json& raw) {
                       {"eirr", x.equity_irr},
                       {"emirr", x.mirr_equity},
                       {"dscr", x.min_dscr}});
+      w.value(rows.back());
     }
-    kept_term_.store(
-        std::make_shared<const KeptComparison>(KeptComparison{priced(base, *live), Json{{"rows", rows}}}));
-    return {{"ok", true}, {"rows", std::move(rows)}};
+    w.end_array();
+    w.end_object();
+    kept_term_.store(std::make_shared<const KeptComparison>(
+        KeptComparison{priced(base, *live), Json{{"rows", std::move(rows)}}}));
+    return w.take();
   });
 }
 

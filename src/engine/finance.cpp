@@ -10,8 +10,13 @@
 namespace trevna::engine {
 
 Timeline build_timeline(const Params& p, int n, int a) {
-  const int t = p.construct_period;
   Timeline tl;
+  fill_timeline(tl, p, n, a);
+  return tl;
+}
+
+void fill_timeline(Timeline& tl, const Params& p, int n, int a) {
+  const int t = p.construct_period;
   tl.yr.resize(static_cast<size_t>(n));
   tl.is_constr.resize(static_cast<size_t>(n));
   tl.is_op.resize(static_cast<size_t>(n));
@@ -24,7 +29,6 @@ Timeline build_timeline(const Params& p, int n, int a) {
     tl.is_op[u] = (yr > t && yr <= t + a) ? 1 : 0;
     tl.k[u] = tl.is_op[u] ? yr - t : 0;
   }
-  return tl;
 }
 
 double npv(double rate, std::span<const double> cfs, int t0) {

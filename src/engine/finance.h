@@ -15,6 +15,8 @@ struct Timeline {
 // The year grid of n project years: yr = i + 1, construction flag for yr <= t,
 // operating flag for t < yr <= t + a, operating-year number k (0 outside).
 Timeline build_timeline(const Params& p, int n, int a);
+// The same into `tl`, whose arrays keep their storage.
+void fill_timeline(Timeline& tl, const Params& p, int n, int a);
 
 // Present value: sum of cfs[i] / (1 + rate)^(i + t0).
 double npv(double rate, std::span<const double> cfs, int t0 = 0);

@@ -63,18 +63,32 @@ ModelResult compute(const Json& overrides) {
 }
 
 ModelResult compute(Params p) {
+  ModelResult m;
+  m.p = std::move(p);
+  compute_into(m);
+  return m;
+}
+
+void compute_into(ModelResult& m) {
+  Params& p = m.p;
   check_domain(p);
   derive(p);
   check_derived(p);
 
-  ModelResult m;
+  // Every stage sizes its own arrays; the scalars, metrics and sculpting
+  // outcome of an earlier run must not leak into this one.
+#define TREVNA_RESET_SCALAR(name) m.name = 0.0;
+  TREVNA_RECORD_SCALARS(TREVNA_RESET_SCALAR)
+#undef TREVNA_RESET_SCALAR
+  m.metrics = Metrics{};
+  m.sculpting = Sculpting{};
   m.t = p.construct_period;
   m.a = p.oper_period;
   m.n = m.t + m.a;
   m.last = m.n - 1;
   m.ytot = m.n;
-  m.p = std::move(p);
-  Timeline tl = build_timeline(m.p, m.n, m.a);
+  Timeline tl{std::move(m.yr), std::move(m.is_constr), std::move(m.is_op), std::move(m.k)};
+  fill_timeline(tl, p, m.n, m.a);
   m.yr = std::move(tl.yr);
   m.is_constr = std::move(tl.is_constr);
   m.is_op = std::move(tl.is_op);
@@ -87,7 +101,6 @@ ModelResult compute(Params p) {
   if (m.p.repay_method == kRepaySculpted) detail::sculpt_debt(m);
   detail::run_statements(m);
   check_finite(m);
-  return m;
 }
 
 }  // namespace trevna::engine

@@ -69,6 +69,10 @@ struct ModelResult {
 ModelResult compute(const Json& overrides);
 // The same on a typed parameter set (overlay already applied).
 ModelResult compute(Params p);
+// The same on the parameter set `m.p`, into `m`: its arrays keep their storage
+// from run to run, so many runs (variations, batches) reuse one record instead
+// of allocating every array again. Everything else of `m` starts fresh.
+void compute_into(ModelResult& m);
 
 // The derivation step: recomputes every derived key in its fixed order.
 void derive(Params& p);

@@ -119,9 +119,14 @@ TEST(Golden, ComputeAndComparisons) {
     expect_golden(std::string("payload_") + c.name + ".json", dump(without_elapsed(payload)));
   }
   const Json request = default_request(api);
-  expect_golden("scenarios.json", dump(api.scenarios(request)));
-  expect_golden("sensitivity.json", dump(api.sensitivity(request)));
-  expect_golden("term_sensitivity.json", dump(api.term_sensitivity(request)));
+  for (const std::string op : {"scenarios", "sensitivity", "term_sensitivity"}) {
+    // Written directly as text, the answer is exactly the dump of what it says,
+    // and the tree the program's own callers get holds the same.
+    const std::string text = api.call_text(op, Json::array({request}));
+    EXPECT_EQ(dump_json(Json::parse(text)), text) << op;
+    EXPECT_EQ(dump_json(api.call(op, Json::array({request}))), text) << op;
+    expect_golden(op + ".json", dump(Json::parse(text)));
+  }
   expect_golden("schema.json", dump(api.schema()));
   // The solve answer; its payload is a compute payload, pinned above.
   Json solved = api.solve(request, "equity_irr", 0.15, "benchmark_tariff");

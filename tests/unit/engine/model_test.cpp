@@ -591,5 +591,30 @@ TEST(Metrics, PretaxIrrIcrAndTotalTax) {
   EXPECT_NEAR(m.metrics.total_tax, tax + withholding, 1e-6);
 }
 
+// One record reused run after run gives each run exactly what a fresh record
+// gives: nothing of a longer, sculpted or failed run is left behind in a
+// shorter, plain one.
+TEST(Record, ReusedRecordMatchesAFreshRun) {
+  const char* cases[] = {
+      R"({"repay_method": 3, "construct_period": 2, "oper_period": 30})",
+      R"({"oper_period": 12, "debt_tenor": 10})",
+      R"({"debt_ratio": 2.0})",  // refused: the record stays usable
+      R"({})",
+      R"({"debt_ratio": 0.0, "storage_ratio": 0.0})",
+      R"({"repay_method": 2, "tariff_incl_tax": 1})",
+  };
+  ModelResult reused;
+  for (const char* overrides : cases) {
+    reused.p = params_with(Json::parse(overrides));
+    try {
+      compute_into(reused);
+    } catch (const InputError&) {
+      EXPECT_THROW(run(overrides), InputError) << overrides;
+      continue;
+    }
+    EXPECT_EQ(record_to_json(reused).dump(), record_to_json(run(overrides)).dump()) << overrides;
+  }
+}
+
 }  // namespace
 }  // namespace trevna::engine
