@@ -96,13 +96,14 @@ TEST(RangeRules, ComparisonsLeaveVariationsOutsideTheRulesEmpty) {
   ASSERT_EQ(sensitivity["ok"], true) << sensitivity.dump();
   for (const auto& row : sensitivity["rows"]) {
     if (row["label"] != "债务比例") continue;
+    // A variation without an answer reads as null, as the page receives it.
     EXPECT_TRUE(std::isfinite(row["cells"][0]["irr"].get<double>()));
-    EXPECT_TRUE(std::isnan(row["cells"][2]["irr"].get<double>()));
+    EXPECT_TRUE(row["cells"][2]["irr"].is_null());
   }
   const Json term = api.term_sensitivity(with(base, {{"oper_period", "15"}}));
   ASSERT_EQ(term["ok"], true) << term.dump();
   for (const auto& row : term["rows"])
-    EXPECT_EQ(std::isnan(row["pirr"].get<double>()), row["term"].get<int>() > 15) << row.dump();
+    EXPECT_EQ(row["pirr"].is_null(), row["term"].get<int>() > 15) << row.dump();
   EXPECT_EQ(api.scenarios(with(base, {{"debt_tenor", "40"}}))["code"], "out_of_range");
 }
 
