@@ -43,13 +43,6 @@ Json input_failure(const InputError& e) {
   return out;
 }
 
-const Json& member(const Json& object, std::string_view key) {
-  static const Json null_value;
-  if (!object.is_object()) return null_value;
-  auto it = object.find(key);
-  return it == object.end() ? null_value : *it;
-}
-
 std::string text_member(const Json& object, std::string_view key) {
   const Json& v = member(object, key);
   return v.is_string() ? v.get<std::string>() : std::string();

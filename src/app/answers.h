@@ -7,6 +7,7 @@
 
 #include "engine/errors.h"
 #include "engine/json.h"
+#include "engine/json_member.h"
 #include "schema/limits.h"
 
 namespace trevna::app {
@@ -26,9 +27,6 @@ Json failure(std::string error, std::string_view code);
 Json input_failure(const std::vector<schema::Problem>& problems);
 // The same for one input error, rendered with the field's words.
 Json input_failure(const InputError& e);
-
-// The member `key` of `object`, or null when `object` is not an object or has no such member.
-const Json& member(const Json& object, std::string_view key);
 
 // The member `key` when it is text, otherwise "".
 std::string text_member(const Json& object, std::string_view key);

@@ -163,7 +163,7 @@ void metrics(ModelResult& m) {
       ++roe_years;
     }
     if (m.total_le[u] > 0.0) {
-      const double ratio = (m.closing[u] + m.wc_open[u]) / m.total_le[u];
+      const double ratio = m.gear_series[u];
       peak = std::isnan(peak) ? ratio : std::max(peak, ratio);
     }
   }

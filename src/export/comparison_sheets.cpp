@@ -60,7 +60,7 @@ std::string money_head(std::string_view zh, std::string_view en, const SheetCont
     return both(std::string(zh) + "（" + zh_unit + "）", std::string(en) + " (" + en_unit + ")", ctx);
   std::string out;
   for (const auto& code : pair_codes_of(ctx)) {
-    const bool chinese = code == "zh" || code == "zh-CN" || code == "zh-TW";
+    const bool chinese = schema::is_chinese(code);
     std::string unit = ctx.converts ? (chinese ? "k" : "k CNY") : line_in(code, "万元", "10k CNY", ctx);
     add_line(out, line_in(code, zh, en, ctx) + (chinese ? "（" + unit + "）" : " (" + unit + ")"));
   }

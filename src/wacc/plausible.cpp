@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/json_member.h"
 #include "wacc/reference_data.h"
 
 namespace trevna::wacc {
@@ -12,12 +13,6 @@ bool within(const Json& value, double low, double high, bool null_allowed) {
   if (!value.is_number()) return false;
   const double x = value.get<double>();
   return std::isfinite(x) && x >= low && x <= high;
-}
-
-const Json& member(const Json& object, const char* key) {
-  static const Json none;
-  const auto it = object.find(key);
-  return it == object.end() ? none : *it;
 }
 
 std::string count_problem(const char* table, std::size_t rows, std::size_t max_rows, std::size_t kept,
