@@ -84,4 +84,14 @@ void BM_Scenarios(benchmark::State& state) {
 }
 BENCHMARK(BM_Scenarios)->Unit(benchmark::kMillisecond);
 
+// The form's schema, asked once when the page opens, as the text the page receives.
+void BM_Schema(benchmark::State& state) {
+  auto& api = bridge();
+  for (auto _ : state) {
+    std::string answer = api.schema_text();
+    benchmark::DoNotOptimize(answer);
+  }
+}
+BENCHMARK(BM_Schema)->Unit(benchmark::kMillisecond);
+
 }  // namespace

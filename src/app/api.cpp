@@ -72,7 +72,8 @@ struct Operation {
 
 // clang-format off
 constexpr Operation kOperations[] = {
-    {"schema", "schema()", 0, [](Api& api, const Args&) { return api.schema(); }},
+    {"schema", "schema()", 0, [](Api& api, const Args&) { return api.schema(); },
+     [](Api& api, const Args&) { return api.schema_text(); }},
     {"defaults", "defaults()", 0, [](Api& api, const Args&) { return api.defaults(); }},
     {"preset", "preset(name)", 1, [](Api& api, const Args& a) { return api.preset(a.text(0, "name")); }},
     {"compute", "compute(raw)", 1, [](Api& api, const Args& a) { return api.compute(a.any(0, "raw")); },

@@ -122,6 +122,7 @@ class Api {
 
   // --- operations ---------------------------------------------------------
   Json schema();
+  std::string schema_text();
   Json defaults();
   Json preset(std::string_view name);
   Json compute(const Json& raw);

@@ -57,22 +57,30 @@ double finite_or_zero(double x) {
 
 const std::span<const DerivedGroup> DERIVED_FIELDS{kGroups};
 
-Json derived_fields_json() {
-  Json out = Json::object();
+void write_derived_fields(schema::JsonWriter& w) {
+  w.begin_object();
   for (const auto& group : kGroups) {
-    Json rows = Json::array();
-    for (const auto& r : group.rows)
-      rows.push_back({{"key", r.key},
-                      {"label", r.label},
-                      {"label_en", r.label_en},
-                      {"unit", r.unit},
-                      {"unit_en", schema::en(r.unit)},
-                      {"under", r.under.empty() ? Json(nullptr) : Json(r.under)},
-                      {"hint", r.hint},
-                      {"hint_en", r.hint_en}});
-    out[std::string(group.title)] = std::move(rows);
+    w.key(group.title);
+    w.begin_array();
+    for (const auto& r : group.rows) {
+      w.begin_object();
+      w.member("key", r.key);
+      w.member("label", r.label);
+      w.member("label_en", r.label_en);
+      w.member("unit", r.unit);
+      w.member("unit_en", schema::en(r.unit));
+      w.key("under");
+      if (r.under.empty())
+        w.null();
+      else
+        w.text(r.under);
+      w.member("hint", r.hint);
+      w.member("hint_en", r.hint_en);
+      w.end_object();
+    }
+    w.end_array();
   }
-  return out;
+  w.end_object();
 }
 
 Json build_derived(const engine::ModelResult& m, double scale) {

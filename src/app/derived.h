@@ -8,6 +8,7 @@
 
 #include "engine/json.h"
 #include "engine/model.h"
+#include "schema/json_writer.h"
 
 namespace trevna::app {
 
@@ -29,7 +30,7 @@ extern const std::span<const DerivedGroup> DERIVED_FIELDS;
 
 // The rows as the schema sends them: group title -> [{key, label, label_en,
 // unit, unit_en, under, hint, hint_en}].
-Json derived_fields_json();
+void write_derived_fields(schema::JsonWriter& w);
 
 // Row key -> display text, from the record's effective parameters; money and
 // price rows multiplied by `scale`.

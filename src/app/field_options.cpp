@@ -1,6 +1,7 @@
 #include "app/field_options.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -30,68 +31,101 @@ std::string pct3(double percent) {
   return schema::fmt_fixed(percent, 3, false);
 }
 
-Json option(std::string v, std::string t, std::string t_en, std::string name, std::string name_en,
-            std::string code, double percent) {
-  return {{"v", std::move(v)},
-          {"t", std::move(t)},
-          {"t_en", std::move(t_en)},
-          {"name", std::move(name)},
-          {"name_en", std::move(name_en)},
-          {"code", std::move(code)},
-          {"rate", round_to(percent, 3)}};
+void write_option(schema::JsonWriter& w, std::string_view v, const std::string& t, const std::string& t_en,
+                  std::string_view name, std::string_view name_en, std::string_view code, double percent) {
+  w.begin_object();
+  w.member("v", v);
+  w.member("t", t);
+  w.member("t_en", t_en);
+  w.member("name", name);
+  w.member("name_en", name_en);
+  w.member("code", code);
+  w.member_number("rate", round_to(percent, 3));
+  w.end_object();
 }
 
-}  // namespace
-
-Json ccy_options(const Json& live, std::string_view country) {
+void write_ccy_options(schema::JsonWriter& w, const Json& live, std::string_view country) {
   const double rf_usd = member_number(live, "rf_usd") * 100.0;
   const double rf_cny = member_number(live, "rf_cny") * 100.0;
-  Json out = Json::array();
-  out.push_back(option("CNY", "人民币 RMB（10Y " + pct3(rf_cny) + "%）",
-                       "Chinese Yuan（10Y " + pct3(rf_cny) + "%）", "人民币", "Chinese Yuan", "RMB", rf_cny));
-  out.push_back(option("USD", "美元 USD（10Y " + pct3(rf_usd) + "%）",
-                       "US Dollar（10Y " + pct3(rf_usd) + "%）", "美元", "US Dollar", "USD", rf_usd));
+  w.begin_array();
+  write_option(w, "CNY", "人民币 RMB（10Y " + pct3(rf_cny) + "%）",
+               "Chinese Yuan（10Y " + pct3(rf_cny) + "%）", "人民币", "Chinese Yuan", "RMB", rf_cny);
+  write_option(w, "USD", "美元 USD（10Y " + pct3(rf_usd) + "%）", "US Dollar（10Y " + pct3(rf_usd) + "%）",
+               "美元", "US Dollar", "USD", rf_usd);
   const std::string local(country.empty() ? std::string_view() : wacc::local_ccy_of(country));
   if (!local.empty()) {
     const wacc::LocalCurrency* entry = wacc::find_local_ccy(local);
     const std::string cn = entry ? std::string(entry->cn) : local;
     const std::string en = entry ? std::string(entry->en) : local;
     const double rf = entry ? entry->rf : 0.0;
-    out.push_back(option("LOCAL", "本国货币 " + cn + " " + local + "（10Y " + pct3(rf) + "%）",
-                         "Local " + en + " " + local + "（10Y " + pct3(rf) + "%）", cn, en, local, rf));
+    write_option(w, "LOCAL", "本国货币 " + cn + " " + local + "（10Y " + pct3(rf) + "%）",
+                 "Local " + en + " " + local + "（10Y " + pct3(rf) + "%）", cn, en, local, rf);
   }
-  return out;
+  w.end_array();
+}
+
+void write_choice(schema::JsonWriter& w, std::string_view v, std::string_view t) {
+  w.begin_object();
+  w.member("v", v);
+  w.member("t", t);
+  w.end_object();
+}
+
+}  // namespace
+
+Json ccy_options(const Json& live, std::string_view country) {
+  return Json::parse(schema::write_json([&](schema::JsonWriter& w) { write_ccy_options(w, live, country); }));
 }
 
 Json field_option_lists(const Json& live, std::string_view country) {
+  return Json::parse(
+      schema::write_json([&](schema::JsonWriter& w) { write_field_options(w, live, country); }));
+}
+
+void write_field_options(schema::JsonWriter& w, const Json& live, std::string_view country) {
   const Json& countries = member_object(live, "countries");
   const Json& sectors = member_object(live, "sectors");
+  w.begin_object();
 
-  Json country_options = Json::array();
+  w.key("wacc_country");
+  w.begin_array();
   std::vector<std::string> rest;
   for (auto name : wacc::COUNTRY_PRIORITY)
-    if (countries.contains(name)) country_options.push_back({{"v", name}, {"t", wacc::country_label(name)}});
+    if (countries.contains(name)) write_choice(w, name, wacc::country_label(name));
   for (auto it = countries.begin(); it != countries.end(); ++it)
     if (std::find(wacc::COUNTRY_PRIORITY.begin(), wacc::COUNTRY_PRIORITY.end(), it.key()) ==
         wacc::COUNTRY_PRIORITY.end())
       rest.push_back(it.key());
   std::sort(rest.begin(), rest.end());
-  for (const auto& name : rest) country_options.push_back({{"v", name}, {"t", wacc::country_label(name)}});
+  for (const auto& name : rest) write_choice(w, name, wacc::country_label(name));
+  w.end_array();
 
   std::vector<std::pair<std::string, double>> betas;
   for (auto it = sectors.begin(); it != sectors.end(); ++it)
     betas.emplace_back(it.key(), it->is_number() ? it->get<double>() : 0.0);
   std::sort(betas.begin(), betas.end());
-  Json sector_options = Json::array();
+  w.key("wacc_sector");
+  w.begin_array();
   for (const auto& [name, beta] : betas)
-    sector_options.push_back({{"v", name}, {"t", name + "（βu " + schema::fmt_fixed(beta, 4, false) + "）"}});
+    write_choice(w, name, name + "（βu " + schema::fmt_fixed(beta, 4, false) + "）");
+  w.end_array();
 
-  return {{"wacc_country", std::move(country_options)},
-          {"wacc_sector", std::move(sector_options)},
-          {"wacc_ccy", ccy_options(live, country)},
-          {"rd_method",
-           Json::array({{{"v", "1"}, {"t", "是（合成评级法）"}, {"t_en", "Yes (synthetic rating)"}},
-                        {{"v", "0"}, {"t", "否（投资人指定）"}, {"t_en", "No (investor-specified)"}}})}};
+  w.key("wacc_ccy");
+  write_ccy_options(w, live, country);
+
+  w.key("rd_method");
+  w.begin_array();
+  for (const auto& [v, t, t_en] :
+       {std::array<std::string_view, 3>{"1", "是（合成评级法）", "Yes (synthetic rating)"},
+        std::array<std::string_view, 3>{"0", "否（投资人指定）", "No (investor-specified)"}}) {
+    w.begin_object();
+    w.member("v", v);
+    w.member("t", t);
+    w.member("t_en", t_en);
+    w.end_object();
+  }
+  w.end_array();
+  w.end_object();
 }
 
 }  // namespace trevna::app

@@ -186,18 +186,22 @@ Json wacc_info_json(const ModelResult& m, const Json& params) {
 }
 
 // The form texts of a parameter set.
-Json display_all(const Json& params) {
-  Json values = Json::object();
+void write_display_all(schema::JsonWriter& w, const Json& params) {
+  w.begin_object();
   for (auto key : schema::KNOWN_KEYS) {
     auto it = params.find(key);
     if (it == params.end()) continue;
-    if (key == "storage_elec_price" && it->is_number() && std::abs(it->get<double>()) < 1e-12) {
-      values[std::string(key)] = "";
-    } else {
-      values[std::string(key)] = schema::display_value(key, *it);
-    }
+    // A zero storage price shows as an empty field: it then follows the guaranteed tariff.
+    if (key == "storage_elec_price" && it->is_number() && std::abs(it->get<double>()) < 1e-12)
+      w.member(key, "");
+    else
+      w.member(key, schema::display_value(key, *it));
   }
-  return values;
+  w.end_object();
+}
+
+Json display_all(const Json& params) {
+  return Json::parse(schema::write_json([&](schema::JsonWriter& w) { write_display_all(w, params); }));
 }
 
 // The engine defaults with a scenario's overrides on top, as form texts.
@@ -209,11 +213,10 @@ Json scenario_values(const Json& overrides, std::string_view name) {
   return values;
 }
 
-Json labels_json(const schema::Choice& choice, bool english) {
-  Json out = Json::array();
-  for (const auto& option : choice.options)
-    out.push_back(english ? std::string(schema::en(option.label)) : std::string(option.label));
-  return out;
+void write_labels(schema::JsonWriter& w, const schema::Choice& choice, bool english) {
+  w.begin_array();
+  for (const auto& option : choice.options) w.text(english ? schema::en(option.label) : option.label);
+  w.end_array();
 }
 
 std::string field_unit_en(std::string_view unit) {
@@ -222,40 +225,49 @@ std::string field_unit_en(std::string_view unit) {
   return std::string(unit);
 }
 
-Json groups_json() {
-  Json groups = Json::array();
+void write_groups(schema::JsonWriter& w) {
+  w.begin_array();
   for (const auto& g : schema::GROUPS) {
-    Json fields = Json::array();
+    w.begin_object();
+    w.member("title", g.title);
+    w.member("title_en", schema::en(g.title));
+    w.key("fields");
+    w.begin_array();
     for (const auto& f : g.fields) {
       const schema::FieldHint* hint = schema::find_hint(f.key);
-      fields.push_back({{"key", f.key},
-                        {"label", f.label},
-                        {"label_en", schema::en(f.label)},
-                        {"kind", schema::kind_name(f.kind)},
-                        {"unit", f.unit},
-                        {"unit_en", field_unit_en(f.unit)},
-                        {"hint", hint ? hint->zh : std::string_view()},
-                        {"hint_en", hint ? hint->en : std::string_view()}});
+      w.begin_object();
+      w.member("key", f.key);
+      w.member("label", f.label);
+      w.member("label_en", schema::en(f.label));
+      w.member("kind", schema::kind_name(f.kind));
+      w.member("unit", f.unit);
+      w.member("unit_en", field_unit_en(f.unit));
+      w.member("hint", hint ? hint->zh : std::string_view());
+      w.member("hint_en", hint ? hint->en : std::string_view());
+      w.end_object();
     }
-    groups.push_back({{"title", g.title}, {"title_en", schema::en(g.title)}, {"fields", std::move(fields)}});
+    w.end_array();
+    w.end_object();
   }
-  return groups;
+  w.end_array();
 }
 
-Json schema_cards_json() {
-  Json cards = Json::array();
+void write_schema_cards(schema::JsonWriter& w) {
+  w.begin_array();
   for (const auto& c : schema::CARD_DEFS) {
     const std::string_view unit = schema::card_unit(c.key);
-    cards.push_back({{"key", c.key},
-                     {"label", c.label},
-                     {"label_en", schema::en(c.label)},
-                     {"kind", c.kind},
-                     {"cat", c.cat},
-                     {"cat_en", schema::en(c.cat)},
-                     {"unit", unit},
-                     {"unit_en", schema::en(unit)}});
+    w.begin_object();
+    w.member("key", c.key);
+    w.member("label", c.label);
+    w.member("label_en", schema::en(c.label));
+    w.member("kind", c.kind);
+    w.member("cat", c.cat);
+    w.member("cat_en", schema::en(c.cat));
+    w.member("unit", unit);
+    w.member("unit_en", schema::en(unit));
+    w.end_object();
   }
-  return cards;
+  w.end_array();
 }
 
 }  // namespace
@@ -298,43 +310,64 @@ Json Api::preset(std::string_view name) {
 }
 
 Json Api::schema() {
-  Json choices = Json::object(), choices_en = Json::object();
-  for (const auto& c : schema::CHOICES) {
-    choices[std::string(c.key)] = labels_json(c, false);
-    choices_en[std::string(c.key)] = labels_json(c, true);
+  return Json::parse(schema_text());
+}
+
+std::string Api::schema_text() {
+  schema::JsonWriter w(256 * 1024);
+  w.begin_object();
+  w.member("appName", app_name_);
+  w.member("version", APP_VERSION);
+  w.member("buildStamp", build_stamp(asset_base_));
+  w.key("groups");
+  write_groups(w);
+  for (const bool english : {false, true}) {
+    w.key(english ? "choicesEn" : "choices");
+    w.begin_object();
+    for (const auto& c : schema::CHOICES) {
+      w.key(c.key);
+      write_labels(w, c, english);
+    }
+    w.end_object();
   }
-  Json defaults_values = display_all([] {
-    Json full = engine::params_to_json(engine::DEFAULTS);
-    full.update(*engine::scenario_overrides("基准"));
-    return full;
-  }());
-  Json scenario_list = Json::array(), scenario_list_en = Json::array();
-  for (auto name : SCENARIO_NAMES) {
-    scenario_list.push_back(name);
-    scenario_list_en.push_back(schema::en(name));
+  w.key("fieldOptions");
+  write_field_options(w, *live_record(), engine::DEFAULTS.wacc_country);
+  w.key("defaults");
+  Json defaults = engine::params_to_json(engine::DEFAULTS);
+  defaults.update(*engine::scenario_overrides("基准"));
+  write_display_all(w, defaults);
+  w.key("cards");
+  write_schema_cards(w);
+  w.key("tables");
+  schema::write_table_list(w);
+  w.key("rules");
+  schema::write_rules(w, schema::FIELD_RULES);
+  w.key("disableRules");
+  schema::write_rules(w, schema::FIELD_DISABLE);
+  w.key("notes");
+  schema::write_field_notes(w, false);
+  w.key("notesEn");
+  schema::write_field_notes(w, true);
+  for (const bool english : {false, true}) {
+    w.key(english ? "scenariosEn" : "scenarios");
+    w.begin_array();
+    for (auto name : SCENARIO_NAMES) w.text(english ? schema::en(name) : name);
+    w.end_array();
   }
-  return {{"appName", app_name_},
-          {"version", APP_VERSION},
-          {"buildStamp", build_stamp(asset_base_)},
-          {"groups", groups_json()},
-          {"choices", std::move(choices)},
-          {"choicesEn", std::move(choices_en)},
-          {"fieldOptions", field_option_lists(*live_record(), engine::DEFAULTS.wacc_country)},
-          {"defaults", std::move(defaults_values)},
-          {"cards", schema_cards_json()},
-          {"tables", schema::table_list_json()},
-          {"rules", schema::rules_json(schema::FIELD_RULES)},
-          {"disableRules", schema::rules_json(schema::FIELD_DISABLE)},
-          {"notes", schema::field_notes_json()},
-          {"notesEn", schema::notes_en_json()},
-          {"scenarios", std::move(scenario_list)},
-          {"scenariosEn", std::move(scenario_list_en)},
-          // The size of the comparison runs, for the page's progress texts.
-          {"sensitivityRuns", SENS_DRIVERS.size() * SENS_FACTORS.size()},
-          {"termLevels", TERM_LEVELS},
-          {"derivedFields", derived_fields_json()},
-          {"limits", schema::limits_json()},
-          {"messages", schema::messages_json()}};
+  // The size of the comparison runs, for the page's progress texts.
+  w.member_integer("sensitivityRuns", static_cast<std::int64_t>(SENS_DRIVERS.size() * SENS_FACTORS.size()));
+  w.key("termLevels");
+  w.begin_array();
+  for (int level : TERM_LEVELS) w.integer(level);
+  w.end_array();
+  w.key("derivedFields");
+  write_derived_fields(w);
+  w.key("limits");
+  schema::write_limits(w);
+  w.key("messages");
+  schema::write_messages(w);
+  w.end_object();
+  return w.take();
 }
 
 Json Api::field_options(std::string_view country) {

@@ -1,7 +1,9 @@
 #include "schema/field_rules.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/static_index.h"
 
@@ -131,16 +133,6 @@ constexpr FieldNote kNotes[] = {
 };
 // clang-format on
 
-Json notes_map(bool english) {
-  Json out = Json::object();
-  for (const auto& n : kNotes) {
-    std::string_view text = english ? n.en : n.zh;
-    if (text.empty()) continue;
-    out[std::string(n.key)][std::string(n.option)] = std::string(text);
-  }
-  return out;
-}
-
 }  // namespace
 
 const std::span<const FieldRule> FIELD_RULES{kRules};
@@ -148,15 +140,19 @@ const std::span<const FieldRule> FIELD_DISABLE{};
 const std::span<const FieldHint> FIELD_HINTS{kHints};
 const std::span<const FieldNote> FIELD_NOTES{kNotes};
 
-Json rules_json(std::span<const FieldRule> rules) {
-  Json out = Json::array();
+void write_rules(JsonWriter& w, std::span<const FieldRule> rules) {
+  w.begin_array();
   for (const auto& r : rules) {
-    Json values = Json::array();
-    for (auto v : r.values) values.push_back(std::string(v));
-    out.push_back(
-        {{"key", std::string(r.key)}, {"driver", std::string(r.driver)}, {"values", std::move(values)}});
+    w.begin_object();
+    w.member("key", r.key);
+    w.member("driver", r.driver);
+    w.key("values");
+    w.begin_array();
+    for (auto v : r.values) w.text(v);
+    w.end_array();
+    w.end_object();
   }
-  return out;
+  w.end_array();
 }
 
 const FieldHint* find_hint(std::string_view key) {
@@ -164,11 +160,23 @@ const FieldHint* find_hint(std::string_view key) {
   return index.find(key);
 }
 
-Json field_notes_json() {
-  return notes_map(false);
-}
-Json notes_en_json() {
-  return notes_map(true);
+void write_field_notes(JsonWriter& w, bool english) {
+  // Keys in order of their first note, each with its options in table order.
+  std::vector<std::string_view> keys;
+  for (const auto& n : kNotes)
+    if (!(english ? n.en : n.zh).empty() && std::find(keys.begin(), keys.end(), n.key) == keys.end())
+      keys.push_back(n.key);
+  w.begin_object();
+  for (auto key : keys) {
+    w.key(key);
+    w.begin_object();
+    for (const auto& n : kNotes) {
+      std::string_view text = english ? n.en : n.zh;
+      if (n.key == key && !text.empty()) w.member(n.option, text);
+    }
+    w.end_object();
+  }
+  w.end_object();
 }
 
 }  // namespace trevna::schema

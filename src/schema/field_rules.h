@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "engine/json.h"
+#include "schema/json_writer.h"
 
 namespace trevna::schema {
 
@@ -19,7 +19,7 @@ extern const std::span<const FieldRule> FIELD_RULES;
 // Fields shown disabled rather than left out: none.
 extern const std::span<const FieldRule> FIELD_DISABLE;
 // {key, driver, values} for each rule, as the page receives them.
-Json rules_json(std::span<const FieldRule> rules);
+void write_rules(JsonWriter& w, std::span<const FieldRule> rules);
 
 struct FieldHint {
   std::string_view key;
@@ -40,9 +40,8 @@ struct FieldNote {
   std::string_view en;
 };
 extern const std::span<const FieldNote> FIELD_NOTES;
-// key -> option -> Chinese note, in table order.
-Json field_notes_json();
-// key -> option -> English note; keys without English notes are left out.
-Json notes_en_json();
+// key -> option -> note, in table order; in English, keys without English
+// notes are left out.
+void write_field_notes(JsonWriter& w, bool english);
 
 }  // namespace trevna::schema

@@ -253,29 +253,37 @@ Problem problem_of(const InputError& e) {
   return problem_from(e, Json());
 }
 
-Json limits_json() {
-  auto bound = [](double v, double scale) { return std::isfinite(v) ? Json(v * scale) : Json(nullptr); };
-  Json out = Json::object();
+void write_limits(JsonWriter& w) {
+  // Not-finite bounds are written as null: an absent bound.
+  w.begin_object();
   for (const auto& l : engine::limits()) {
     if (!find_field(l.key)) continue;
     const double scale = scale_of(l.key);
-    out[std::string(l.key)] = {
-        {"lo", bound(l.lo, scale)},
-        {"hi", l.hi_key.empty() && !std::isfinite(l.hi) ? Json(nullptr) : Json(l.hi * scale)},
-        {"lo_open", l.lo_open},
-        {"hi_open", l.hi_open},
-        {"hi_key", l.hi_key},
-        {"hi_factor", l.hi_factor},
-        {"soft_lo", bound(l.soft_lo, scale)},
-        {"soft_hi", bound(l.soft_hi, scale)}};
+    w.key(l.key);
+    w.begin_object();
+    w.member_number("lo", l.lo * scale);
+    w.member_number("hi", l.hi * scale);
+    w.member("lo_open", l.lo_open);
+    w.member("hi_open", l.hi_open);
+    w.member("hi_key", l.hi_key);
+    w.member_number("hi_factor", l.hi_factor);
+    w.member_number("soft_lo", l.soft_lo * scale);
+    w.member_number("soft_hi", l.soft_hi * scale);
+    w.end_object();
   }
-  return out;
+  w.end_object();
 }
 
-Json messages_json() {
-  Json out = Json::object();
-  for (const auto& m : kMessages) out[std::string(m.code)] = {{"zh", m.zh}, {"en", m.en}};
-  return out;
+void write_messages(JsonWriter& w) {
+  w.begin_object();
+  for (const auto& m : kMessages) {
+    w.key(m.code);
+    w.begin_object();
+    w.member("zh", m.zh);
+    w.member("en", m.en);
+    w.end_object();
+  }
+  w.end_object();
 }
 
 }  // namespace trevna::schema

@@ -12,6 +12,7 @@
 #include "engine/errors.h"
 #include "engine/json.h"
 #include "engine/model.h"
+#include "schema/json_writer.h"
 
 namespace trevna::schema {
 
@@ -61,7 +62,7 @@ Problem problem_of(const InputError& e);
 // The range rules for the page: key -> {lo, hi, lo_open, hi_open, hi_key,
 // hi_factor, soft_lo, soft_hi} in form units (percent fields in percent; an
 // absent bound null), and the message templates code -> {zh, en}.
-Json limits_json();
-Json messages_json();
+void write_limits(JsonWriter& w);
+void write_messages(JsonWriter& w);
 
 }  // namespace trevna::schema

@@ -277,18 +277,6 @@ ColumnSource find_source(const engine::ModelResult& m, const ExtraSeries& extra,
   throw std::out_of_range("no annual series named " + std::string(src));
 }
 
-Json column_heads(const TableSpec& table_spec, Json& cols_en, Json& kinds) {
-  Json cols = Json::array();
-  cols_en = Json::array();
-  kinds = Json::array();
-  for (const auto& c : table_spec.cols) {
-    cols.push_back(std::string(c.title));
-    cols_en.push_back(std::string(en(c.title)));
-    kinds.push_back(std::string(c.kind));
-  }
-  return cols;
-}
-
 }  // namespace
 
 const std::span<const TableSpec> TABLE_SPECS{kTables};
@@ -357,23 +345,32 @@ void write_series_table(JsonWriter& w, const engine::ModelResult& m, const Extra
   w.end_object();
 }
 
-Json table_list_json() {
-  Json out = Json::array();
+void write_table_list(JsonWriter& w) {
+  auto texts = [&w](std::string_view k, const TableSpec& table_spec, auto pick) {
+    w.key(k);
+    w.begin_array();
+    for (const auto& c : table_spec.cols) w.text(pick(c));
+    w.end_array();
+  };
+  w.begin_array();
   for (const auto& table_spec : kTables) {
-    Json cols_en, kinds;
-    Json cols = column_heads(table_spec, cols_en, kinds);
-    out.push_back({{"name", std::string(table_spec.name)},
-                   {"name_en", std::string(table_name_en(table_spec.name))},
-                   {"type", "series"},
-                   {"cols", std::move(cols)},
-                   {"cols_en", std::move(cols_en)},
-                   {"kinds", std::move(kinds)}});
+    w.begin_object();
+    w.member("name", table_spec.name);
+    w.member("name_en", table_name_en(table_spec.name));
+    w.member("type", "series");
+    texts("cols", table_spec, [](const auto& c) { return c.title; });
+    texts("cols_en", table_spec, [](const auto& c) { return en(c.title); });
+    texts("kinds", table_spec, [](const auto& c) { return c.kind; });
+    w.end_object();
   }
-  for (const auto& t : kSpecialTables)
-    out.push_back({{"name", std::string(t.name)},
-                   {"name_en", std::string(table_name_en(t.name))},
-                   {"type", std::string(t.type)}});
-  return out;
+  for (const auto& t : kSpecialTables) {
+    w.begin_object();
+    w.member("name", t.name);
+    w.member("name_en", table_name_en(t.name));
+    w.member("type", t.type);
+    w.end_object();
+  }
+  w.end_array();
 }
 
 }  // namespace trevna::schema

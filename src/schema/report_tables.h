@@ -63,6 +63,6 @@ void write_series_table(JsonWriter& w, const engine::ModelResult& m, const Extra
 
 // The table list of the schema: each annual table as {name, name_en, type
 // "series", cols, cols_en, kinds}, each structured table as {name, name_en, type}.
-Json table_list_json();
+void write_table_list(JsonWriter& w);
 
 }  // namespace trevna::schema

@@ -127,7 +127,9 @@ TEST(Golden, ComputeAndComparisons) {
     EXPECT_EQ(dump_json(api.call(op, Json::array({request}))), text) << op;
     expect_golden(op + ".json", dump(Json::parse(text)));
   }
-  expect_golden("schema.json", dump(api.schema()));
+  const std::string schema_text = api.call_text("schema", Json::array());
+  EXPECT_EQ(dump_json(Json::parse(schema_text)), schema_text);
+  expect_golden("schema.json", dump(Json::parse(schema_text)));
   // The solve answer; its payload is a compute payload, pinned above.
   Json solved = api.solve(request, "equity_irr", 0.15, "benchmark_tariff");
   solved.erase("payload");

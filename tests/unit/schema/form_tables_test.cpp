@@ -96,7 +96,7 @@ TEST(FormTables, RulesNameKnownFieldsAndTheirDriversOptions) {
       EXPECT_TRUE(is_label || (r.driver == "rd_method" && v == "0")) << r.key << " " << v;
     }
   }
-  const Json rules = rules_json(FIELD_RULES);
+  const Json rules = Json::parse(write_json([](JsonWriter& w) { write_rules(w, FIELD_RULES); }));
   EXPECT_EQ(rules.back(),
             (Json{{"key", "wacc_rd"}, {"driver", "rd_method"}, {"values", {"0", "否（投资人指定）"}}}));
 }
@@ -117,8 +117,8 @@ TEST(FormTables, HintsAndNotesBelongToFormFields) {
       found |= (n.key == "wacc_ccy" ? o.value.str() : std::string(o.label)) == n.option;
     EXPECT_TRUE(found) << n.key << " " << n.option;
   }
-  const Json zh = field_notes_json();
-  const Json english = notes_en_json();
+  const Json zh = Json::parse(write_json([](JsonWriter& w) { write_field_notes(w, false); }));
+  const Json english = Json::parse(write_json([](JsonWriter& w) { write_field_notes(w, true); }));
   EXPECT_EQ(zh.size(), 12u);
   EXPECT_EQ(english.size(), 9u);
   for (auto key : {"om_cost_mode", "storage_rev_on", "debt_base_mode"}) {

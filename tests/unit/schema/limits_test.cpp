@@ -35,7 +35,7 @@ TEST(Messages, EveryCodeHasBothTemplatesWithTheSamePlaceholders) {
   };
   for (const auto& m : MESSAGES) EXPECT_EQ(names(m.zh), names(m.en)) << m.code;
   // The page marks fields by these rows: each names a field of the form.
-  const Json rows = limits_json();
+  const Json rows = Json::parse(write_json(write_limits));
   for (const auto& [key, rule] : rows.items()) EXPECT_NE(find_field(key), nullptr) << key;
   EXPECT_EQ(rows["tax_rate"]["hi"], 100.0);
 }

@@ -70,7 +70,7 @@ TEST(ReportTables, AllTableNamesAppendTheStructuredTables) {
   EXPECT_EQ(table_name_en("LCOE计算表"), "LCOE Calculation");
   EXPECT_EQ(table_name_en("WACC计算表"), "WACC Calculation");
 
-  const Json list = table_list_json();
+  const Json list = Json::parse(write_json(write_table_list));
   ASSERT_EQ(list.size(), 16u);
   EXPECT_EQ(list[4]["cols_en"][10], "  of which: Subsidy Revenue");
   EXPECT_EQ(list[3]["cols_en"][9], "");
