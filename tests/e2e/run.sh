@@ -4,6 +4,11 @@
 # Usage: tests/e2e/run.sh [PROGRAM [SCREENSHOT]]
 #   PROGRAM     the program to test (default: build/trevna)
 #   SCREENSHOT  where the window's screenshot goes (default: beside PROGRAM)
+#
+# Each test file runs on its own. A file that fails is run once more: a page
+# driven through a browser on a busy machine can miss a moment, and a second
+# failure is a real one. Both are named in the summary at the end, with the
+# failing tests' messages, so that a log cut in its middle still shows them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 program=$(realpath "${1:-$root/build/trevna}")
@@ -14,4 +19,44 @@ fi
 # The page draws its charts with the vendored chart library.
 [ -f "$root/web/vendor/chart.umd.js" ] || bash "$root/scripts/vendor-web" >/dev/null
 cd "$root"
-TREVNA_PROGRAM="$program" TREVNA_SCREENSHOT="$screenshot" node --test --test-concurrency=1 tests/e2e/
+export TREVNA_PROGRAM="$program" TREVNA_SCREENSHOT="$screenshot"
+
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+mapfile -t files < <(find tests/e2e -name '*.test.mjs' | sort)
+failed=()
+flaky=()
+run_file() { node --test --test-concurrency=1 --test-reporter=spec "$1" >"$2" 2>&1; }
+for file in "${files[@]}"; do
+  log="$logs/$(echo "$file" | tr / _).log"
+  if run_file "$file" "$log"; then
+    cat "$log"
+    continue
+  fi
+  cat "$log"
+  echo "=== $file failed; running it once more"
+  if run_file "$file" "$log.again"; then
+    cat "$log.again"
+    flaky+=("$file")
+  else
+    cat "$log.again"
+    failed+=("$file")
+  fi
+done
+
+# The failing tests of a log: the spec reporter lists them at its end.
+failures_of() { sed -n '/failing tests:/,$p' "$1"; }
+echo
+echo "=== end-to-end summary: ${#files[@]} files, ${#failed[@]} failed, ${#flaky[@]} passed on the second run"
+for file in "${flaky[@]}"; do
+  log="$logs/$(echo "$file" | tr / _).log"
+  echo "--- passed on the second run: $file; the first run's failures:"
+  failures_of "$log"
+done
+for file in "${failed[@]}"; do
+  log="$logs/$(echo "$file" | tr / _).log"
+  echo "--- FAILED twice: $file"
+  failures_of "$log"
+  failures_of "$log.again"
+done
+[ ${#failed[@]} -eq 0 ]

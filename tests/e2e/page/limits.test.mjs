@@ -50,8 +50,9 @@ test('English: the field names its label, the range and the value as typed; expo
   assert.equal(await page.isVisible(tenorError), false);
   assert.equal(await page.getAttribute('#f-debt_tenor', 'aria-invalid'), null);
   await cardChanges(page, 'equity_irr', equityIrr);
+  // The dialog opens once the back end has listed the extra sheets it can write.
   await page.click('#btn-export');
-  assert.equal(await page.evaluate(() => document.getElementById('export-dialog').open), true);
+  await page.waitForSelector('#export-dialog', { state: 'visible', timeout: 10000 });
   await page.click('#export-dialog .dlg-close');
 });
 
