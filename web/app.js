@@ -581,6 +581,8 @@ function setDirty(on) {
 function updateFileInfo() {
   el.fileName.textContent = S.fileName || tr('未命名', 'Untitled');
   el.fileName.classList.toggle('untitled', !S.fileName);
+  // The name may be cut short in a narrow top bar; the tooltip keeps it whole.
+  el.fileName.title = el.fileName.textContent;
   el.dirty.hidden = !S.dirty;
   el.dirty.innerHTML = `● ${bi('未保存', 'unsaved')}`;
   const app = S.schema ? S.schema.appName : 'Trevna';
@@ -798,6 +800,7 @@ async function start() {
     problems.setTemplates(schema.messages);
     S.defaults = (defaults && defaults.ok && defaults.values) || schema.defaults || {};
     el.appName.textContent = schema.appName || 'Trevna';
+    el.appName.title = el.appName.textContent;
     el.buildStamp.textContent = [schema.version ? 'v' + schema.version : '', schema.buildStamp || ''].filter(Boolean).join(' · ');
     if (current && current.ok && current.name) S.fileName = current.name;
     // A project the program was started on comes before the last session.
