@@ -136,6 +136,8 @@ class Api {
   Json field_options(std::string_view country = {});
   // The exchange-rate table, fetched first when the held one is stale (and
   // no failure is recent) or when `force`d; this call waits for the service.
+  // A forced call also answers `refreshed`: false when the fetch failed and
+  // the table held before is kept.
   Json fx_rate(bool force = false);
   // Whether a background fetch of the rates is running, and where the held
   // table came from; never touches the network ({ok, pending, source}).
@@ -233,7 +235,7 @@ class Api {
   // How a call gets the rate table: `background` (every compute) uses the
   // table at hand and starts at most one fetch when one is due; `wait`
   // fetches in the call when one is due; `force` fetches in the call always.
-  enum class FxMode { background, wait, force };
+  enum class FxMode { background, wait };
   // `pending` (when given) tells whether a background fetch runs.
   std::shared_ptr<const FxState> fx_state(FxMode mode, bool* pending = nullptr);
   // Keeps the outcome of a fetch: the live table (held and saved, returned)

@@ -499,8 +499,8 @@ std::shared_ptr<const FxState> Api::fx_state(FxMode mode, bool* pending) {
   const double now =
       std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   std::shared_ptr<const FxState> held = fx_.load();
-  if (mode != FxMode::force && held && held->src == "live" && now - held->ts < FX_CACHE_SECONDS) return held;
-  const bool ask = mode == FxMode::force || now - fx_failed_at_.load() >= FX_RETRY_SECONDS;
+  if (held && held->src == "live" && now - held->ts < FX_CACHE_SECONDS) return held;
+  const bool ask = now - fx_failed_at_.load() >= FX_RETRY_SECONDS;
   if (ask && mode == FxMode::background) {
     // The outcome lands in the held table; the page asks again when it has.
     // Whether a fetch is due is asked again once no other one runs: one
@@ -611,15 +611,21 @@ Json ccy_json(const DisplayCurrency& d) {
 }
 
 Json Api::fx_rate(bool force) {
-  const std::shared_ptr<const FxState> fx = fx_state(force ? FxMode::force : FxMode::wait);
+  // A forced refresh that fails keeps the table held before (its failure is
+  // remembered, so the look-up below does not ask again) and says so.
+  std::shared_ptr<const FxState> fx = force ? fx_fetched(fetch_fx_rates()) : nullptr;
+  const bool refreshed = fx != nullptr;
+  if (!fx) fx = fx_state(FxMode::wait);
   double cny = fx_rate_of(fx->rates, "CNY");
   if (cny == 0.0) cny = 7.0;
-  return {{"ok", true},
-          {"rates", fx->rates},
-          {"source", fx->src.empty() ? std::string("fallback") : fx->src},
-          {"usd_cny", round_to(cny, 4)},
-          {"note", "1 美元 = " + schema::fmt_fixed(cny, 4) + " 元"},
-          {"at", fx->src == "fallback" ? std::string() : minute_text(fx->ts)}};
+  Json answer = {{"ok", true},
+                 {"rates", fx->rates},
+                 {"source", fx->src.empty() ? std::string("fallback") : fx->src},
+                 {"usd_cny", round_to(cny, 4)},
+                 {"note", "1 美元 = " + schema::fmt_fixed(cny, 4) + " 元"},
+                 {"at", fx->src == "fallback" ? std::string() : minute_text(fx->ts)}};
+  if (force) answer["refreshed"] = refreshed;
+  return answer;
 }
 
 Json Api::fx_status() {

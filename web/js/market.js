@@ -32,7 +32,8 @@ async function refreshFx() {
   const note = $('fx-note');
   if (note) note.innerHTML = `<span class="spinner small"></span> ${bi('正在获取汇率…', 'Fetching rates…')}`;
   try {
-    await call('fx_rate', true);
+    const res = await call('fx_rate', true);
+    if (res && res.refreshed === false) status.toast('error', bi('汇率未能刷新，仍使用此前的汇率。', 'The rates could not be refreshed; the earlier rates stay in use.'));
   } catch (error) {
     toastError(error);
   }

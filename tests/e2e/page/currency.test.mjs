@@ -9,9 +9,11 @@ import { startApp, setField, cardText, cardChanges, openTab } from './harness.mj
 // The exchange-rate service on a loopback port: dollars and euros, no yen.
 const RATES = { USD: 1, CNY: 7.2, EUR: 0.9 };
 let fx;
+let fxDown = false;
 let app;
 before(async () => {
   fx = createServer((request, response) => {
+    if (fxDown) { response.statusCode = 500; response.end(); return; }
     response.setHeader('content-type', 'application/json');
     response.end(JSON.stringify({ result: 'success', base_code: 'USD', rates: RATES }));
   });
@@ -98,6 +100,15 @@ test('USD: each view shows the yuan figure ÷ the rate, the note names it, input
   assert.ok(yuanUnits.some((u) => u.includes('万元')), 'money inputs show yuan units');
   assert.deepEqual(await units(), yuanUnits, 'input units do not follow the display currency');
   await openTab(page, 'overview');
+
+  // A refresh the service does not answer says so and keeps the rate in use.
+  fxDown = true;
+  await page.click('#fx-refresh');
+  await page.waitForSelector('.toast.error', { timeout: 20000 });
+  assert.match(await page.textContent('.toast.error'), /汇率未能刷新，仍使用此前的汇率。/);
+  await page.waitForSelector('#fx-note [data-fx-source="live"]', { timeout: 20000 });
+  assert.match(await page.textContent('#fx-note'), /1 USD = 7\.2000 CNY/);
+  fxDown = false;
 });
 
 test('JPY: without a rate the figures stay in yuan and say so; my rate converts them', async () => {

@@ -167,10 +167,13 @@ TEST(ExchangeRates, LiveTableCachedRefetchedWhenStaleAndKeptWhenRefetchFails) {
   EXPECT_EQ(fx.hits(), 1);                                     // cached
 
   fx.answer(500, "");
-  EXPECT_EQ(api.fx_rate(true)["source"], "live");  // failed refetch keeps the live table
+  const Json failed = api.fx_rate(true);
+  EXPECT_EQ(failed["source"], "live");  // failed refetch keeps the live table, and says it failed
+  EXPECT_EQ(failed["refreshed"], false);
   EXPECT_EQ(fx.hits(), 2);
   fx.answer(200, R"({"rates":{"CNY":0,"USD":1}})");
   EXPECT_EQ(api.fx_rate(true)["usd_cny"], 7.2);  // no positive CNY rate: not an answer
+  EXPECT_EQ(fx.hits(), 3);  // one request per forced refresh
 
   // A table older than the cache time is fetched again on the next use.
   ApiTestSeam::hold_fx(api, FxState{{{"CNY", 7.1}, {"USD", 1.0}}, 1.0, "live"});
@@ -190,7 +193,9 @@ TEST(ExchangeRates, AFailedFetchIsRememberedForAWhileAndAForcedOneAsksAgain) {
   EXPECT_EQ(ApiTestSeam::yuan_per(api, "USD"), std::nullopt);
   EXPECT_EQ(api.fx_rate()["source"], "fallback");
   EXPECT_EQ(fx.hits(), 1);
-  EXPECT_EQ(api.fx_rate(true)["source"], "live");
+  const Json refreshed = api.fx_rate(true);
+  EXPECT_EQ(refreshed["source"], "live");
+  EXPECT_EQ(refreshed["refreshed"], true);
   EXPECT_EQ(fx.hits(), 2);
   EXPECT_DOUBLE_EQ(ApiTestSeam::yuan_per(api, "USD").value(), 7.25);
 }
