@@ -173,7 +173,7 @@ TEST(ExchangeRates, LiveTableCachedRefetchedWhenStaleAndKeptWhenRefetchFails) {
   EXPECT_EQ(fx.hits(), 2);
   fx.answer(200, R"({"rates":{"CNY":0,"USD":1}})");
   EXPECT_EQ(api.fx_rate(true)["usd_cny"], 7.2);  // no positive CNY rate: not an answer
-  EXPECT_EQ(fx.hits(), 3);  // one request per forced refresh
+  EXPECT_EQ(fx.hits(), 3);                       // one request per forced refresh
 
   // A table older than the cache time is fetched again on the next use.
   ApiTestSeam::hold_fx(api, FxState{{{"CNY", 7.1}, {"USD", 1.0}}, 1.0, "live"});
