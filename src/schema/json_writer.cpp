@@ -11,11 +11,13 @@ namespace {
 // Whether `s` can be copied into a JSON string as it is: valid UTF-8 without
 // control characters, quotes or backslashes (the common case of our texts).
 bool plain_text(std::string_view s) {
+  unsigned seen = 0;  // the bits of every byte: ASCII when the top bit stays clear
   for (const char ch : s) {
     const auto c = static_cast<unsigned char>(ch);
     if (c < 0x20 || c == '"' || c == '\\') return false;
+    seen |= c;
   }
-  return valid_utf8(s);
+  return (seen & 0x80U) == 0 || valid_utf8(s);
 }
 
 bool kept_key(std::string_view k) {
