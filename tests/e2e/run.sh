@@ -26,7 +26,12 @@ trap 'rm -rf "$logs"' EXIT
 mapfile -t files < <(find tests/e2e -name '*.test.mjs' | sort)
 failed=()
 flaky=()
-run_file() { node --test --test-concurrency=1 --test-reporter=spec "$1" >"$2" 2>&1; }
+# One file's run: its TAP log in LOG, and in LOG.failures the dot reporter's
+# list of the failing tests with their messages.
+run_file() {
+  node --test --test-concurrency=1 --test-reporter=tap --test-reporter-destination=stdout \
+    --test-reporter=dot --test-reporter-destination="$2.failures" "$1" >"$2" 2>&1
+}
 for file in "${files[@]}"; do
   log="$logs/$(echo "$file" | tr / _).log"
   if run_file "$file" "$log"; then
@@ -35,17 +40,13 @@ for file in "${files[@]}"; do
   fi
   cat "$log"
   echo "=== $file failed; running it once more"
-  if run_file "$file" "$log.again"; then
-    cat "$log.again"
-    flaky+=("$file")
-  else
-    cat "$log.again"
-    failed+=("$file")
-  fi
+  again=0
+  run_file "$file" "$log.again" || again=$?
+  cat "$log.again"
+  if [ "$again" -eq 0 ]; then flaky+=("$file"); else failed+=("$file"); fi
 done
 
-# The failing tests of a log: the spec reporter lists them at its end.
-failures_of() { sed -n '/failing tests:/,$p' "$1"; }
+failures_of() { sed -n '/Failed tests:/,$p' "$1.failures"; }
 echo
 echo "=== end-to-end summary: ${#files[@]} files, ${#failed[@]} failed, ${#flaky[@]} passed on the second run"
 for file in "${flaky[@]}"; do
