@@ -26,6 +26,7 @@ trap 'rm -rf "$logs"' EXIT
 mapfile -t files < <(find tests/e2e -name '*.test.mjs' | sort)
 failed=()
 flaky=()
+log_of() { echo "$logs/${1//\//_}.log"; }
 # One file's run: its TAP log in LOG, and in LOG.failures the dot reporter's
 # list of the failing tests with their messages.
 run_file() {
@@ -33,7 +34,7 @@ run_file() {
     --test-reporter=dot --test-reporter-destination="$2.failures" "$1" >"$2" 2>&1
 }
 for file in "${files[@]}"; do
-  log="$logs/$(echo "$file" | tr / _).log"
+  log=$(log_of "$file")
   if run_file "$file" "$log"; then
     cat "$log"
     continue
@@ -50,12 +51,12 @@ failures_of() { sed -n '/Failed tests:/,$p' "$1.failures"; }
 echo
 echo "=== end-to-end summary: ${#files[@]} files, ${#failed[@]} failed, ${#flaky[@]} passed on the second run"
 for file in "${flaky[@]}"; do
-  log="$logs/$(echo "$file" | tr / _).log"
+  log=$(log_of "$file")
   echo "--- passed on the second run: $file; the first run's failures:"
   failures_of "$log"
 done
 for file in "${failed[@]}"; do
-  log="$logs/$(echo "$file" | tr / _).log"
+  log=$(log_of "$file")
   echo "--- FAILED twice: $file"
   failures_of "$log"
   failures_of "$log.again"
