@@ -356,6 +356,7 @@ void write_table_list(JsonWriter& w) {
   for (const auto& table_spec : kTables) {
     w.begin_object();
     w.member("name", table_spec.name);
+    w.member("key", find_table_name(table_spec.name)->key);
     w.member("name_en", table_name_en(table_spec.name));
     w.member("type", "series");
     texts("cols", table_spec, [](const auto& c) { return c.title; });
@@ -366,6 +367,7 @@ void write_table_list(JsonWriter& w) {
   for (const auto& t : kSpecialTables) {
     w.begin_object();
     w.member("name", t.name);
+    w.member("key", find_table_name(t.name)->key);
     w.member("name_en", table_name_en(t.name));
     w.member("type", t.type);
     w.end_object();

@@ -16,6 +16,9 @@ enum class TableGroup {
 };
 
 struct TableName {
+  // A stable ASCII name of the table: the page and the comparison answers
+  // address tables by it, never by their wording.
+  std::string_view key;
   std::string_view zh;
   std::string_view sheet_en;  // the workbook's sheet name, in every language variant
   // The page's English name (the dictionary's form of `zh`, which the table
@@ -42,28 +45,28 @@ inline constexpr std::string_view kCasesTable = "方案对比";
 // In workbook order.
 // clang-format off
 inline constexpr TableName TABLE_NAMES[] = {
-    {kParamsTable, "Parameters", "", TableGroup::SheetOnly},
-    {kMetricsTable, "Key Metrics", "", TableGroup::SheetOnly},
-    {kIncomeTable, "Income Statement", "P&L Statement", TableGroup::Annual},
-    {"全部投资现金流", "Project Cash Flow", "Project Cash Flow", TableGroup::Annual},
-    {"资本金现金流", "Equity Cash Flow", "Equity Cash Flow", TableGroup::Annual},
-    {"还本付息表", "Debt Service", "Debt Service", TableGroup::Annual},
-    {"销售收入", "Revenue", "Revenue", TableGroup::Annual},
-    {"增值税计算表", "VAT Calculation", "VAT Calculation", TableGroup::Annual},
-    {"资产负债表", "Balance Sheet", "Balance Sheet", TableGroup::Annual},
-    {"总成本表", "Total Costs", "Total Cost", TableGroup::Annual},
-    {"资金筹措", "Funding", "Funding", TableGroup::Annual},
-    {"折旧表", "Depreciation", "Depreciation", TableGroup::Annual},
-    {"摊销表", "Amortisation", "Amortization", TableGroup::Annual},
-    {"财务计划", "Financial Plan", "Financial Plan", TableGroup::Annual},
-    {kGlossaryTable, "Glossary", "Glossary", TableGroup::Structured},
-    {kDecisionTable, "Decision Template", "Decision Template", TableGroup::Structured},
-    {kLcoeTable, "LCOE Calculation", "LCOE Calculation", TableGroup::Structured},
-    {kWaccTable, "WACC Calculation", "WACC Calculation", TableGroup::Structured},
-    {kScenariosTable, "Scenarios", "", TableGroup::Comparison},
-    {kSensitivityTable, "Sensitivity", "", TableGroup::Comparison},
-    {kRiskTable, "Risk", "", TableGroup::Comparison},
-    {kCasesTable, "Cases", "", TableGroup::Comparison},
+    {"params", kParamsTable, "Parameters", "", TableGroup::SheetOnly},
+    {"metrics", kMetricsTable, "Key Metrics", "", TableGroup::SheetOnly},
+    {"income", kIncomeTable, "Income Statement", "P&L Statement", TableGroup::Annual},
+    {"project_cash_flow", "全部投资现金流", "Project Cash Flow", "Project Cash Flow", TableGroup::Annual},
+    {"equity_cash_flow", "资本金现金流", "Equity Cash Flow", "Equity Cash Flow", TableGroup::Annual},
+    {"debt_service", "还本付息表", "Debt Service", "Debt Service", TableGroup::Annual},
+    {"revenue", "销售收入", "Revenue", "Revenue", TableGroup::Annual},
+    {"vat", "增值税计算表", "VAT Calculation", "VAT Calculation", TableGroup::Annual},
+    {"balance_sheet", "资产负债表", "Balance Sheet", "Balance Sheet", TableGroup::Annual},
+    {"total_cost", "总成本表", "Total Costs", "Total Cost", TableGroup::Annual},
+    {"funding", "资金筹措", "Funding", "Funding", TableGroup::Annual},
+    {"depreciation", "折旧表", "Depreciation", "Depreciation", TableGroup::Annual},
+    {"amortisation", "摊销表", "Amortisation", "Amortization", TableGroup::Annual},
+    {"financial_plan", "财务计划", "Financial Plan", "Financial Plan", TableGroup::Annual},
+    {"glossary", kGlossaryTable, "Glossary", "Glossary", TableGroup::Structured},
+    {"decision", kDecisionTable, "Decision Template", "Decision Template", TableGroup::Structured},
+    {"lcoe", kLcoeTable, "LCOE Calculation", "LCOE Calculation", TableGroup::Structured},
+    {"wacc", kWaccTable, "WACC Calculation", "WACC Calculation", TableGroup::Structured},
+    {"scenarios", kScenariosTable, "Scenarios", "", TableGroup::Comparison},
+    {"sensitivity", kSensitivityTable, "Sensitivity", "", TableGroup::Comparison},
+    {"risk", kRiskTable, "Risk", "", TableGroup::Comparison},
+    {"cases", kCasesTable, "Cases", "", TableGroup::Comparison},
 };
 // clang-format on
 
@@ -73,6 +76,13 @@ consteval std::string_view table_name(TableGroup group, std::size_t i) {
   for (const TableName& t : TABLE_NAMES)
     if (t.group == group && i-- == 0) return t.zh;
   throw "no such table";  // not a constant expression: a compile error
+}
+
+// The entry of a table key, or nullptr.
+constexpr const TableName* find_table_key(std::string_view key) {
+  for (const TableName& t : TABLE_NAMES)
+    if (t.key == key) return &t;
+  return nullptr;
 }
 
 // The entry of a Chinese table name, or nullptr.

@@ -75,7 +75,11 @@ TEST(ReportTables, AllTableNamesAppendTheStructuredTables) {
   EXPECT_EQ(list[4]["cols_en"][10], "  of which: Subsidy Revenue");
   EXPECT_EQ(list[3]["cols_en"][9], "");
   EXPECT_EQ(list[13],
-            (Json{{"name", "决策信息模版"}, {"name_en", "Decision Template"}, {"type", "decision"}}));
+            (Json{{"name", "决策信息模版"}, {"key", "decision"}, {"name_en", "Decision Template"}, {"type", "decision"}}));
+  // Every table has its own key, the name the page addresses it by.
+  std::set<std::string> keys;
+  for (const Json& t : list) EXPECT_TRUE(keys.insert(t["key"].get<std::string>()).second) << t["key"];
+  EXPECT_EQ(list[1]["key"], "project_cash_flow");
 }
 
 // The page's English table names are the dictionary's, so a table's name reads
