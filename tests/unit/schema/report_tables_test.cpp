@@ -74,8 +74,10 @@ TEST(ReportTables, AllTableNamesAppendTheStructuredTables) {
   ASSERT_EQ(list.size(), 16u);
   EXPECT_EQ(list[4]["cols_en"][10], "  of which: Subsidy Revenue");
   EXPECT_EQ(list[3]["cols_en"][9], "");
-  EXPECT_EQ(list[13],
-            (Json{{"name", "决策信息模版"}, {"key", "decision"}, {"name_en", "Decision Template"}, {"type", "decision"}}));
+  EXPECT_EQ(list[13], (Json{{"name", "决策信息模版"},
+                            {"key", "decision"},
+                            {"name_en", "Decision Template"},
+                            {"type", "decision"}}));
   // Every table has its own key, the name the page addresses it by.
   std::set<std::string> keys;
   for (const Json& t : list) EXPECT_TRUE(keys.insert(t["key"].get<std::string>()).second) << t["key"];
