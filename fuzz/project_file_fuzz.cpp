@@ -13,8 +13,8 @@
 
 #include "app/api.h"
 #include "app/files.h"
-#include "engine/errors.h"
-#include "engine/json_limits.h"
+#include "base/errors.h"
+#include "base/json_parse.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::filesystem::path profiles = trevna::app::profile_dir();
 
   try {
-    const trevna::Json parsed = trevna::parse_json(text);
+    const trevna::Json parsed = trevna::base::parse_json(text);
     (void)parsed.dump();  // copying and dumping what was accepted stays within the stack
   } catch (const trevna::InputError&) {
   }

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/errors.h"
-#include "engine/json.h"
+#include "base/errors.h"
+#include "base/json.h"
 #include "schema/choices.h"
 #include "schema/coerce.h"
 #include "schema/fields.h"

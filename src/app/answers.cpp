@@ -1,6 +1,6 @@
 #include "app/answers.h"
 
-#include "engine/errors.h"
+#include "base/errors.h"
 
 namespace trevna::app {
 
@@ -44,7 +44,7 @@ Json input_failure(const InputError& e) {
 }
 
 std::string text_member(const Json& object, std::string_view key) {
-  const Json& v = member(object, key);
+  const Json& v = base::member(object, key);
   return v.is_string() ? v.get<std::string>() : std::string();
 }
 

@@ -5,9 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/errors.h"
-#include "engine/json.h"
-#include "engine/json_member.h"
+#include "base/errors.h"
+#include "base/json.h"
 #include "schema/limits.h"
 
 namespace trevna::app {

@@ -8,8 +8,8 @@
 #include "app/files.h"
 #include "app/i18n.h"
 #include "app/risk_op.h"
-#include "engine/errors.h"
-#include "engine/json_text.h"
+#include "base/errors.h"
+#include "base/json.h"
 #include "schema/json_writer.h"
 
 namespace trevna::app {
@@ -159,7 +159,7 @@ Json Api::call(std::string_view op, const Json& args) {
 std::string Api::call_text(std::string_view op, const Json& args) {
   const Operation& operation = find_operation(op, args);
   const Args a(operation.signature, args);
-  return operation.write ? operation.write(*this, a) : dump_json(operation.run(*this, a));
+  return operation.write ? operation.write(*this, a) : base::dump_json(operation.run(*this, a));
 }
 
 void Api::set_dialogs(std::shared_ptr<Dialogs> dialogs) {

@@ -19,7 +19,7 @@
 #include "app/dialogs.h"
 #include "app/fx.h"
 #include "app/slot.h"
-#include "engine/json.h"
+#include "base/json.h"
 #include "engine/model.h"
 #include "schema/choices.h"
 #include "schema/limits.h"

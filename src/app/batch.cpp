@@ -10,8 +10,8 @@
 
 #include "app/api.h"
 #include "app/market_step.h"
-#include "engine/errors.h"
-#include "engine/json_limits.h"
+#include "base/errors.h"
+#include "base/json_parse.h"
 #include "engine/model.h"
 #include "schema/coerce.h"
 #include "schema/json_writer.h"
@@ -78,8 +78,8 @@ BatchAnswer BatchRunner::answer(std::string_view line, std::size_t line_number) 
   Json input(Json::value_t::discarded);
   std::string refused = "不是有效的 JSON";
   try {
-    input = parse_json(line);
-  } catch (const JsonLimitError& e) {
+    input = base::parse_json(line);
+  } catch (const base::JsonLimitError& e) {
     refused = e.what();
   } catch (const InputError&) {
   }

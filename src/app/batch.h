@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/json.h"
+#include "base/json.h"
 #include "engine/model.h"
 
 namespace trevna::app {

@@ -7,7 +7,7 @@
 #include "app/answers.h"
 #include "app/api.h"
 #include "app/market_step.h"
-#include "engine/errors.h"
+#include "base/errors.h"
 #include "engine/params.h"
 #include "schema/coerce.h"
 #include "schema/limits.h"
@@ -35,14 +35,14 @@ Json Api::compare_cases(const Json& cases) {
     for (const Json& c : cases) {
       Json values;
       std::string name = text_member(c, "name");
-      if (const Json& id = member(c, "profile"); id.is_string()) {
+      if (const Json& id = base::member(c, "profile"); id.is_string()) {
         const Json loaded = load_profile(id.get<std::string>());
         if (loaded.value("ok", false) != true)
           refuse(loaded.value("error", "") + "：" + id.get<std::string>());
         values = loaded["values"];
         if (name.empty()) name = loaded.value("name", "");
       } else {
-        values = member(c, "values");
+        values = base::member(c, "values");
       }
       if (!values.is_object()) refuse("方案「" + name + "」没有表单取值");
       schema::FormCheck checked = schema::check_form(values);
@@ -53,7 +53,7 @@ Json Api::compare_cases(const Json& cases) {
       } catch (const InputError& e) {
         refuse(name + ": " + e.describe());
       }
-      if (kept_params.is_null() && !member(c, "profile").is_string()) kept_params = params;
+      if (kept_params.is_null() && !base::member(c, "profile").is_string()) kept_params = params;
     }
 
     Json names = Json::array();

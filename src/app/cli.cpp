@@ -18,9 +18,9 @@
 #include "app/files.h"
 #include "app/hand_over.h"
 #include "app/selftest.h"
-#include "engine/errors.h"
-#include "engine/json_limits.h"
-#include "engine/json_text.h"
+#include "base/errors.h"
+#include "base/json.h"
+#include "base/json_parse.h"
 #include "engine/model.h"
 #include "schema/fields.h"
 #include "schema/limits.h"
@@ -214,7 +214,7 @@ int print_answer(const Json& answer) {
     std::cerr << answer.value("error", "") << '\n';
     return 2;
   }
-  std::cout << dump_json(answer) << '\n' << std::flush;
+  std::cout << base::dump_json(answer) << '\n' << std::flush;
   return 0;
 }
 
@@ -314,7 +314,7 @@ int run_model(const char* /*argv0*/, std::span<char* const> args) {
     Json overrides = Json::object();
     if (input.find_first_not_of(" \t\r\n") != std::string::npos) {
       try {
-        overrides = parse_json(input);
+        overrides = base::parse_json(input);
       } catch (const InputError& e) {
         std::cerr << "JSON 格式错误：" << e.what() << '\n';
         return 2;
@@ -323,7 +323,7 @@ int run_model(const char* /*argv0*/, std::span<char* const> args) {
     // Page-only keys (languages, display currency) ride along in a parameter set too.
     auto known = [](std::string_view key) { return engine::find_param(key) || schema::is_known_key(key); };
     if (report_unknown_keys(overrides, known, engine_keys(), strict) && strict) return 2;
-    std::cout << dump_json(engine::record_to_json(engine::compute(overrides))) << '\n';
+    std::cout << base::dump_json(engine::record_to_json(engine::compute(overrides))) << '\n';
     return 0;
   } catch (const InputError& e) {
     std::cerr << describe(e) << '\n';
@@ -344,7 +344,7 @@ int run_call(const char* argv0, std::span<char* const> args) {
   Json arguments = Json::array();
   for (std::size_t i = 0; i < texts.size(); ++i) {
     try {
-      arguments.push_back(parse_json(texts[i]));
+      arguments.push_back(base::parse_json(texts[i]));
     } catch (const InputError& e) {
       const std::string_view arg = texts[i];
       std::cerr << "第 " << i + 1 << " 个参数不是有效的 JSON："
@@ -418,7 +418,7 @@ Json form_values(const std::string& source) {
   Json data;
   if (source == "-") {
     std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-    data = parse_json(input);
+    data = base::parse_json(input);
   } else {
     data = read_json_file(path_of(source));
   }
@@ -517,7 +517,7 @@ int run_solve(const char* argv0, std::span<char* const> args) {
     Api api(asset_base_folder(argv0), RatesFetch::in_call);
     Json answer = api.solve(values.empty() ? Json::object() : form_values(values), metric, value, driver);
     if (!with_payload) answer.erase("payload");
-    std::cout << dump_json(answer) << '\n' << std::flush;
+    std::cout << base::dump_json(answer) << '\n' << std::flush;
     if (answer.value("ok", false)) return 0;
     std::cerr << answer.value("error", "") << '\n';
     return 1;

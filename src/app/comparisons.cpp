@@ -16,9 +16,9 @@
 #include "app/api.h"
 #include "app/market_step.h"
 #include "app/own_scenarios.h"
-#include "engine/errors.h"
-#include "engine/json_limits.h"
-#include "engine/json_text.h"
+#include "base/errors.h"
+#include "base/json.h"
+#include "base/json_parse.h"
 #include "engine/model.h"
 #include "engine/params.h"
 #include "schema/coerce.h"
@@ -154,10 +154,10 @@ template <typename Body>
 std::string on_parameters(const Json& raw, Body body) {
   try {
     schema::FormCheck checked = schema::check_form(raw);
-    if (!checked.ok()) return dump_json(input_failure(checked.problems));
+    if (!checked.ok()) return base::dump_json(input_failure(checked.problems));
     return body(checked.params);
   } catch (const InputError& e) {
-    return dump_json(input_failure(e));
+    return base::dump_json(input_failure(e));
   }
 }
 
@@ -165,7 +165,7 @@ std::string on_parameters(const Json& raw, Body body) {
 std::string named_refusal(std::string_view name, const InputError& e) {
   Json refused = input_failure(e);
   refused["error"] = std::string(name) + ": " + refused["error"].get<std::string>();
-  return dump_json(refused);
+  return base::dump_json(refused);
 }
 
 // The parameter set a comparison ran on, as a compute of the same form keeps it.
@@ -193,15 +193,15 @@ Json Api::comparisons_for(const Json& params) const {
 }
 
 Json Api::scenarios(const Json& raw, const Json& own) {
-  return parse_json(scenarios_text(raw, own));
+  return base::parse_json(scenarios_text(raw, own));
 }
 
 Json Api::sensitivity(const Json& raw) {
-  return parse_json(sensitivity_text(raw));
+  return base::parse_json(sensitivity_text(raw));
 }
 
 Json Api::term_sensitivity(const Json& raw) {
-  return parse_json(term_sensitivity_text(raw));
+  return base::parse_json(term_sensitivity_text(raw));
 }
 
 std::string Api::scenarios_text(const Json& raw, const Json& own) {

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "app/i18n.h"
-#include "engine/static_index.h"
+#include "base/static_index.h"
 #include "schema/dictionary.h"
 #include "schema/fields.h"
 #include "schema/table_names.h"
@@ -178,7 +178,7 @@ const std::span<const UnitEnglish> UNIT_EN_FALLBACK{kUnitEnFallback};
 const std::span<const UnitEnglish> UNIT_EN_EXACT{kUnitEnExact};
 
 std::string_view unit_en_exact(std::string_view unit) {
-  static const StaticIndex<UnitEnglish> index(kUnitEnExact, &UnitEnglish::unit);
+  static const base::StaticIndex<UnitEnglish> index(kUnitEnExact, &UnitEnglish::unit);
   const UnitEnglish* row = index.find(unit);
   return row ? row->en : std::string_view();
 }

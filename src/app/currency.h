@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/json.h"
+#include "base/json.h"
 
 namespace trevna::app {
 

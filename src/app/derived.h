@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "engine/json.h"
+#include "base/json.h"
 #include "engine/model.h"
 #include "schema/json_writer.h"
 

@@ -9,7 +9,7 @@
 #include "app/api.h"
 #include "app/app_info.h"
 #include "app/files.h"
-#include "engine/errors.h"
+#include "base/errors.h"
 #include "export/export_names.h"
 #include "export/languages.h"
 #include "export/workbook.h"

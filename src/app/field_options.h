@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "engine/json.h"
+#include "base/json.h"
 #include "schema/json_writer.h"
 
 namespace trevna::app {

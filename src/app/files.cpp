@@ -13,8 +13,8 @@
 #include <system_error>
 
 #include "app/app_info.h"
-#include "engine/errors.h"
-#include "engine/json_limits.h"
+#include "base/errors.h"
+#include "base/json_parse.h"
 #include "wacc/cache.h"
 
 #ifdef _WIN32
@@ -92,7 +92,7 @@ Json read_json_file(const std::filesystem::path& path) {
                                             " KB）：" + path_text(path));
   std::string text;
   if (!read_file(path, text)) fail("无法读取文件", path, std::strerror(errno));
-  return parse_json(text);
+  return base::parse_json(text);
 }
 
 std::optional<std::filesystem::path> set_aside(const std::filesystem::path& path) {

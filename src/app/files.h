@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/json.h"
+#include "base/json.h"
 #include "wacc/cache.h"
 
 namespace trevna::app {
@@ -28,7 +28,7 @@ std::string json_text(const Json& value, int indent);
 // a file beyond this is not one of ours.
 inline constexpr std::size_t MAX_JSON_FILE_BYTES = std::size_t{256} << 10;
 
-// Reads and parses a JSON file within the limits of parse_json. Throws
+// Reads and parses a JSON file within the limits of base::parse_json. Throws
 // InputError ("OSError" when it cannot be read, "JSONDecodeError" when it is
 // too large, does not parse or goes beyond the limits).
 Json read_json_file(const std::filesystem::path& path);

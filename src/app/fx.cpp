@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "app/files.h"
-#include "engine/errors.h"
-#include "engine/json_limits.h"
+#include "base/errors.h"
+#include "base/json_parse.h"
 #include "engine/params.h"
 #include "wacc/cache.h"
 #include "wacc/http.h"
@@ -14,7 +14,8 @@
 namespace trevna::app {
 namespace {
 
-constexpr JsonLimits kFxReplyLimits{.max_depth = 8, .max_keys = 1000, .max_items = 1000, .max_values = 5000};
+constexpr base::JsonLimits kFxReplyLimits{
+    .max_depth = 8, .max_keys = 1000, .max_items = 1000, .max_values = 5000};
 
 // Units per US dollar a real currency can have. Any currency: from 1e-3
 // (the strongest trade near 0.3) to 1e7 (the weakest near 1e5). The yuan:
@@ -61,7 +62,7 @@ std::optional<Json> fetch_fx_rates(const std::atomic<bool>* cancelled) {
     if (!body) return std::nullopt;
     // A real table names some 160 currencies; a reply far larger is refused
     // before anything is built from it.
-    const Json answer = parse_json(*body, kFxReplyLimits);
+    const Json answer = base::parse_json(*body, kFxReplyLimits);
     if (!answer.is_object() || !answer.contains("rates") || !answer["rates"].is_object()) return std::nullopt;
     Json rates = numeric_rates(answer["rates"]);
     if (!(fx_rate_of(rates, "CNY") > 0.0)) return std::nullopt;

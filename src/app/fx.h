@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/json.h"
+#include "base/json.h"
 
 namespace trevna::app {
 

@@ -18,30 +18,30 @@ constexpr double kDefaultSpreadDscr = 1.836;
 }  // namespace
 
 void add_market_data(Json& params, const Json& live) {
-  const Json& countries = member(live, "countries");
-  const Json& sectors = member(live, "sectors");
+  const Json& countries = base::member(live, "countries");
+  const Json& sectors = base::member(live, "sectors");
   const std::string country = text_member(params, "wacc_country");
 
   std::string rating;
-  if (const Json& record = member(countries, country); record.is_object()) {
-    if (const Json& crp = member(record, "crp"); crp.is_number()) params["crp"] = crp;
-    const Json& ds = member(record, "ds");
+  if (const Json& record = base::member(countries, country); record.is_object()) {
+    if (const Json& crp = base::member(record, "crp"); crp.is_number()) params["crp"] = crp;
+    const Json& ds = base::member(record, "ds");
     params["country_def_spread"] = ds.is_number() ? ds : Json(0.0);
     rating = text_member(record, "rating");
   }
-  if (const Json& beta = member(sectors, text_member(params, "wacc_sector")); beta.is_number())
+  if (const Json& beta = base::member(sectors, text_member(params, "wacc_sector")); beta.is_number())
     params["beta_u"] = beta;
   const std::pair<std::string_view, std::string_view> market[] = {
       {"erp", "erp"}, {"risk_free_rate_usd", "rf_usd"}, {"risk_free_rate_cny", "rf_cny"}};
   for (const auto& [key, source] : market)
-    if (const Json& v = member(live, source); v.is_number() && v.get<double>() != 0.0)
+    if (const Json& v = base::member(live, source); v.is_number() && v.get<double>() != 0.0)
       params[std::string(key)] = v;
 
   const auto local_rf = country.empty() ? std::nullopt : wacc::local_rf_of(country);
   params["risk_free_rate_local"] = local_rf ? wacc::percent_to_fraction(*local_rf) : 0.0;
 
   double dscr = kDefaultSpreadDscr;
-  if (const Json& v = member(params, "wacc_dscr"); v.is_number()) {
+  if (const Json& v = base::member(params, "wacc_dscr"); v.is_number()) {
     const double x = v.get<double>();
     if (std::isfinite(x) && x != 0.0) dscr = x;
   }

@@ -4,7 +4,7 @@
 // engine runs on it.
 #pragma once
 
-#include "engine/json.h"
+#include "base/json.h"
 #include "engine/model.h"
 
 namespace trevna::app {

@@ -1,12 +1,12 @@
 // Rounding of numbers sent to the page.
 #pragma once
 
-#include "engine/json.h"
-#include "engine/round.h"
+#include "base/json.h"
+#include "base/round.h"
 
 namespace trevna::app {
 
-using engine::round_to;
+using base::round_to;
 
 // x rounded to `decimals` places as a JSON number, or null when x is not finite.
 Json num_json(double x, int decimals = 4);

@@ -4,20 +4,21 @@
 #include <string>
 
 #include "app/answers.h"
-#include "engine/errors.h"
+#include "base/errors.h"
 #include "engine/params.h"
 #include "schema/coerce.h"
 
 namespace trevna::app {
 Json own_scenario_list(const Json& raw, const Json& own) {
-  const Json& list = own.is_array() ? own : member(raw, OWN_SCENARIOS_KEY);
+  const Json& list = own.is_array() ? own : base::member(raw, OWN_SCENARIOS_KEY);
   if (list.is_null()) return Json::array();
   if (!list.is_array()) refuse("自定义情景应为列表");
   for (const Json& s : list) {
-    if (!s.is_object() || !member(s, "name").is_string() || member(s, "name").get<std::string>().empty())
+    if (!s.is_object() || !base::member(s, "name").is_string() ||
+        base::member(s, "name").get<std::string>().empty())
       refuse("自定义情景须有名称");
-    if (!member(s, "changes").is_array())
-      refuse("自定义情景「" + member(s, "name").get<std::string>() + "」缺少变化列表");
+    if (!base::member(s, "changes").is_array())
+      refuse("自定义情景「" + base::member(s, "name").get<std::string>() + "」缺少变化列表");
   }
   return list;
 }
@@ -26,14 +27,14 @@ Json apply_own_scenario(const Json& params, const Json& scenario) {
   const std::string name = text_member(scenario, "name");
   Json out = params;
   engine::Params defaults = engine::DEFAULTS;
-  for (const Json& change : member(scenario, "changes")) {
+  for (const Json& change : base::member(scenario, "changes")) {
     const std::string key = text_member(change, "key");
     const std::string op = text_member(change, "op");
     const engine::ParamField* field = engine::find_param(key);
     if (!field || field->role != engine::ParamRole::Input ||
         (field->type != engine::ParamType::Real && field->type != engine::ParamType::Integer))
       refuse("自定义情景「" + name + "」中不能改变的参数：" + key);
-    const Json& v = member(change, "value");
+    const Json& v = base::member(change, "value");
     if (!v.is_number() || !std::isfinite(v.get<double>()))
       refuse("自定义情景「" + name + "」中「" + schema::param_label(key) + "」的变化值应为数字");
     const double value = v.get<double>();

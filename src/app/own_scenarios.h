@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "engine/json.h"
+#include "base/json.h"
 
 namespace trevna::app {
 

@@ -18,8 +18,8 @@
 #include "app/market_step.h"
 #include "app/numbers.h"
 #include "app/solve_op.h"
-#include "engine/errors.h"
-#include "engine/json_text.h"
+#include "base/errors.h"
+#include "base/json.h"
 #include "engine/params.h"
 #include "schema/cards.h"
 #include "schema/choices.h"
@@ -167,7 +167,7 @@ std::string minute_text(double seconds) {
 
 // A parameter of the set as a number, else the engine's effective value.
 double param_or(const Json& params, std::string_view key, double effective) {
-  const Json& v = member(params, key);
+  const Json& v = base::member(params, key);
   return v.is_number() ? v.get<double>() : effective;
 }
 
@@ -389,12 +389,12 @@ std::string Api::compute_text(const Json& request) {
   std::optional<ModelResult> result;
   try {
     schema::FormCheck checked = schema::check_form(raw);
-    if (!checked.ok()) return dump_json(input_failure(checked.problems));
+    if (!checked.ok()) return base::dump_json(input_failure(checked.problems));
     params = std::move(checked.params);
     warnings = std::move(checked.problems);
     result.emplace(run_with_market_data(params, *live));
   } catch (const InputError& e) {
-    return dump_json(input_failure(e));
+    return base::dump_json(input_failure(e));
   }
   auto run = std::make_shared<const LastRun>(LastRun{std::move(*result), params});
   last_.store(run);
@@ -563,13 +563,13 @@ std::optional<double> yuan_per_unit(const FxState& fx, std::string_view code) {
 
 DisplayCurrency Api::display_currency(const Json& params) {
   DisplayCurrency d;
-  if (const Json& code = member(params, "display_ccy");
+  if (const Json& code = base::member(params, "display_ccy");
       code.is_string() && schema::find_currency(code.get<std::string>()))
     d.wanted = code.get<std::string>();
   if (d.wanted != "CNY") {
     // A rate the user gave for the chosen currency is theirs to choose: it
     // wins over the table's.
-    if (const Json& own = member(params, "fx_user_rate");
+    if (const Json& own = base::member(params, "fx_user_rate");
         own.is_number() && std::isfinite(own.get<double>()) && own.get<double>() > 0.0) {
       d.yuan_per = own.get<double>();
       d.source = "user";

@@ -12,8 +12,8 @@
 #include "app/app_info.h"
 #include "app/files.h"
 #include "app/i18n.h"
-#include "engine/errors.h"
-#include "engine/json_limits.h"
+#include "base/errors.h"
+#include "base/json_parse.h"
 #include "schema/text.h"
 
 namespace trevna::app {
@@ -426,7 +426,7 @@ Json Api::open_project_text(std::string_view name, std::string_view text) {
     return failure("读取失败：文件过大（超过 " + std::to_string(MAX_JSON_FILE_BYTES >> 10) + " KB）");
   Json record;
   try {
-    record = parse_json(text);
+    record = base::parse_json(text);
   } catch (const InputError& e) {
     return failure("读取失败：" + std::string(e.what()));
   }

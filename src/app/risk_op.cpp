@@ -11,7 +11,7 @@
 #include "app/answers.h"
 #include "app/api.h"
 #include "app/market_step.h"
-#include "engine/errors.h"
+#include "base/errors.h"
 #include "engine/limits.h"
 #include "engine/params.h"
 #include "schema/coerce.h"
@@ -43,12 +43,12 @@ std::pair<double, double> input_range(std::string_view key, const engine::Params
 }
 
 double number_at(const Json& object, std::string_view name, std::string_view label) {
-  const Json& v = member(object, name);
+  const Json& v = base::member(object, name);
   if (!v.is_number()) refuse("「" + std::string(label) + "」的分布参数 " + std::string(name) + " 应为数字");
   return v.get<double>();
 }
 double number_or(const Json& object, std::string_view name, double fallback, std::string_view what) {
-  const Json& v = member(object, name);
+  const Json& v = base::member(object, name);
   if (v.is_null()) return fallback;
   if (!v.is_number() || !std::isfinite(v.get<double>())) refuse(std::string(what) + "应为数字");
   return v.get<double>();
@@ -112,24 +112,25 @@ PreparedRisk prepare_risk(const Json& params, const Json& options_in) {
   out.hurdle = hurdle / 100.0;
   out.covenant = number_or(options, "covenant", 1.2, "偿债覆盖率约束");
 
-  const Json inputs =
-      member(options, "inputs").is_null() ? risk_default_inputs(params) : member(options, "inputs");
+  const Json inputs = base::member(options, "inputs").is_null() ? risk_default_inputs(params)
+                                                                : base::member(options, "inputs");
   if (!inputs.is_array()) refuse("不确定输入应为列表");
   Json echo_inputs = Json::array();
   for (const Json& in : inputs) {
-    if (!in.is_object() || !member(in, "key").is_string()) refuse("每个不确定输入须有参数名 key");
-    const std::string key = member(in, "key").get<std::string>();
+    if (!in.is_object() || !base::member(in, "key").is_string()) refuse("每个不确定输入须有参数名 key");
+    const std::string key = base::member(in, "key").get<std::string>();
     const engine::ParamField* field = engine::find_param(key);
     if (!field || field->role != engine::ParamRole::Input ||
         (field->type != engine::ParamType::Real && field->type != engine::ParamType::Integer))
       refuse("不能作为不确定输入的参数：" + key);
     const std::string label = schema::param_label(key);
-    const std::string dist = member(in, "dist").is_string() ? member(in, "dist").get<std::string>() : "";
+    const std::string dist =
+        base::member(in, "dist").is_string() ? base::member(in, "dist").get<std::string>() : "";
     engine::UncertainInput u{.key = key};
     Json echo = {{"key", key}, {"label", label}, {"dist", dist}};
     const double base = form_number(key, base_value(out.plan.base, key));
     if (dist == "normal") {
-      const double mean = member(in, "mean").is_null() ? base : number_at(in, "mean", label);
+      const double mean = base::member(in, "mean").is_null() ? base : number_at(in, "mean", label);
       const double sd = number_at(in, "sd", label);
       u.distribution = engine::Distribution::Normal;
       u.a = to_engine(key, mean);
@@ -138,7 +139,7 @@ PreparedRisk prepare_risk(const Json& params, const Json& options_in) {
       echo["sd"] = sd;
     } else if (dist == "triangular") {
       const double low = number_at(in, "low", label), high = number_at(in, "high", label);
-      const double mode = member(in, "mode").is_null() ? base : number_at(in, "mode", label);
+      const double mode = base::member(in, "mode").is_null() ? base : number_at(in, "mode", label);
       if (!(low <= mode && mode <= high))
         refuse("「" + label + "」的三角分布须满足 最小值 ≤ 最可能值 ≤ 最大值");
       u.distribution = engine::Distribution::Triangular;
@@ -169,9 +170,9 @@ PreparedRisk prepare_risk(const Json& params, const Json& options_in) {
   }
 
   Json echo_correlation = nullptr;
-  if (const Json& c = member(options, "correlation"); c.is_object()) {
+  if (const Json& c = base::member(options, "correlation"); c.is_object()) {
     auto index_of = [&](std::string_view name) {
-      const Json& k = member(c, name);
+      const Json& k = base::member(c, name);
       for (std::size_t i = 0; i < out.plan.inputs.size(); ++i)
         if (k.is_string() && out.plan.inputs[i].key == k.get<std::string>()) return i;
       refuse("相关性须指定两个不同的不确定输入");

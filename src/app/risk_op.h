@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/json.h"
+#include "base/json.h"
 #include "engine/risk.h"
 
 namespace trevna::app {

@@ -14,7 +14,7 @@
 #include "app/api.h"
 #include "app/i18n.h"
 #include "app/market_step.h"
-#include "engine/errors.h"
+#include "base/errors.h"
 #include "engine/limits.h"
 #include "engine/params.h"
 #include "engine/solve.h"

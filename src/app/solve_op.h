@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "engine/json.h"
+#include "base/json.h"
 #include "engine/model.h"
 
 namespace trevna::app {

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/errors.h"
+#include "base/errors.h"
 #include "engine/limits.h"
 #include "engine/model.h"
 #include "engine/stages.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/errors.h"
-#include "engine/static_index.h"
+#include "base/errors.h"
+#include "base/static_index.h"
 
 namespace trevna::engine {
 namespace {
@@ -183,7 +183,7 @@ std::span<const Limit> limits() {
 }
 
 const Limit* find_limit(std::string_view key) {
-  static const StaticIndex<Limit> index(kLimits, &Limit::key);
+  static const base::StaticIndex<Limit> index(kLimits, &Limit::key);
   return index.find(key);
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/errors.h"
+#include "base/errors.h"
 #include "engine/finance.h"
 #include "engine/stages.h"
 

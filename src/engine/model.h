@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/json.h"
+#include "base/json.h"
 #include "engine/params.h"
 #include "engine/record_list.h"
 

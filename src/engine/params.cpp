@@ -7,8 +7,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/errors.h"
-#include "engine/static_index.h"
+#include "base/errors.h"
+#include "base/static_index.h"
 
 namespace trevna::engine {
 namespace {
@@ -71,7 +71,7 @@ std::span<const ParamField> param_fields() {
 }
 
 const ParamField* find_param(std::string_view key) {
-  static const StaticIndex<ParamField> index(kParamFields, &ParamField::name);
+  static const base::StaticIndex<ParamField> index(kParamFields, &ParamField::name);
   return index.find(key);
 }
 

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/json.h"
+#include "base/json.h"
 #include "engine/param_list.h"
 
 namespace trevna::engine {

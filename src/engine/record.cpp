@@ -3,8 +3,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/static_index.h"
 #include "engine/model.h"
-#include "engine/static_index.h"
 
 namespace trevna::engine {
 namespace {
@@ -67,7 +67,7 @@ std::span<const RecordField> record_fields() {
 }
 
 const RecordField* find_record_field(std::string_view name) {
-  static const StaticIndex<RecordField> index(fields(), &RecordField::name);
+  static const base::StaticIndex<RecordField> index(fields(), &RecordField::name);
   return index.find(name);
 }
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <variant>
 
-#include "engine/errors.h"
+#include "base/errors.h"
 
 namespace trevna::engine {
 namespace {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/json.h"
+#include "base/json.h"
 #include "engine/model.h"
 #include "engine/params.h"
 

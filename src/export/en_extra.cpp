@@ -1,7 +1,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/static_index.h"
+#include "base/static_index.h"
 #include "export/translate_tables.h"
 
 namespace trevna::xport {
@@ -185,7 +185,7 @@ constexpr TextPair kExtra[] = {
 const std::span<const TextPair> EN_EXTRA{kExtra};
 
 std::string_view en_extra(std::string_view text) {
-  static const StaticIndex<TextPair> index(kExtra, &TextPair::zh);
+  static const base::StaticIndex<TextPair> index(kExtra, &TextPair::zh);
   const TextPair* row = index.find(text);
   return row ? row->en : std::string_view{};
 }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <pugixml.hpp>
 
-#include "engine/errors.h"
+#include "base/errors.h"
 
 namespace trevna::xport {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/json.h"
+#include "base/json.h"
 #include "export/translate_tables.h"
 #include "export/utf8.h"
 #include "schema/dictionary.h"

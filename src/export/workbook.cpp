@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/errors.h"
+#include "base/errors.h"
 #include "export/languages.h"
 #include "export/sheets.h"
 #include "export/xlsx_write.h"

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/errors.h"
+#include "base/errors.h"
 
 namespace trevna::xport {
 namespace {

@@ -3,31 +3,13 @@
 #include <array>
 #include <unordered_map>
 
-#include "engine/static_index.h"
+#include "base/language.h"
+#include "base/static_index.h"
 
 namespace trevna::schema {
 namespace {
 
 // clang-format off
-constexpr Language kUiLangs[] = {
-    {"中文 (zh)", "zh"},
-    {"繁體中文 (zh-TW)", "zh-TW"},
-    {"English 英语 (en)", "en"},
-    {"Русский 俄语 (ru)", "ru"},
-    {"Español 西班牙语 (es)", "es"},
-    {"日本語 日语 (ja)", "ja"},
-    {"ไทย 泰语 (th)", "th"},
-    {"Bahasa Indonesia 印尼语 (id)", "id"},
-    {"Tiếng Việt 越南语 (vi)", "vi"},
-    {"ខ្មែរ 高棉语 (km)", "km"},
-    {"မြန်မာ 缅甸语 (my)", "my"},
-    {"ລາວ 老挝语 (lo)", "lo"},
-    {"Қазақша 哈萨克语 (kk)", "kk"},
-    {"Кыргызча 吉尔吉斯语 (ky)", "ky"},
-    {"Oʻzbekcha 乌兹别克语 (uz)", "uz"},
-    {"Тоҷикӣ 塔吉克语 (tg)", "tg"},
-    {"العربية 阿拉伯语 (ar)", "ar"},
-};
 
 constexpr Currency kCurrencies[] = {
     {"人民币 CNY", "CNY", "万元", "10K CNY", "元"},
@@ -187,9 +169,10 @@ constexpr ChoiceOption k_rd_method[] = {
 };
 // clang-format on
 
+constexpr const auto& kUiLangs = base::INTERFACE_LANGUAGES;
 constexpr auto kUiLang2 = [] {
   std::array<Language, std::size(kUiLangs) + 1> out{};
-  out[0] = {"无（单语言）", "none"};
+  out[0] = base::NO_SECOND_LANGUAGE;
   for (std::size_t i = 0; i < std::size(kUiLangs); ++i) out[i + 1] = kUiLangs[i];
   return out;
 }();
@@ -270,7 +253,7 @@ const Choice* find_choice(std::string_view key) {
 }
 
 const Currency* find_currency(std::string_view code) {
-  static const StaticIndex<Currency> index(kCurrencies, &Currency::code);
+  static const base::StaticIndex<Currency> index(kCurrencies, &Currency::code);
   return index.find(code);
 }
 

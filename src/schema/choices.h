@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/json.h"
+#include "base/json.h"
+#include "base/language.h"
 
 namespace trevna::schema {
 
@@ -38,10 +39,7 @@ extern const std::span<const Choice> CHOICES;
 // The choice list of a key, or nullptr.
 const Choice* find_choice(std::string_view key);
 
-struct Language {
-  std::string_view label;  // own name, Chinese name, code in brackets
-  std::string_view code;
-};
+using base::Language;
 // The 17 interface languages.
 extern const std::span<const Language> UI_LANGS;
 // "无（单语言）" (none) followed by the 17 interface languages.

@@ -7,8 +7,8 @@
 #include <limits>
 #include <optional>
 
-#include "engine/errors.h"
-#include "engine/json_text.h"
+#include "base/errors.h"
+#include "base/json.h"
 #include "schema/choices.h"
 #include "schema/fields.h"
 #include "schema/format.h"
@@ -194,7 +194,7 @@ Json coerce_params(const Json& raw) {
     const Field* field = find_field(key);
     if (!field) continue;
     std::optional<std::string> full = scalar_text(value);
-    if (!full) invalid(key, dump_json(value));
+    if (!full) invalid(key, base::dump_json(value));
     // Texts end up in payloads and files as JSON, which must be valid UTF-8.
     if (!valid_utf8(*full))
       throw InputError("ValueError", "「" + param_label(key) + "」含有无效的文字编码", "invalid_text",

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/errors.h"
+#include "base/errors.h"
 #include "schema/dictionary.h"
 #include "schema/format.h"
 #include "schema/structured.h"

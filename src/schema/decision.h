@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/json.h"
+#include "base/json.h"
 #include "engine/model.h"
 #include "schema/json_writer.h"
 

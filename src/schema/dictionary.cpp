@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "engine/static_index.h"
+#include "base/static_index.h"
 
 namespace trevna::schema {
 namespace {
@@ -541,7 +541,7 @@ std::vector<std::string> translate_all(const Range& texts) {
 const std::span<const DictEntry> EN{kEntries};
 
 std::string_view en(std::string_view text) {
-  static const StaticIndex<DictEntry> index(kEntries, &DictEntry::zh);
+  static const base::StaticIndex<DictEntry> index(kEntries, &DictEntry::zh);
   const DictEntry* row = index.find(text);
   return row ? row->en : std::string_view{};
 }

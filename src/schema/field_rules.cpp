@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/static_index.h"
+#include "base/static_index.h"
 
 namespace trevna::schema {
 namespace {
@@ -156,7 +156,7 @@ void write_rules(JsonWriter& w, std::span<const FieldRule> rules) {
 }
 
 const FieldHint* find_hint(std::string_view key) {
-  static const StaticIndex<FieldHint> index(kHints, &FieldHint::key);
+  static const base::StaticIndex<FieldHint> index(kHints, &FieldHint::key);
   return index.find(key);
 }
 

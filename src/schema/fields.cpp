@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "engine/static_index.h"
+#include "base/static_index.h"
 
 namespace trevna::schema {
 namespace {
@@ -232,8 +232,8 @@ std::string_view kind_name(FieldKind kind) {
 }
 
 const Field* find_field(std::string_view key) {
-  static const StaticIndex<Field> index = [] {
-    StaticIndex<Field> fields;
+  static const base::StaticIndex<Field> index = [] {
+    base::StaticIndex<Field> fields;
     for (const auto& g : kGroups)
       for (const auto& f : g.fields) fields.add(f.key, f);  // keeps the first
     return fields;

@@ -82,7 +82,7 @@ void JsonWriter::write_text(std::string_view s) {
     return;
   }
   // Escapes and replacement characters exactly as the JSON library writes them.
-  out_.append(dump_json(Json(std::string(s))));
+  out_.append(base::dump_json(Json(std::string(s))));
 }
 
 void JsonWriter::text(std::string_view s) {

@@ -12,8 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/json.h"
-#include "engine/json_text.h"
+#include "base/json.h"
 
 namespace trevna::schema {
 

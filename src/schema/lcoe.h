@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/json.h"
+#include "base/json.h"
 #include "engine/model.h"
 
 namespace trevna::schema {

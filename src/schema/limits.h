@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/errors.h"
-#include "engine/json.h"
+#include "base/errors.h"
+#include "base/json.h"
 #include "engine/model.h"
 #include "schema/json_writer.h"
 

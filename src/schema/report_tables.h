@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "engine/json.h"
+#include "base/json.h"
 #include "engine/model.h"
 #include "schema/json_writer.h"
 #include "schema/report_series.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/json.h"
+#include "base/json.h"
 #include "schema/json_writer.h"
 
 namespace trevna::schema {

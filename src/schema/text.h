@@ -3,13 +3,13 @@
 
 #include <string_view>
 
-#include "engine/utf8.h"
+#include "base/utf8.h"
 
 namespace trevna::schema {
 
-using engine::decode_at;
-using engine::Utf8Char;
-using engine::valid_utf8;
+using base::decode_at;
+using base::Utf8Char;
+using base::valid_utf8;
 
 // `s` without leading and trailing white space (ASCII and Unicode blanks,
 // the ideographic space included).

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "engine/errors.h"
+#include "base/errors.h"
 
 namespace trevna::shell {
 

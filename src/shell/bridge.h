@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "app/dialogs.h"
-#include "engine/json.h"
+#include "base/json.h"
 
 namespace trevna::shell {
 

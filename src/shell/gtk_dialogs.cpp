@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/errors.h"
+#include "base/errors.h"
 #include "shell/main_thread.h"
 #include "shell/window_state.h"
 

@@ -15,9 +15,9 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/errors.h"
-#include "engine/json_limits.h"
-#include "engine/json_text.h"
+#include "base/errors.h"
+#include "base/json.h"
+#include "base/json_parse.h"
 #include "shell/access.h"
 #include "shell/browser.h"
 #include "shell/serve_dialogs.h"
@@ -109,7 +109,7 @@ class ElasticPool final : public httplib::TaskQueue {
 
 void answer_error(httplib::Response& response, int status, const std::string& message) {
   response.status = status;
-  response.set_content(dump_json(Json{{"error", message}}), "application/json; charset=utf-8");
+  response.set_content(base::dump_json(Json{{"error", message}}), "application/json; charset=utf-8");
 }
 
 std::optional<std::string> read_file(const std::filesystem::path& file) {
@@ -143,8 +143,8 @@ struct LoopbackServer::Impl {
     Json args = Json::array();
     if (request.body.find_first_not_of(" \t\r\n") != std::string::npos) {
       try {
-        args = parse_json(request.body);
-      } catch (const JsonLimitError& e) {
+        args = base::parse_json(request.body);
+      } catch (const base::JsonLimitError& e) {
         return answer_error(response, 400,
                             "请求格式错误：请求体不是合法的 JSON（" + std::string(e.what()) + "）");
       } catch (const InputError&) {

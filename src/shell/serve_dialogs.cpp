@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/errors.h"
+#include "base/errors.h"
 
 namespace trevna::shell {
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "engine/errors.h"
-#include "engine/json_limits.h"
-#include "engine/json_text.h"
+#include "base/errors.h"
+#include "base/json.h"
+#include "base/json_parse.h"
 #include "shell/call_runner.h"
 #include "shell/gtk_dialogs.h"
 #include "shell/main_thread.h"
@@ -109,7 +109,7 @@ void evaluate(WebKitWebView* view, const std::string& script, GAsyncReadyCallbac
 
 void deliver(const Shell& shell, const std::string& id, const CallOutcome& outcome) {
   if (shell.state->closed || shell.view == nullptr) return;
-  const std::string value = outcome.ok() ? outcome.text : dump_json(Json(outcome.text));
+  const std::string value = outcome.ok() ? outcome.text : base::dump_json(Json(outcome.text));
   evaluate(shell.view,
            "window.__trevnaReply(" + id + "," + (outcome.ok() ? "true," : "false,") + value + ")");
 }
@@ -121,7 +121,7 @@ void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoin
   gchar* text = jsc_value_to_string(value);
   Json message;
   try {
-    message = parse_json(text);
+    message = base::parse_json(text);
   } catch (const InputError&) {
     // Not JSON or beyond the bounds: like any message without an id, unanswerable.
   }

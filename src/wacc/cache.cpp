@@ -9,8 +9,8 @@
 #include <string>
 #include <system_error>
 
-#include "engine/json_limits.h"
-#include "engine/json_text.h"
+#include "base/json.h"
+#include "base/json_parse.h"
 
 #ifndef _WIN32
 #include <pwd.h>
@@ -99,7 +99,7 @@ std::optional<Json> read_cache(std::string* damage) {
     text << in.rdbuf();
     if (in.bad()) return std::nullopt;  // unreadable now, not damaged
     try {
-      snapshot = parse_json(text.str());
+      snapshot = base::parse_json(text.str());
     } catch (const std::exception& e) {
       problem = e.what();
     }
@@ -132,7 +132,7 @@ bool write_cache(const Json& snapshot) {
 
   std::string text;
   try {
-    text = dump_json(snapshot);
+    text = base::dump_json(snapshot);
   } catch (const std::exception&) {
     return false;
   }

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/json.h"
+#include "base/json.h"
 
 namespace trevna::wacc {
 

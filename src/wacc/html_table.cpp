@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/utf8.h"
+#include "base/utf8.h"
 
 namespace trevna::wacc {
 namespace {
@@ -113,7 +113,7 @@ struct XmlCharDeleter {
 }  // namespace
 
 std::string page_text(std::string_view bytes) {
-  return engine::valid_utf8(bytes) ? std::string(bytes) : latin1_to_utf8(bytes);
+  return base::valid_utf8(bytes) ? std::string(bytes) : latin1_to_utf8(bytes);
 }
 
 std::string latin1_to_utf8(std::string_view bytes) {

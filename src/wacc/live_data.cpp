@@ -15,7 +15,7 @@
 #include <cxxabi.h>
 #endif
 
-#include "engine/round.h"
+#include "base/round.h"
 #include "wacc/cache.h"
 #include "wacc/http.h"
 #include "wacc/parsers.h"
@@ -205,7 +205,7 @@ Json fetch_live(RefreshProgress* progress, std::string* why) {
 
   Json snapshot{{"fetched_at", local_time("%Y-%m-%dT%H:%M:%S")},
                 {"asof", yield->date.empty() ? local_time("%Y-%m-%d") : yield->date},
-                {"rf_usd", engine::round_to(yield->rate, 6)},
+                {"rf_usd", base::round_to(yield->rate, 6)},
                 {"rf_cny", percent_to_fraction(RF_DB.rmb10y)},
                 {"countries", pct_to_dec_countries(countries.rows)},
                 {"sectors", sectors.rows}};

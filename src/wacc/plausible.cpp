@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/json_member.h"
+#include "base/json.h"
 #include "wacc/reference_data.h"
 
 namespace trevna::wacc {
@@ -58,11 +58,12 @@ bool plausible_yield(double fraction) {
 CheckedTable check_countries(const Json& rows, double scale, std::size_t min_rows) {
   return check_rows(
       rows, "国家风险表", MAX_COUNTRY_ROWS, min_rows, [scale](const std::string& name, const Json& entry) {
-        return find_country(name) != nullptr && entry.is_object() && member(entry, "rating").is_string() &&
-               within(member(entry, "ds"), 0.0, MAX_DEFAULT_SPREAD_PCT / scale, false) &&
-               within(member(entry, "crp"), 0.0, MAX_COUNTRY_PREMIUM_PCT / scale, false) &&
-               within(member(entry, "terp"), 0.0, MAX_TOTAL_PREMIUM_PCT / scale, true) &&
-               within(member(entry, "tax"), 0.0, MAX_TAX_PCT / scale, true);
+        return find_country(name) != nullptr && entry.is_object() &&
+               base::member(entry, "rating").is_string() &&
+               within(base::member(entry, "ds"), 0.0, MAX_DEFAULT_SPREAD_PCT / scale, false) &&
+               within(base::member(entry, "crp"), 0.0, MAX_COUNTRY_PREMIUM_PCT / scale, false) &&
+               within(base::member(entry, "terp"), 0.0, MAX_TOTAL_PREMIUM_PCT / scale, true) &&
+               within(base::member(entry, "tax"), 0.0, MAX_TAX_PCT / scale, true);
       });
 }
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "engine/json.h"
+#include "base/json.h"
 
 namespace trevna::wacc {
 

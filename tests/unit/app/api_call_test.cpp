@@ -1,4 +1,4 @@
-#include "engine/errors.h"
+#include "base/errors.h"
 #include "unit/app/app_testing.h"
 
 namespace trevna::app::testing {

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "app/api.h"
-#include "engine/errors.h"
+#include "base/errors.h"
 #include "unit/wacc/market_server.h"
 
 namespace trevna::app::testing {

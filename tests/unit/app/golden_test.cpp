@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/json_text.h"
+#include "base/json.h"
 #include "schema/json_writer.h"
 #include "unit/app/app_testing.h"
 
@@ -115,7 +115,7 @@ TEST(Golden, ComputeAndComparisons) {
     // The bridge's answer text, written directly, is exactly the dump of what it says.
     const std::string text = api.call_text("compute", Json::array({request}));
     const Json payload = Json::parse(text);
-    EXPECT_EQ(dump_json(payload), text) << c.name;
+    EXPECT_EQ(base::dump_json(payload), text) << c.name;
     expect_golden(std::string("payload_") + c.name + ".json", dump(without_elapsed(payload)));
   }
   const Json request = default_request(api);
@@ -123,12 +123,12 @@ TEST(Golden, ComputeAndComparisons) {
     // Written directly as text, the answer is exactly the dump of what it says,
     // and the tree the program's own callers get holds the same.
     const std::string text = api.call_text(op, Json::array({request}));
-    EXPECT_EQ(dump_json(Json::parse(text)), text) << op;
-    EXPECT_EQ(dump_json(api.call(op, Json::array({request}))), text) << op;
+    EXPECT_EQ(base::dump_json(Json::parse(text)), text) << op;
+    EXPECT_EQ(base::dump_json(api.call(op, Json::array({request}))), text) << op;
     expect_golden(op + ".json", dump(Json::parse(text)));
   }
   const std::string schema_text = api.call_text("schema", Json::array());
-  EXPECT_EQ(dump_json(Json::parse(schema_text)), schema_text);
+  EXPECT_EQ(base::dump_json(Json::parse(schema_text)), schema_text);
   expect_golden("schema.json", dump(Json::parse(schema_text)));
   // The solve answer; its payload is a compute payload, pinned above.
   Json solved = api.solve(request, "equity_irr", 0.15, "benchmark_tariff");

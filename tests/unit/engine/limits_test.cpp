@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/errors.h"
+#include "base/errors.h"
 #include "engine/finance.h"
 #include "engine/model.h"
 #include "engine/stages.h"

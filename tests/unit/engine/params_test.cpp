@@ -6,7 +6,7 @@
 #include <limits>
 #include <set>
 
-#include "engine/errors.h"
+#include "base/errors.h"
 #include "engine/model.h"
 
 namespace trevna::engine {

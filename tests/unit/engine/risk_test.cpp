@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/errors.h"
+#include "base/errors.h"
 
 namespace trevna::engine {
 namespace {

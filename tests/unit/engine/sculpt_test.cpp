@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/errors.h"
+#include "base/errors.h"
 #include "engine/model.h"
 
 namespace trevna::engine {

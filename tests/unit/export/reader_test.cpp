@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "engine/errors.h"
+#include "base/errors.h"
 #include "unit/export/sample_run.h"
 
 namespace trevna::xport {

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/json.h"
+#include "base/json.h"
 #include "engine/model.h"
 #include "export/workbook.h"
 #include "schema/dictionary.h"

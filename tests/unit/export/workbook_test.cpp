@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/errors.h"
+#include "base/errors.h"
 #include "export/languages.h"
 #include "export/layout.h"
 #include "export/reader.h"

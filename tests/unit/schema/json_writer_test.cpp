@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/json_text.h"
+#include "base/json.h"
 
 namespace trevna::schema {
 namespace {
@@ -27,7 +27,7 @@ TEST(JsonWriter, WritesWhatTheDumpWrites) {
   for (const Json& v : cases) {
     JsonWriter w;
     w.value(v);
-    EXPECT_EQ(w.str(), dump_json(v)) << dump_json(v);
+    EXPECT_EQ(w.str(), base::dump_json(v)) << base::dump_json(v);
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "engine/errors.h"
+#include "base/errors.h"
 #include "schema/coerce.h"
 
 namespace trevna::schema {

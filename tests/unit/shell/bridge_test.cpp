@@ -7,18 +7,18 @@
 #include <limits>
 #include <stdexcept>
 
-#include "engine/errors.h"
-#include "engine/json_text.h"
+#include "base/errors.h"
+#include "base/json.h"
 
 namespace trevna::shell {
 namespace {
 
 TEST(RunCall, AnswersResultAsJsonWithNonFiniteNumbersAsNull) {
   const BridgeCall call = [](std::string_view op, const Json& args) {
-    return dump_json(Json{{"op", op},
-                          {"first", args[0]},
-                          {"irr", std::numeric_limits<double>::quiet_NaN()},
-                          {"dscr", std::numeric_limits<double>::infinity()}});
+    return base::dump_json(Json{{"op", op},
+                                {"first", args[0]},
+                                {"irr", std::numeric_limits<double>::quiet_NaN()},
+                                {"dscr", std::numeric_limits<double>::infinity()}});
   };
   const CallOutcome outcome = run_call(call, "compute", Json::array({"x"}));
   EXPECT_EQ(outcome.status, CallOutcome::Status::ok);
@@ -27,7 +27,7 @@ TEST(RunCall, AnswersResultAsJsonWithNonFiniteNumbersAsNull) {
 
 TEST(RunCall, KeepsNonAsciiAndReplacesInvalidUtf8) {
   const BridgeCall call = [](std::string_view, const Json&) {
-    return dump_json(Json{{"a", "万元"}, {"b", "\xff"}});
+    return base::dump_json(Json{{"a", "万元"}, {"b", "\xff"}});
   };
   EXPECT_EQ(run_call(call, "x", Json::array()).text, "{\"a\":\"万元\",\"b\":\"\xEF\xBF\xBD\"}");
 }

@@ -17,8 +17,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "engine/errors.h"
-#include "engine/json_text.h"
+#include "base/errors.h"
+#include "base/json.h"
 #include "shell_test_support.h"
 
 namespace trevna::shell {
@@ -52,7 +52,7 @@ Json fake_answer(std::string_view op, const Json& args) {
 }
 
 std::string fake_call(std::string_view op, const Json& args) {
-  return dump_json(fake_answer(op, args));
+  return base::dump_json(fake_answer(op, args));
 }
 
 class ServeTest : public ::testing::Test {

@@ -13,7 +13,7 @@
 #include <regex>
 #include <thread>
 
-#include "engine/errors.h"
+#include "base/errors.h"
 #include "shell/gtk_dialogs.h"
 #include "shell/main_thread.h"
 #include "shell/window_state.h"

@@ -1,12 +1,12 @@
-// UTF-8 decoding and the well-formedness check, the one copy of the encoding's
-// rules: the market-data pages, coercion, the JSON writer and the export all
-// read text through these.
+// UTF-8 decoding, the well-formedness check and Unicode white space, the one
+// copy of the encoding's rules: the market-data pages, coercion, the JSON
+// writer and the export all read text through these.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
-namespace trevna::engine {
+namespace trevna::base {
 
 // One decoded character: its code point and its length in bytes. A byte that
 // does not start a well-formed sequence decodes as U+FFFD of length 1.
@@ -58,4 +58,12 @@ inline bool valid_utf8(std::string_view s) {
   return true;
 }
 
-}  // namespace trevna::engine
+// Unicode White_Space: ASCII blanks, NEL, NBSP, the U+2000 block, line and
+// paragraph separators, the ideographic space; pasted text trims cleanly.
+constexpr bool is_space(char32_t cp) {
+  return cp == ' ' || (cp >= 0x09 && cp <= 0x0D) || (cp >= 0x1C && cp <= 0x1F) || cp == 0x85 || cp == 0xA0 ||
+         cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
+         cp == 0x205F || cp == 0x3000;
+}
+
+}  // namespace trevna::base

@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/json.h"
+#include "base/json.h"
 
-namespace trevna {
+namespace trevna::base {
 
 class InputError : public std::runtime_error {
  public:
@@ -29,4 +29,9 @@ class InputError : public std::runtime_error {
   Json args_;
 };
 
+}  // namespace trevna::base
+
+// Named in every module as trevna::InputError.
+namespace trevna {
+using base::InputError;
 }  // namespace trevna

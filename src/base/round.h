@@ -1,12 +1,11 @@
-// Rounding to a number of decimal places, the one way the project does it
-// (header only: the market-data library uses it without linking the engine).
+// Rounding to a number of decimal places, the one way the project does it.
 #pragma once
 
 #include <array>
 #include <charconv>
 #include <cmath>
 
-namespace trevna::engine {
+namespace trevna::base {
 
 // The double nearest to x correctly rounded to `decimals` places (through the
 // decimal text, ties to even on the exact binary value, independent of the
@@ -22,4 +21,4 @@ inline double round_to(double x, int decimals) {
   return rounded + 0.0;  // no negative zero
 }
 
-}  // namespace trevna::engine
+}  // namespace trevna::base

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/errors.h"
-#include "engine/json.h"
+#include "base/errors.h"
+#include "base/json.h"
 
-namespace trevna {
+namespace trevna::base {
 
 // Bounds on JSON that comes from outside the program (request bodies, the
 // command line, saved files, the market-data cache). Real inputs stay far
@@ -113,4 +113,4 @@ inline Json parse_json(std::string_view text, const JsonLimits& limits) {
   return Json::parse(text);
 }
 
-}  // namespace trevna
+}  // namespace trevna::base

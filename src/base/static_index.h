@@ -11,7 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace trevna {
+namespace trevna::base {
 
 template <class Row>
 class StaticIndex {
@@ -37,4 +37,4 @@ class StaticIndex {
   std::unordered_map<std::string_view, const Row*> rows_;
 };
 
-}  // namespace trevna
+}  // namespace trevna::base

@@ -1,0 +1,33 @@
+#include "base/text.h"
+
+#include "base/utf8.h"
+
+namespace trevna::base {
+namespace {
+
+// Length of the white-space character at the start of `s`, or 0.
+std::size_t space_at_front(std::string_view s) {
+  if (s.empty()) return 0;
+  const Utf8Char c = decode_at(s, 0);
+  return is_space(c.cp) ? c.len : 0;
+}
+
+// Length of the white-space character at the end of `s`, or 0: the last
+// character starts at most three continuation bytes before the end.
+std::size_t space_at_back(std::string_view s) {
+  for (std::size_t len : {1u, 2u, 3u}) {
+    if (s.size() < len) break;
+    if (space_at_front(s.substr(s.size() - len)) == len) return len;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string_view trim(std::string_view s) {
+  while (std::size_t n = space_at_front(s)) s.remove_prefix(n);
+  while (std::size_t n = space_at_back(s)) s.remove_suffix(n);
+  return s;
+}
+
+}  // namespace trevna::base
