@@ -5,10 +5,10 @@
 #include <sstream>
 #include <system_error>
 
-#include "schema/text.h"
-
 #ifdef __linux__
 #include <unistd.h>
+
+#include "base/text.h"
 #endif
 
 namespace trevna::app {
@@ -27,7 +27,7 @@ std::string app_name_from_base(std::string_view base) {
   const std::string_view bracket = "（";
   if (auto at = base.find(bracket); at != std::string_view::npos) {
     // The base arrives trimmed, so trimming the head only drops the blanks before the bracket.
-    const std::string_view head = schema::trim(base.substr(0, at));
+    const std::string_view head = base::trim(base.substr(0, at));
     return std::string(head) + " " + tag + std::string(base.substr(at));
   }
   return std::string(base) + " " + tag;
@@ -46,7 +46,7 @@ bool read_file(const std::filesystem::path& path, std::string& out) {
 std::string read_app_name(const std::filesystem::path& asset_base) {
   std::string text;
   std::string_view base;
-  if (read_file(asset_base / "web" / "app_name.txt", text)) base = schema::trim(text);
+  if (read_file(asset_base / "web" / "app_name.txt", text)) base = base::trim(text);
   if (base.empty()) base = DEFAULT_APP_NAME_BASE;
   return app_name_from_base(base);
 }
@@ -54,7 +54,7 @@ std::string read_app_name(const std::filesystem::path& asset_base) {
 std::string build_stamp(const std::filesystem::path& asset_base) {
   std::string text;
   if (!read_file(asset_base / "web" / "build_stamp.txt", text)) return {};
-  return std::string(schema::trim(text));
+  return std::string(base::trim(text));
 }
 
 std::filesystem::path program_folder(const char* argv0) {

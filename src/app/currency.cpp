@@ -7,10 +7,10 @@
 
 #include "app/i18n.h"
 #include "base/static_index.h"
+#include "base/text.h"
 #include "schema/dictionary.h"
 #include "schema/fields.h"
 #include "schema/table_names.h"
-#include "schema/text.h"
 
 namespace trevna::app {
 namespace {
@@ -317,7 +317,7 @@ void localize_money(Json& obj, std::string_view code, std::string_view cn_prefix
 
 void localize_units_en(Json& obj) {
   walk_texts(obj, [](std::string& text) {
-    if (auto en = unit_en_exact(schema::trim(text)); !en.empty()) text = std::string(en);
+    if (auto en = unit_en_exact(base::trim(text)); !en.empty()) text = std::string(en);
   });
 }
 

@@ -10,6 +10,7 @@
 #include "app/app_info.h"
 #include "app/files.h"
 #include "base/errors.h"
+#include "base/language.h"
 #include "export/export_names.h"
 #include "export/languages.h"
 #include "export/workbook.h"
@@ -69,8 +70,8 @@ std::optional<ExportRequest> export_request(std::string_view lang, const Json& t
   if (r.lang == "pair") {
     r.langs = name_list(langs, "langs");
     if (r.langs.empty())
-      r.langs = {xport::setting_lang_code(text_param(params, "ui_lang"), "zh"),
-                 xport::setting_lang_code(text_param(params, "ui_lang2"), "en")};
+      r.langs = {base::language_code(text_param(params, "ui_lang"), "zh"),
+                 base::language_code(text_param(params, "ui_lang2"), "en")};
   }
   return r;
 }

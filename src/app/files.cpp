@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "app/app_info.h"
+#include "base/environment.h"
 #include "base/errors.h"
 #include "base/json_parse.h"
 #include "wacc/cache.h"
@@ -38,11 +39,6 @@ int process_id() {
 [[noreturn]] void fail(const std::string& what, const std::filesystem::path& path,
                        const std::string& reason) {
   throw InputError("OSError", what + "：" + path_text(path) + "（" + reason + "）");
-}
-
-std::string env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::string(value) : std::string();
 }
 
 // The application data folder of the market-data cache, one level up.
@@ -139,20 +135,9 @@ std::string local_time_text(bool iso) {
   return local_time(iso ? "%Y-%m-%dT%H:%M:%S" : "%Y-%m-%d %H:%M:%S");
 }
 
-std::filesystem::path home_folder() {
-#ifdef _WIN32
-  if (std::string profile = env("USERPROFILE"); !profile.empty()) return path_of(profile);
-  return path_of(env("HOMEDRIVE") + env("HOMEPATH"));
-#else
-  if (std::string home = env("HOME"); !home.empty()) return home;
-  if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return entry->pw_dir;
-  return ".";
-#endif
-}
-
 void remove_stale_temporaries_at_start() {
   constexpr auto kStale = std::chrono::minutes(15);
-  const std::filesystem::path home = home_folder();
+  const std::filesystem::path home = base::home_folder();
   for (const std::filesystem::path& folder : {profile_folder(), wacc::app_dir(), home / "Desktop", home})
     remove_stale_temporaries(folder, kStale);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/environment.h"
 #include "base/json.h"
 #include "wacc/cache.h"
 
@@ -57,7 +58,7 @@ using wacc::local_time;
 std::string local_time_text(bool iso = false);
 
 // The user's home folder.
-std::filesystem::path home_folder();
+using base::home_folder;
 // The profile folder: "Trevna Financial Model/profiles" in the platform's
 // application data folder; created with its parents when missing.
 std::filesystem::path profile_dir();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/files.h"
+#include "base/environment.h"
 #include "base/errors.h"
 #include "base/json_parse.h"
 #include "engine/params.h"
@@ -49,10 +50,7 @@ Json numeric_rates(const Json& table) {
 }  // namespace
 
 std::string fx_service_base() {
-  const char* value = std::getenv("TREVNA_FX_BASE");
-  std::string base = (value && *value) ? value : "https://open.er-api.com";
-  while (!base.empty() && base.back() == '/') base.pop_back();
-  return base;
+  return base::service_base("TREVNA_FX_BASE", "https://open.er-api.com");
 }
 
 std::optional<Json> fetch_fx_rates(const std::atomic<bool>* cancelled) {

@@ -9,17 +9,12 @@
 
 namespace trevna::app {
 
-// The main interface-language code of a language label: the code in a final
-// "(xx)" of 2 to 5 letters or hyphens, the text itself when it is such a code,
-// otherwise "zh".
+// The main interface-language code of a language setting (base::language_code
+// with "zh" for anything else, the no-second-language choice included).
 std::string main_lang_code(std::string_view label);
-// The secondary code: the bracketed code, "none" for a text holding "无",
-// otherwise "zh".
+// The secondary code: base::language_code with "zh" as the fallback ("none"
+// for the no-second-language choice).
 std::string second_lang_code(std::string_view label);
-
-// Whether a pack code or a profile id can name a file inside its folder: not
-// empty, not "." or "..", and without path separator, drive colon or NUL.
-bool safe_file_stem(std::string_view stem);
 
 // The pack of a code (used as given; when no file has that name, the
 // lower-cased name is tried): its JSON object, or an empty object when the

@@ -14,7 +14,7 @@
 #include "app/i18n.h"
 #include "base/errors.h"
 #include "base/json_parse.h"
-#include "schema/text.h"
+#include "base/text.h"
 
 namespace trevna::app {
 namespace {
@@ -41,7 +41,7 @@ std::string text_or(const Json& record, std::string_view key, std::string fallba
 
 // The profile file of an id, or nullopt for an id that names no file of the folder.
 std::optional<std::filesystem::path> profile_file(std::string_view pid) {
-  if (!safe_file_stem(pid)) return std::nullopt;
+  if (!base::is_file_stem(pid)) return std::nullopt;
   return profile_dir() / path_of(std::string(pid) + ".json");
 }
 
@@ -116,7 +116,7 @@ bool is_project_record(const Json& record) {
 // out; the default name when nothing of it remains.
 std::string project_file_name(std::string_view project) {
   std::string stem;
-  for (unsigned char c : schema::trim(project))
+  for (unsigned char c : base::trim(project))
     if (c >= 0x20 && c != 0x7f &&
         std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) == std::string_view::npos)
       stem += static_cast<char>(c);
@@ -177,7 +177,7 @@ Json Api::profiles() {
 }
 
 Json Api::save_profile(std::string_view name_in, const Json& values, bool overwrite) {
-  const std::string name(schema::trim(name_in));
+  const std::string name(base::trim(name_in));
   if (name.empty()) return failure("名称不能为空");
   if (name.size() > kMaxNameBytes)
     return failure("名称过长：最多 " + std::to_string(kMaxNameBytes) + " 字节");

@@ -11,13 +11,13 @@
 #include "app/api.h"
 #include "app/app_info.h"
 #include "app/numbers.h"
+#include "base/utf8.h"
 #include "export/languages.h"
 #include "export/reader.h"
 #include "export/utf8.h"
 #include "schema/cards.h"
 #include "schema/report_tables.h"
 #include "schema/table_names.h"
-#include "schema/text.h"
 #include "wacc/live_data.h"
 
 namespace trevna::app {
@@ -75,7 +75,7 @@ std::size_t count_of(const std::string& text, std::string_view part) {
 // The first `count` characters of a UTF-8 text.
 std::string head_chars(const std::string& text, std::size_t count) {
   std::size_t i = 0;
-  for (std::size_t seen = 0; i < text.size() && seen < count; ++seen) i += schema::decode_at(text, i).len;
+  for (std::size_t seen = 0; i < text.size() && seen < count; ++seen) i += base::decode_at(text, i).len;
   return text.substr(0, i);
 }
 

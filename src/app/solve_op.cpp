@@ -15,6 +15,7 @@
 #include "app/i18n.h"
 #include "app/market_step.h"
 #include "base/errors.h"
+#include "base/template.h"
 #include "engine/limits.h"
 #include "engine/params.h"
 #include "engine/solve.h"
@@ -75,19 +76,8 @@ constexpr Message kSculptGearing{
     "（迭代 {iterations} 次）"};
 constexpr Message kSculptEquity{"sculpt.all_equity", "现金流不足以承担任何债务：项目全部由资本金出资"};
 
-std::string fill(std::string_view text, const Json& args) {
-  std::string out(text);
-  for (const auto& [name, value] : args.items()) {
-    const std::string slot = "{" + name + "}";
-    const std::string with = value.is_string() ? value.get<std::string>() : value.dump();
-    for (auto at = out.find(slot); at != std::string::npos; at = out.find(slot, at + with.size()))
-      out.replace(at, slot.size(), with);
-  }
-  return out;
-}
-
 Json message(const Message& m, Json args) {
-  return {{"code", m.code}, {"text", fill(m.text, args)}, {"args", std::move(args)}};
+  return {{"code", m.code}, {"text", base::fill_template(m.text, args)}, {"args", std::move(args)}};
 }
 
 // The text of a message in the language of `pack` (a language pack; empty
@@ -102,7 +92,7 @@ std::string text_in(const Message& m, const Json& args, const Json& pack) {
   for (const char* name : {"driver", "target"})
     if (named.contains(name) && named[name].is_string())
       named[name] = in_pack(named[name].get<std::string>());
-  return fill(in_pack(std::string(m.text)), named);
+  return base::fill_template(in_pack(std::string(m.text)), named);
 }
 
 // A failure carrying its message: {ok: false, error, code, args}; the error

@@ -17,7 +17,9 @@ std::string env_text(const char* name) {
 std::filesystem::path home_folder() {
 #ifdef _WIN32
   // Windows hands the variables over in UTF-8 here; the path takes them as such.
-  const auto utf8_path = [](const std::string& s) { return std::filesystem::path(std::u8string(s.begin(), s.end())); };
+  const auto utf8_path = [](const std::string& s) {
+    return std::filesystem::path(std::u8string(s.begin(), s.end()));
+  };
   if (std::string profile = env_text("USERPROFILE"); !profile.empty()) return utf8_path(profile);
   return utf8_path(env_text("HOMEDRIVE") + env_text("HOMEPATH"));
 #else

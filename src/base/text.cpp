@@ -30,4 +30,9 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+bool is_file_stem(std::string_view stem) {
+  if (stem.empty() || stem == "." || stem == "..") return false;
+  return stem.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
+}
+
 }  // namespace trevna::base

@@ -9,4 +9,9 @@ namespace trevna::base {
 // ideographic space included; see is_space).
 std::string_view trim(std::string_view s);
 
+// Whether `stem` can name a file inside a folder and nothing else: not empty,
+// not "." or "..", and without a path separator, drive colon or NUL (language
+// pack codes, profile ids).
+bool is_file_stem(std::string_view stem);
+
 }  // namespace trevna::base

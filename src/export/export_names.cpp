@@ -4,20 +4,12 @@
 #include <set>
 
 #include "export/languages.h"
-#include "schema/text.h"
 
 namespace trevna::xport {
 namespace {
 
 bool code_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
-}
-
-bool is_code(std::string_view s) {
-  if (s.size() < 2 || s.size() > 5) return false;
-  for (char c : s)
-    if (!code_char(c)) return false;
-  return true;
 }
 
 std::string file_safe(std::string_view code) {
@@ -77,22 +69,6 @@ std::filesystem::path with_xlsx_extension(const std::filesystem::path& path) {
   std::filesystem::path out = path;
   out += ".xlsx";
   return out;
-}
-
-std::string setting_lang_code(std::string_view setting, std::string_view fallback) {
-  std::string_view s = schema::trim(setting);
-  if (s.empty()) return std::string(fallback);
-  if (s.find("无") != std::string_view::npos) return "none";
-  for (auto [open, close] : {std::pair<std::string_view, std::string_view>{"(", ")"}, {"（", "）"}}) {
-    if (!s.ends_with(close)) continue;
-    std::string_view inner = s.substr(0, s.size() - close.size());
-    const std::size_t at = inner.rfind(open);
-    if (at == std::string_view::npos) continue;
-    inner = inner.substr(at + open.size());
-    if (is_code(inner)) return std::string(inner);
-  }
-  if (is_code(s)) return std::string(s);
-  return std::string(fallback);
 }
 
 }  // namespace trevna::xport

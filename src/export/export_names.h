@@ -22,10 +22,4 @@ std::string default_file_name(std::span<const std::string> tables, std::string_v
 // The path with ".xlsx" appended unless it already ends so (in any letter case).
 std::filesystem::path with_xlsx_extension(const std::filesystem::path& path);
 
-// The language code of an interface-language setting: trimmed; empty gives
-// `fallback`; a text containing "无" gives "none"; a text ending in a code of
-// 2 to 5 letters or hyphens in parentheses gives that code ("English 英语 (en)"
-// gives "en"); a text that is itself such a code is the code; else `fallback`.
-std::string setting_lang_code(std::string_view setting, std::string_view fallback);
-
 }  // namespace trevna::xport

@@ -514,11 +514,7 @@ SheetContext make_context(std::string_view lang, std::span<const std::string> la
 }
 
 std::string text_of(const Json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_null()) return {};
-  if (v.is_number_integer()) return v.dump();
-  if (v.is_number_float()) return schema::fmt_shortest(v.get<double>());
-  if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
+  if (std::optional<std::string> text = schema::scalar_text(v)) return std::move(*text);
   return v.dump();
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "base/json.h"
+#include "base/text.h"
 #include "export/translate_tables.h"
 #include "export/utf8.h"
 #include "schema/dictionary.h"
@@ -21,20 +22,11 @@ bool is_chinese_code(std::string_view code) {
   return code.empty() || schema::is_chinese(code);
 }
 
-// A pack code names a file in the pack folder and nothing else.
-bool plain_file_code(std::string_view code) {
-  return !code.empty() && code != "." && code != ".." && code.find('/') == std::string_view::npos &&
-         code.find('\\') == std::string_view::npos && code.find('\0') == std::string_view::npos;
-}
-
-PackTable read_pack(const std::filesystem::path& file) {
+PackTable read_pack(const std::filesystem::path& dir, std::string_view code) {
   PackTable table;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return table;
-  Json doc = Json::parse(in, nullptr, /*allow_exceptions=*/false);
-  if (!doc.is_object()) return table;
-  for (const auto& [key, value] : doc.items())
-    if (value.is_string()) table.emplace(key, value.get<std::string>());
+  if (std::optional<Json> doc = read_language_pack(dir, code))
+    for (const auto& [key, value] : doc->items())
+      if (value.is_string()) table.emplace(key, value.get<std::string>());
   return table;
 }
 
@@ -159,9 +151,19 @@ std::string to_tw(std::string_view s) {
   return out;
 }
 
+std::optional<Json> read_language_pack(const std::filesystem::path& dir, std::string_view code) {
+  if (!base::is_file_stem(code)) return std::nullopt;
+  std::ifstream in(dir / std::filesystem::path(std::u8string(code.begin(), code.end()) + u8".json"),
+                   std::ios::binary);
+  if (!in) return std::nullopt;
+  Json doc = Json::parse(in, nullptr, /*allow_exceptions=*/false);
+  if (!doc.is_object()) return std::nullopt;
+  return doc;
+}
+
 const PackTable& pack_table(const std::filesystem::path& dir, std::string_view code) {
   static const PackTable empty;
-  if (dir.empty() || !plain_file_code(code)) return empty;
+  if (dir.empty() || !base::is_file_stem(code)) return empty;
   static std::mutex mutex;
   static std::map<std::pair<std::string, std::string>, std::shared_ptr<const PackTable>> cache;
   auto key = std::make_pair(dir.string(), std::string(code));
@@ -169,7 +171,7 @@ const PackTable& pack_table(const std::filesystem::path& dir, std::string_view c
     std::lock_guard lock(mutex);
     if (auto it = cache.find(key); it != cache.end()) return *it->second;
   }
-  auto table = std::make_shared<const PackTable>(read_pack(dir / (std::string(code) + ".json")));
+  auto table = std::make_shared<const PackTable>(read_pack(dir, code));
   std::lock_guard lock(mutex);
   return *cache.emplace(std::move(key), std::move(table)).first->second;
 }

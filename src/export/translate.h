@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/json.h"
+
 namespace trevna::xport {
 
 // tr(text, title): the text in the translator's variant. `title` marks header
@@ -38,6 +40,12 @@ bool traditional_available();
 // The English form of a whole text: the main dictionary, else EN_EXTRA;
 // empty when neither has one.
 std::string_view english_of(std::string_view s);
+
+// The language pack <code>.json in the folder `dir`: its JSON object, or
+// nothing when the code cannot name a file there or the pack is missing, not
+// JSON or not an object. The one reader of packs, for the page's `i18n`
+// answer and the workbook's translations.
+std::optional<Json> read_language_pack(const std::filesystem::path& dir, std::string_view code);
 
 // An interface translation table: "<dir>/<code>.json", a flat JSON object of
 // Chinese text -> translation. Read once per folder and code and kept for the

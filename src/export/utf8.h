@@ -5,12 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "schema/text.h"
+#include "base/utf8.h"
 
 namespace trevna::xport {
 
-using schema::decode_at;
-using schema::Utf8Char;
+using base::decode_at;
+using base::is_space;
+using base::Utf8Char;
 
 // A wide Chinese character (U+3400..U+9FFF): line picking and the English clean-up.
 constexpr bool is_wide_chinese(char32_t cp) {
@@ -20,9 +21,6 @@ constexpr bool is_wide_chinese(char32_t cp) {
 constexpr bool is_ideograph(char32_t cp) {
   return cp >= 0x4E00 && cp <= 0x9FFF;
 }
-// Unicode White_Space.
-bool is_space(char32_t cp);
-
 bool has_wide_chinese(std::string_view s);
 bool has_ideograph(std::string_view s);
 

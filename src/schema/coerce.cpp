@@ -9,23 +9,14 @@
 
 #include "base/errors.h"
 #include "base/json.h"
+#include "base/text.h"
+#include "base/utf8.h"
 #include "schema/choices.h"
 #include "schema/fields.h"
 #include "schema/format.h"
-#include "schema/text.h"
 
 namespace trevna::schema {
 namespace {
-
-// A JSON scalar as the text the form would have sent.
-std::optional<std::string> scalar_text(const Json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number_integer()) return v.dump();
-  if (v.is_number_float()) return fmt_shortest(v.get<double>());
-  if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
-  if (v.is_null()) return std::string();
-  return std::nullopt;
-}
 
 [[noreturn]] void invalid(std::string_view key, std::string_view text) {
   throw InputError("ValueError", "「" + param_label(key) + "」取值无效：" + std::string(text),
@@ -66,8 +57,8 @@ std::optional<std::string> plain_number_text(std::string_view text, bool percent
     }
     ascii.push_back(static_cast<char>(c));
   }
-  std::string_view v = trim(ascii);
-  if (percent && !v.empty() && v.back() == '%') v = trim(v.substr(0, v.size() - 1));
+  std::string_view v = base::trim(ascii);
+  if (percent && !v.empty() && v.back() == '%') v = base::trim(v.substr(0, v.size() - 1));
   std::string out(v);
   const std::size_t first_comma = out.find(',');
   if (first_comma == std::string::npos) return out;
@@ -146,6 +137,15 @@ Json coerce_choice(std::string_view key, std::string_view text) {
 
 }  // namespace
 
+std::optional<std::string> scalar_text(const Json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_number_integer()) return v.dump();
+  if (v.is_number_float()) return fmt_shortest(v.get<double>());
+  if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
+  if (v.is_null()) return std::string();
+  return std::nullopt;
+}
+
 double form_unit(std::string_view key) {
   return param_kind(key) == "pct" ? 100.0 : 1.0;
 }
@@ -196,10 +196,10 @@ Json coerce_params(const Json& raw) {
     std::optional<std::string> full = scalar_text(value);
     if (!full) invalid(key, base::dump_json(value));
     // Texts end up in payloads and files as JSON, which must be valid UTF-8.
-    if (!valid_utf8(*full))
+    if (!base::valid_utf8(*full))
       throw InputError("ValueError", "「" + param_label(key) + "」含有无效的文字编码", "invalid_text",
                        Json{{"key", key}});
-    const std::string_view text = trim(*full);
+    const std::string_view text = base::trim(*full);
     const FieldKind kind = field->kind;
     if (text.empty() && kind != FieldKind::Text && kind != FieldKind::Choice) continue;
     switch (kind) {

@@ -1,6 +1,7 @@
 // Between form texts and engine values.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ std::string param_label(std::string_view key);
 // first label when none matches), a fraction a percentage number, a real
 // number six significant digits; cost-of-capital selections stay their code.
 std::string display_value(std::string_view key, const Json& value);
+
+// A JSON scalar as the text the form would have sent (a number in its
+// shortest form, null as an empty text); nothing for arrays and objects.
+std::optional<std::string> scalar_text(const Json& v);
 
 // Form texts (key -> text; numbers are taken as their decimal text) to a
 // sparse parameter set holding only the supplied keys that survive coercion,

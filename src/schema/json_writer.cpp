@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "schema/text.h"
+#include "base/utf8.h"
 
 namespace trevna::schema {
 namespace {
@@ -17,7 +17,7 @@ bool plain_text(std::string_view s) {
     if (c < 0x20 || c == '"' || c == '\\') return false;
     seen |= c;
   }
-  return (seen & 0x80U) == 0 || valid_utf8(s);
+  return (seen & 0x80U) == 0 || base::valid_utf8(s);
 }
 
 bool kept_key(std::string_view k) {

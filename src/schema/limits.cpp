@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/template.h"
+#include "base/text.h"
 #include "engine/limits.h"
 #include "schema/coerce.h"
 #include "schema/dictionary.h"
 #include "schema/fields.h"
 #include "schema/format.h"
-#include "schema/text.h"
 
 namespace trevna::schema {
 namespace {
@@ -33,26 +34,6 @@ const MessageTemplate& template_of(std::string_view code) {
   for (const auto& m : kMessages)
     if (m.code == code) return m;
   return kMessages[std::size(kMessages) - 1];
-}
-
-std::string fill(std::string_view text, const Json& args) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    if (text[i] == '{') {
-      const std::size_t close = text.find('}', i);
-      if (close != std::string_view::npos) {
-        const std::string name(text.substr(i + 1, close - i - 1));
-        if (args.is_object() && args.contains(name)) {
-          const Json& v = args[name];
-          out += v.is_string() ? v.get<std::string>() : v.dump();
-          i = close + 1;
-          continue;
-        }
-      }
-    }
-    out.push_back(text[i++]);
-  }
-  return out;
 }
 
 // Comma thousands separators in the integer part of a number text.
@@ -102,7 +83,7 @@ std::string typed_text(const Json& raw, std::string_view key) {
   if (raw.is_object()) {
     auto it = raw.find(key);
     if (it != raw.end()) {
-      if (it->is_string()) return std::string(trim(it->get_ref<const std::string&>()));
+      if (it->is_string()) return std::string(base::trim(it->get_ref<const std::string&>()));
       if (it->is_number_float()) return fmt_shortest(it->get<double>());
       if (!it->is_object() && !it->is_array()) return it->dump();
     }
@@ -156,7 +137,7 @@ std::string problem_message(const Problem& p) {
     const std::string unit = args.value("unit", std::string());
     if (!unit.empty()) args["range"] = args["range"].get<std::string>() + " " + unit;
   }
-  return fill(template_of(p.code).zh, args);
+  return base::fill_template(template_of(p.code).zh, args);
 }
 
 Json problem_json(const Problem& p) {

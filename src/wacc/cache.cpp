@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/environment.h"
 #include "base/json.h"
 #include "base/json_parse.h"
 
@@ -21,22 +22,6 @@
 
 namespace trevna::wacc {
 namespace {
-
-std::string env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::string(value) : std::string();
-}
-
-std::filesystem::path home_dir() {
-#ifdef _WIN32
-  if (std::string profile = env("USERPROFILE"); !profile.empty()) return profile;
-  return std::filesystem::path(env("HOMEDRIVE") + env("HOMEPATH"));
-#else
-  if (std::string home = env("HOME"); !home.empty()) return home;
-  if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return entry->pw_dir;
-  return ".";
-#endif
-}
 
 std::FILE* open_for_writing(const std::filesystem::path& path) {
 #ifdef _WIN32
@@ -70,15 +55,16 @@ std::string local_time(const char* format, std::time_t at) {
 std::filesystem::path app_dir() {
   static const std::u8string folder = u8"Vessik 财务分析模型";
 #if defined(_WIN32)
-  std::string appdata = env("APPDATA");
-  std::filesystem::path base = appdata.empty() ? home_dir() : std::filesystem::path(appdata);
+  std::string appdata = base::env_text("APPDATA");
+  std::filesystem::path root = appdata.empty() ? base::home_folder() : std::filesystem::path(appdata);
 #elif defined(__APPLE__)
-  std::filesystem::path base = home_dir() / "Library" / "Application Support";
+  std::filesystem::path root = base::home_folder() / "Library" / "Application Support";
 #else
-  std::string xdg = env("XDG_DATA_HOME");
-  std::filesystem::path base = xdg.empty() ? home_dir() / ".local" / "share" : std::filesystem::path(xdg);
+  std::string xdg = base::env_text("XDG_DATA_HOME");
+  std::filesystem::path root =
+      xdg.empty() ? base::home_folder() / ".local" / "share" : std::filesystem::path(xdg);
 #endif
-  return base / folder;
+  return root / folder;
 }
 
 std::filesystem::path cache_path() {

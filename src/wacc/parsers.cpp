@@ -4,11 +4,14 @@
 #include <cmath>
 #include <vector>
 
+#include "base/text.h"
 #include "wacc/html_table.h"
 #include "wacc/reference_data.h"
 
 namespace trevna::wacc {
 namespace {
+
+using base::trim;
 
 bool is_ascii_space(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
@@ -18,12 +21,6 @@ bool is_ascii_letter(char c) {
 }
 bool is_ascii_digit(char c) {
   return c >= '0' && c <= '9';
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_ascii_space(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 // One to four letters and an optional digit: "Aaa", "Baa1", "NR", "C".

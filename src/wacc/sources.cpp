@@ -1,26 +1,17 @@
 #include "wacc/sources.h"
 
-#include <cstdlib>
+#include "base/environment.h"
 
 namespace trevna::wacc {
-namespace {
-
-std::string setting(const char* name, std::string_view fallback) {
-  const char* value = std::getenv(name);
-  std::string text = (value && *value) ? std::string(value) : std::string(fallback);
-  while (!text.empty() && text.back() == '/') text.pop_back();
-  return text;
-}
-
-}  // namespace
 
 SourceSettings source_settings() {
   return SourceSettings{
-      setting("TREVNA_FRED_BASE", "https://fred.stlouisfed.org"),
-      setting("TREVNA_DATALIB_BASE", "https://pages.stern.nyu.edu/~adamodar/New_Home_Page/datafile"),
-      setting("TREVNA_RELAY_RAW", "https://api.allorigins.win"),
-      setting("TREVNA_RELAY_CORS", "https://corsproxy.io"),
-      setting("TREVNA_RELAY_READER", "https://r.jina.ai"),
+      base::service_base("TREVNA_FRED_BASE", "https://fred.stlouisfed.org"),
+      base::service_base("TREVNA_DATALIB_BASE",
+                         "https://pages.stern.nyu.edu/~adamodar/New_Home_Page/datafile"),
+      base::service_base("TREVNA_RELAY_RAW", "https://api.allorigins.win"),
+      base::service_base("TREVNA_RELAY_CORS", "https://corsproxy.io"),
+      base::service_base("TREVNA_RELAY_READER", "https://r.jina.ai"),
   };
 }
 

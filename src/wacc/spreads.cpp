@@ -6,7 +6,11 @@
 #include <span>
 #include <string>
 
+#include "base/text.h"
+
 namespace trevna::wacc {
+
+using base::trim;
 
 const std::array<std::string_view, 10> IG_RATINGS{"Aaa", "Aa1", "Aa2",  "Aa3",  "A1",
                                                   "A2",  "A3",  "Baa1", "Baa2", "Baa3"};
@@ -21,16 +25,6 @@ const std::array<RatingClass, 3> RATING_CLASSES{{
 // clang-format on
 
 namespace {
-
-bool is_ascii_space(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_ascii_space(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 bool contains(std::span<const std::string_view> list, std::string_view value) {
   return std::find(list.begin(), list.end(), value) != list.end();

@@ -177,6 +177,8 @@ TEST(Compute, InvalidFormValueFailsAndKeepsLast) {
   EXPECT_EQ(api.compute(Json::array())["ok"], false);
 }
 
+// Both settings read by the one rule of base::language_code; the main language
+// has no "none".
 TEST(LanguageCodes, MainAndSecondaryFromLabels) {
   struct Case {
     std::string_view label, main, second;
@@ -184,12 +186,12 @@ TEST(LanguageCodes, MainAndSecondaryFromLabels) {
   const Case cases[] = {
       {"English 英语 (en)", "en", "en"},
       {"繁體中文 (zh-TW)", "zh-TW", "zh-TW"},
-      {"ru", "ru", "zh"},
+      {"ru", "ru", "ru"},
       {"中文", "zh", "zh"},
       {"无（单语言）", "zh", "none"},
       {"", "zh", "zh"},
       {"Odd (toolong)", "zh", "zh"},
-      {"x (en) ", "zh", "zh"},
+      {"x (en) ", "en", "en"},
       {"English (e1)", "zh", "zh"},
   };
   for (const auto& c : cases) {

@@ -41,20 +41,5 @@ TEST(ExportNames, XlsxExtensionIsAddedOnlyWhenMissing) {
   EXPECT_EQ(with_xlsx_extension("x"), "x.xlsx");
 }
 
-TEST(ExportNames, SettingLanguageCodes) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"English 英语 (en)", "en"},
-      {"  繁體中文 (zh-TW) ", "zh-TW"},
-      {"无（单语言）", "none"},
-      {"ru", "ru"},
-      {"", "zh"},
-      {"中文", "zh"},
-      {"Русский (ru)x", "zh"},
-      {"toolong", "zh"},
-      {"日本語（ja）", "ja"},
-  };
-  for (const auto& [setting, code] : cases) EXPECT_EQ(setting_lang_code(setting, "zh"), code) << setting;
-}
-
 }  // namespace
 }  // namespace trevna::xport
