@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "app/app_info.h"
-#include "app/batch.h"
+#include "cli/batch.h"
 
 namespace {
 
@@ -24,14 +24,14 @@ const std::string& input() {
 }
 
 void run(benchmark::State& state, unsigned threads, bool full) {
-  static const trevna::app::BatchRunner headline(trevna::app::asset_base_for(std::filesystem::path()), false);
-  static const trevna::app::BatchRunner record(trevna::app::asset_base_for(std::filesystem::path()), true);
+  static const trevna::cli::BatchRunner headline(trevna::app::asset_base_for(std::filesystem::path()), false);
+  static const trevna::cli::BatchRunner record(trevna::app::asset_base_for(std::filesystem::path()), true);
   const auto& runner = full ? record : headline;
   std::size_t answered = 0;
   for (auto _ : state) {
     std::istringstream in(input());
     std::ostringstream out;
-    answered += trevna::app::run_batch(in, out, runner, threads).answered;
+    answered += trevna::cli::run_batch(in, out, runner, threads).answered;
     benchmark::DoNotOptimize(out);
   }
   state.SetItemsProcessed(static_cast<int64_t>(answered));

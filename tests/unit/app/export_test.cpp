@@ -2,7 +2,6 @@
 #include <sstream>
 
 #include "app/app_info.h"
-#include "app/selftest.h"
 #include "export/reader.h"
 #include "unit/app/app_testing.h"
 #include "unit/export/shell_command.h"
@@ -201,28 +200,6 @@ TEST_F(Export, WriteFailureIsReportedAndLeavesNoFile) {
   EXPECT_EQ(answer["ok"], false);
   EXPECT_TRUE(answer["error"].get<std::string>().starts_with("导出失败：OSError: ")) << answer.dump();
   EXPECT_FALSE(std::filesystem::exists(target));
-}
-
-TEST(SelfTest, PassesOnTheSourceTreeAndNamesAMissingPageFile) {
-  std::ostringstream out, err;
-  ASSERT_EQ(selftest(source_dir(), out, err), 0) << err.str();
-  EXPECT_EQ(
-      out.str(), "SELFTEST OK IRR=" + [] {
-        Api api(source_dir());
-        const Json payload = api.compute(default_request(api));
-        for (const auto& card : payload["cards"])
-          if (card["key"] == "project_irr") return card["text"].get<std::string>();
-        return std::string();
-      }() + " rows=26 tables=16 cards=19\n");
-  EXPECT_EQ(err.str(), "");
-
-  TempDir assets;
-  write_text(assets.path() / "web" / "index.html", "<!doctype html>");
-  write_text(assets.path() / "web" / "app.js", "");
-  std::ostringstream out2, err2;
-  EXPECT_EQ(selftest(assets.path(), out2, err2), 1);
-  EXPECT_EQ(out2.str(), "");
-  EXPECT_TRUE(err2.str().ends_with(": app.css\n")) << err2.str();
 }
 
 }  // namespace

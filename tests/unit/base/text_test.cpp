@@ -13,7 +13,10 @@ TEST(Trim, DropsUnicodeWhiteSpaceOnBothSidesOnly) {
       {"\t\r\n x\v\f", "x"},
       {"\u3000一\u3000二\u3000", "一\u3000二"},
       {"\u00a0\u2009\u202f5%\u205f\u2028\u0085", "5%"},
-      {"\x1c" "a" "\x1f", "a"},
+      {"\x1c"
+       "a"
+       "\x1f",
+       "a"},
       {"\u200b x", "\u200b x"},  // a zero-width space is not white space
       {"", ""},
       {" \u3000 ", ""},

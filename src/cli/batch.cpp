@@ -1,4 +1,4 @@
-#include "app/batch.h"
+#include "cli/batch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,7 +16,10 @@
 #include "schema/coerce.h"
 #include "schema/json_writer.h"
 
-namespace trevna::app {
+namespace trevna::cli {
+
+// The doors are written in the bridge's own terms.
+using namespace app;
 namespace {
 
 // Lines read and answered together: enough work per round for every thread,
@@ -162,4 +165,4 @@ BatchTotals run_batch(std::istream& in, std::ostream& out, const BatchRunner& ru
   return totals;
 }
 
-}  // namespace trevna::app
+}  // namespace trevna::cli

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <iosfwd>
 
-namespace trevna::app {
+namespace trevna::cli {
 
 // Runs the check on the assets under `asset_base`. On success prints
 // "SELFTEST OK IRR=… rows=… tables=… cards=…" to `out` and returns 0; on the
 // first failing condition prints it with its message to `err` and returns 1.
 int selftest(const std::filesystem::path& asset_base, std::ostream& out, std::ostream& err);
 
-}  // namespace trevna::app
+}  // namespace trevna::cli

@@ -1,5 +1,5 @@
 // The trevna program's command line, run as a separate process.
-#include "app/cli.h"
+#include "cli/cli.h"
 
 #include <sys/wait.h>
 
@@ -15,8 +15,11 @@
 
 // trevna finds web/ in the source tree of its build.
 
-namespace trevna::app::testing {
+namespace trevna::cli {
 namespace {
+
+using namespace app;
+using namespace app::testing;
 
 struct Outcome {
   int status;
@@ -335,8 +338,11 @@ TEST(CommandLine, SolveFindsTheDriverValueOrExitsOneWithTheReason) {
   EXPECT_EQ(Json::parse(out_of_reach.out)["code"], "solve.no_bracket");
 
   EXPECT_EQ(run({"solve", "--target", "equity_irr", "--vary", "benchmark_tariff"}).status, 2);
+  // An unknown metric or driver is a usage error, like a malformed target.
+  EXPECT_EQ(run({"solve", "--target", "payback=5", "--vary", "benchmark_tariff"}).status, 2);
+  EXPECT_EQ(run({"solve", "--target", "equity_irr=0.12", "--vary", "gen_type"}).status, 2);
   EXPECT_EQ(run({"solve", "--target", "equity_irr=x", "--vary", "benchmark_tariff"}).status, 2);
 }
 
 }  // namespace
-}  // namespace trevna::app::testing
+}  // namespace trevna::cli

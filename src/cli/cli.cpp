@@ -1,4 +1,4 @@
-#include "app/cli.h"
+#include "cli/cli.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,18 +14,21 @@
 
 #include "app/api.h"
 #include "app/app_info.h"
-#include "app/batch.h"
 #include "app/files.h"
-#include "app/hand_over.h"
-#include "app/selftest.h"
 #include "base/errors.h"
 #include "base/json.h"
 #include "base/json_parse.h"
+#include "cli/batch.h"
+#include "cli/hand_over.h"
+#include "cli/selftest.h"
 #include "engine/model.h"
 #include "schema/fields.h"
 #include "schema/limits.h"
 
-namespace trevna::app {
+namespace trevna::cli {
+
+// The doors are written in the bridge's own terms.
+using namespace app;
 namespace {
 
 constexpr Command kCommands[] = {
@@ -481,8 +484,8 @@ int run_export(const char* argv0, std::span<char* const> args) {
 }
 
 // Prints the solve answer (without the compute payload unless --payload is
-// given); exit status 0 when solved, 1 when the operation answered a failure,
-// 2 for a usage error.
+// given); exit status 0 when solved, 1 when no value of the driver meets the
+// target, 2 for a usage error (an unknown metric or driver among them).
 int run_solve(const char* argv0, std::span<char* const> args) {
   constexpr std::string_view usage =
       "用法：trevna solve [--values FILE|-] --target METRIC=VALUE --vary KEY [--payload]\n";
@@ -520,7 +523,12 @@ int run_solve(const char* argv0, std::span<char* const> args) {
     std::cout << base::dump_json(answer) << '\n' << std::flush;
     if (answer.value("ok", false)) return 0;
     std::cerr << answer.value("error", "") << '\n';
-    return 1;
+    // A metric, driver or target value the operation does not take is a usage
+    // error; a well-posed question without an answer is not.
+    const std::string code = answer.value("code", "");
+    const bool usage_error =
+        code == "solve.bad_target" || code == "solve.bad_driver" || code == "solve.bad_value";
+    return usage_error ? 2 : 1;
   });
 }
 
@@ -565,4 +573,4 @@ int run_risk_command(const char* argv0, std::span<char* const> args) {
   });
 }
 
-}  // namespace trevna::app
+}  // namespace trevna::cli

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-namespace trevna::app {
+namespace trevna::cli {
 
 // Arguments after the command's own name; argv0 is the program path.
 using CommandMain = int (*)(const char* argv0, std::span<char* const> args);
@@ -39,4 +39,4 @@ int run_risk_command(const char* argv0, std::span<char* const> args);   // Monte
 int print_help(const char* argv0, std::span<char* const> args);         // every front door
 int print_version(const char* argv0, std::span<char* const> args);
 
-}  // namespace trevna::app
+}  // namespace trevna::cli

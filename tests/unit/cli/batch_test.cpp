@@ -1,12 +1,15 @@
 // Many projects in one run: order and answers do not depend on the threads.
-#include "app/batch.h"
+#include "cli/batch.h"
 
 #include <sstream>
 
 #include "unit/app/app_testing.h"
 
-namespace trevna::app::testing {
+namespace trevna::cli {
 namespace {
+
+using namespace app;
+using namespace app::testing;
 
 std::vector<Json> answers_of(const std::string& text) {
   std::vector<Json> lines;
@@ -80,4 +83,4 @@ TEST(Batch, ADeeplyNestedLineIsRefusedAndTheRunGoesOn) {
 }
 
 }  // namespace
-}  // namespace trevna::app::testing
+}  // namespace trevna::cli

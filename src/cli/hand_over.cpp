@@ -1,4 +1,4 @@
-#include "app/hand_over.h"
+#include "cli/hand_over.h"
 
 #include <unistd.h>
 
@@ -13,7 +13,10 @@
 #define TREVNA_HELPER_DIR "lib/trevna"
 #endif
 
-namespace trevna::app {
+namespace trevna::cli {
+
+// The doors are written in the bridge's own terms.
+using namespace app;
 
 std::optional<std::filesystem::path> shell_program_for(const std::filesystem::path& program_folder) {
   const std::filesystem::path candidates[] = {
@@ -43,4 +46,4 @@ int hand_over_to_shell(char** argv) {
   return 2;
 }
 
-}  // namespace trevna::app
+}  // namespace trevna::cli

@@ -22,8 +22,10 @@
 #include "engine/model.h"
 
 namespace trevna::app {
-
 class Api;
+}  // namespace trevna::app
+
+namespace trevna::cli {
 
 struct BatchAnswer {
   std::string text;  // one JSON object, no newline
@@ -45,7 +47,7 @@ class BatchRunner {
   void run(const Json& input, engine::ModelResult& into) const;
 
   bool full_;
-  std::unique_ptr<Api> api_;  // market data for form values, loaded on first use
+  std::unique_ptr<app::Api> api_;  // market data for form values, loaded on first use
 };
 
 struct BatchTotals {
@@ -57,4 +59,4 @@ struct BatchTotals {
 // threads (0: one per core).
 BatchTotals run_batch(std::istream& in, std::ostream& out, const BatchRunner& runner, unsigned threads);
 
-}  // namespace trevna::app
+}  // namespace trevna::cli

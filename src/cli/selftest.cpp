@@ -1,4 +1,4 @@
-#include "app/selftest.h"
+#include "cli/selftest.h"
 
 #include <atomic>
 #include <chrono>
@@ -20,7 +20,10 @@
 #include "schema/table_names.h"
 #include "wacc/live_data.h"
 
-namespace trevna::app {
+namespace trevna::cli {
+
+// The doors are written in the bridge's own terms.
+using namespace app;
 namespace {
 
 // A condition of the check that does not hold.
@@ -237,4 +240,4 @@ int selftest(const std::filesystem::path& asset_base, std::ostream& out, std::os
   return 1;
 }
 
-}  // namespace trevna::app
+}  // namespace trevna::cli

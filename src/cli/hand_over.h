@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-namespace trevna::app {
+namespace trevna::cli {
 
 inline constexpr std::string_view SHELL_PROGRAM = "trevna-shell";
 
@@ -19,4 +19,4 @@ std::optional<std::filesystem::path> shell_program_for(const std::filesystem::pa
 // when that fails: 2, with the reason on stderr.
 int hand_over_to_shell(char** argv);
 
-}  // namespace trevna::app
+}  // namespace trevna::cli
