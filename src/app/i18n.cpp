@@ -7,13 +7,6 @@
 namespace trevna::app {
 namespace {
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 std::filesystem::path pack_folder(const std::filesystem::path& asset_base) {
   return asset_base / "web" / "i18n";
 }
@@ -31,13 +24,13 @@ std::string second_lang_code(std::string_view label) {
 
 Json i18n_dict(const std::filesystem::path& asset_base, std::string_view code) {
   if (auto pack = xport::read_language_pack(pack_folder(asset_base), code)) return std::move(*pack);
-  if (std::string lower = lower_ascii(code); lower != code)
+  if (std::string lower = base::lower_ascii(code); lower != code)
     if (auto pack = xport::read_language_pack(pack_folder(asset_base), lower)) return std::move(*pack);
   return Json::object();
 }
 
 Json i18n_answer(const std::filesystem::path& asset_base, std::string_view lang) {
-  const std::string code = lower_ascii(base::trim(lang));
+  const std::string code = base::lower_ascii(base::trim(lang));
   if (code.empty() || code == "zh") return {{"ok", true}, {"lang", "zh"}, {"table", Json::object()}};
   const Json fallback = {{"ok", true}, {"lang", "zh"}, {"table", Json::object()}, {"fallback", true}};
   auto pack = xport::read_language_pack(pack_folder(asset_base), code);

@@ -30,6 +30,25 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
+std::string replace_all(std::string_view s, std::string_view from, std::string_view to) {
+  if (from.empty()) return std::string(s);
+  std::string out;
+  out.reserve(s.size());
+  std::size_t pos = 0;
+  for (std::size_t hit; (hit = s.find(from, pos)) != std::string_view::npos; pos = hit + from.size()) {
+    out.append(s.substr(pos, hit - pos));
+    out.append(to);
+  }
+  out.append(s.substr(pos));
+  return out;
+}
+
 bool is_file_stem(std::string_view stem) {
   if (stem.empty() || stem == "." || stem == "..") return false;
   return stem.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;

@@ -18,14 +18,10 @@ bool blank(std::string_view line) {
   return true;
 }
 
-char ascii_lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool match_ignore_case(std::string_view s, std::size_t at, std::string_view word) {
   if (s.size() - at < word.size()) return false;
   for (std::size_t k = 0; k < word.size(); ++k)
-    if (ascii_lower(s[at + k]) != ascii_lower(word[k])) return false;
+    if (base::ascii_lower(s[at + k]) != base::ascii_lower(word[k])) return false;
   return true;
 }
 

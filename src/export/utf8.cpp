@@ -26,17 +26,4 @@ bool has_ideograph(std::string_view s) {
   return any_char(s, is_ideograph);
 }
 
-std::string replace_all(std::string_view s, std::string_view from, std::string_view to) {
-  std::string out;
-  if (from.empty()) return std::string(s);
-  out.reserve(s.size());
-  std::size_t pos = 0;
-  for (std::size_t hit; (hit = s.find(from, pos)) != std::string_view::npos; pos = hit + from.size()) {
-    out.append(s.substr(pos, hit - pos));
-    out.append(to);
-  }
-  out.append(s.substr(pos));
-  return out;
-}
-
 }  // namespace trevna::xport

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "base/utf8.h"
 
 namespace trevna::xport {
@@ -24,7 +25,6 @@ constexpr bool is_ideograph(char32_t cp) {
 bool has_wide_chinese(std::string_view s);
 bool has_ideograph(std::string_view s);
 
-// Every occurrence of `from` replaced by `to`.
-std::string replace_all(std::string_view s, std::string_view from, std::string_view to);
+using base::replace_all;
 
 }  // namespace trevna::xport

@@ -7,14 +7,14 @@
 #include <memory>
 #include <mutex>
 
+#include "base/text.h"
 #include "base/utf8.h"
 
 namespace trevna::wacc {
 namespace {
 
-char ascii_lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+using base::ascii_lower;
+using base::replace_all;
 
 // Position of `needle` (lower-case ASCII) in `text` from `from`, ignoring ASCII case.
 std::size_t find_nocase(std::string_view text, std::string_view needle, std::size_t from) {
@@ -92,15 +92,6 @@ std::string delete_tags(std::string_view text) {
   }
   out.append(text.substr(pos));
   return out;
-}
-
-std::string replace_all(std::string text, std::string_view from, std::string_view to) {
-  std::size_t pos = 0;
-  while ((pos = text.find(from, pos)) != std::string::npos) {
-    text.replace(pos, from.size(), to);
-    pos += to.size();
-  }
-  return text;
 }
 
 struct DocDeleter {

@@ -25,6 +25,15 @@ TEST(Trim, DropsUnicodeWhiteSpaceOnBothSidesOnly) {
   for (const auto& [text, trimmed] : cases) EXPECT_EQ(trim(text), trimmed) << text;
 }
 
+TEST(ReplaceAll, ReadsFromTheLeftAndNeverInsideAReplacement) {
+  EXPECT_EQ(replace_all("a&nbsp;b&nbsp;", "&nbsp;", " "), "a b ");
+  EXPECT_EQ(replace_all("aaa", "a", "aa"), "aaaaaa");
+  EXPECT_EQ(replace_all("aaaa", "aa", "b"), "bb");
+  EXPECT_EQ(replace_all("abc", "", "x"), "abc");  // an empty pattern changes nothing
+  EXPECT_EQ(replace_all("元/kWh", "元/", ""), "kWh");
+  EXPECT_EQ(lower_ascii("ZH-tw Ä"), "zh-tw Ä");  // ASCII letters only
+}
+
 TEST(FileStem, NamesAFileInsideItsFolderOnly) {
   for (const char* good : {"en", "zh-TW", "my profile", "a.b"}) EXPECT_TRUE(is_file_stem(good)) << good;
   for (const char* bad : {"", ".", "..", "a/b", "a\\b", "c:x"}) EXPECT_FALSE(is_file_stem(bad)) << bad;
