@@ -60,7 +60,7 @@ constexpr ModelCase kModelCases[] = {
     {"defaults", "{}"},
     {"geared_two_years", R"({"debt_ratio":0.6,"construct_period":2})"},
     {"wind_storage",
-     R"({"gen_type":"wind","storage_ratio":0.2,"storage_hours":4,"debt_tenor":12,"operate_period":20})"},
+     R"({"gen_type":"wind","storage_ratio":0.2,"storage_duration":4,"debt_tenor":12,"oper_period":20})"},
     {"tax_inclusive", R"({"tariff_incl_tax":1,"vat_exempt_years":0,"other_asset_base":500})"},
     {"sculpted", R"({"repay_method":3,"sculpt_dscr":1.3,"debt_ratio":0.9,"tax_preference_years":5})"},
 };
