@@ -3,12 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include "export/workbook.h"
+#include "support/temp_dir.h"
 #include "unit/export/sample_run.h"
 
 namespace {
 
+using trevna::testing::TempDir;
 using trevna::xport::testing::SampleRun;
-using trevna::xport::testing::TempDir;
 
 void BM_ExportAllSheetsBilingual(benchmark::State& state) {
   const SampleRun sample;

@@ -6,23 +6,21 @@
 #include <httplib.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <filesystem>
 #include <mutex>
-#include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "app/api.h"
 #include "base/errors.h"
-#include "unit/wacc/market_server.h"
+#include "support/loopback_server.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 namespace trevna::app::testing {
 
-using wacc::testing::ScopedEnv;
-using wacc::testing::TempDir;
+using trevna::testing::ScopedEnv;
+using trevna::testing::TempDir;
 
 // The source tree, which holds tests/fixtures.
 inline std::filesystem::path source_dir() {
@@ -34,31 +32,13 @@ inline std::filesystem::path source_dir() {
 // fetch saves there stays with the test that fetched it.
 class FxServer {
  public:
-  FxServer() : data_env_({{"XDG_DATA_HOME", data_.path().string()}}) {
-    server_.Get("/v6/latest/USD", [this](const httplib::Request&, httplib::Response& response) {
-      ++hits_;
-      std::unique_lock lock(mutex_);
-      ++waiting_;
-      released_.wait(lock, [this] { return !held_; });
-      --waiting_;
-      response.status = status_;
-      response.set_content(body_, "application/json");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    for (int i = 0; i < 5000 && !server_.is_running(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~FxServer() {
-    release();
-    server_.stop();
-    thread_.join();
-  }
+  FxServer() : data_env_("XDG_DATA_HOME", data_.path().string()) {}
+  // A held request is let go, so that the server can stop.
+  ~FxServer() { release(); }
   FxServer(const FxServer&) = delete;
   FxServer& operator=(const FxServer&) = delete;
 
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string base() const { return http_.base(); }
   void answer(int status, std::string body) {
     std::lock_guard lock(mutex_);
     status_ = status;
@@ -91,9 +71,6 @@ class FxServer {
  private:
   TempDir data_;
   ScopedEnv data_env_;
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
   std::mutex mutex_;
   std::condition_variable released_;
   bool held_ = false;
@@ -101,6 +78,18 @@ class FxServer {
   int status_ = 200;
   std::string body_ = "{}";
   std::atomic<int> hits_{0};
+  // Last: it serves only while the members above live.
+  trevna::testing::LoopbackServer http_{[this](httplib::Server& server) {
+    server.Get("/v6/latest/USD", [this](const httplib::Request&, httplib::Response& response) {
+      ++hits_;
+      std::unique_lock lock(mutex_);
+      ++waiting_;
+      released_.wait(lock, [this] { return !held_; });
+      --waiting_;
+      response.status = status_;
+      response.set_content(body_, "application/json");
+    });
+  }};
 };
 
 // A window's dialogs that answer what the test sets up.

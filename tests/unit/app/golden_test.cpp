@@ -6,8 +6,12 @@
 // and say in the commit which answers changed and why.
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "base/json.h"
+#include "engine/params.h"
+#include "schema/fields.h"
 #include "schema/json_writer.h"
 #include "unit/app/app_testing.h"
 
@@ -60,15 +64,64 @@ constexpr ModelCase kModelCases[] = {
     {"defaults", "{}"},
     {"geared_two_years", R"({"debt_ratio":0.6,"construct_period":2})"},
     {"wind_storage",
-     R"({"gen_type":"wind","storage_ratio":0.2,"storage_hours":4,"debt_tenor":12,"operate_period":20})"},
+     R"({"gen_type":"wind","storage_ratio":0.2,"storage_duration":4,"debt_tenor":12,"oper_period":20})"},
     {"tax_inclusive", R"({"tariff_incl_tax":1,"vat_exempt_years":0,"other_asset_base":500})"},
     {"sculpted", R"({"repay_method":3,"sculpt_dscr":1.3,"debt_ratio":0.9,"tax_preference_years":5})"},
 };
 
+// The keys of engine overrides that set no input: a key the engine does not
+// know (`trevna model --strict` refuses it; a run carries it unused in
+// Params::extra) and a derived or run key (the run recomputes it over any
+// value given). A golden case with such a key pins something it does not say.
+std::vector<std::string> keys_setting_no_input(const Json& overrides) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : overrides.items()) {
+    const engine::ParamField* field = engine::find_param(key);
+    if (field == nullptr || field->role == engine::ParamRole::Derived ||
+        field->role == engine::ParamRole::Run)
+      keys.push_back(key);
+  }
+  return keys;
+}
+
+// The form changes of a payload case that the bridge drops without a word
+// (`trevna call --strict compute` refuses them).
+std::vector<std::string> keys_outside_the_form(const Json& changes) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : changes.items())
+    if (!schema::is_known_key(key)) keys.push_back(key);
+  return keys;
+}
+
+std::string joined(const std::vector<std::string>& keys) {
+  std::string text;
+  for (const auto& key : keys) text += (text.empty() ? "" : ", ") + key;
+  return text;
+}
+
+// The check above on the slips it is there for: a misspelt key, a derived key,
+// a page-only key, each beside real inputs.
+TEST(Golden, CasesSetOnlyInputs) {
+  EXPECT_EQ(
+      keys_setting_no_input(Json::parse(
+          R"({"gen_type":"wind","storage_hours":4,"debt_tenor":12,"operate_period":20,"ui_lang":"en"})")),
+      (std::vector<std::string>{"storage_hours", "operate_period", "ui_lang"}));
+  EXPECT_TRUE(keys_setting_no_input(Json::parse(R"({"oper_period":20,"other_asset_base":500})")).empty());
+  EXPECT_EQ(keys_outside_the_form(Json::parse(R"({"debt_ratio":"60","debt_rato":"60"})")),
+            (std::vector<std::string>{"debt_rato"}));
+}
+
 TEST(Golden, ModelRecord) {
   for (const auto& c : kModelCases) {
-    const Json record = engine::record_to_json(engine::compute(Json::parse(c.overrides)));
-    expect_golden(std::string("model_") + c.name + ".json", dump(record));
+    const Json overrides = Json::parse(c.overrides);
+    // Refused before the run, so that update mode never pins such a case.
+    if (const auto keys = keys_setting_no_input(overrides); !keys.empty()) {
+      ADD_FAILURE() << c.name << ": overrides set no input with " << joined(keys);
+      continue;
+    }
+    const engine::ModelResult m = engine::compute(overrides);
+    EXPECT_TRUE(m.p.extra.empty()) << c.name << ": " << m.p.extra.dump();
+    expect_golden(std::string("model_") + c.name + ".json", dump(engine::record_to_json(m)));
   }
 }
 
@@ -111,6 +164,10 @@ TEST(Golden, ComputeAndComparisons) {
   for (const auto& c : kPayloadCases) {
     Json request = default_request(api);
     const Json changes = Json::parse(c.changes);
+    if (const auto keys = keys_outside_the_form(changes); !keys.empty()) {
+      ADD_FAILURE() << c.name << ": changes outside the form: " << joined(keys);
+      continue;
+    }
     for (auto it = changes.begin(); it != changes.end(); ++it) request[it.key()] = *it;
     // The bridge's answer text, written directly, is exactly the dump of what it says.
     const std::string text = api.call_text("compute", Json::array({request}));

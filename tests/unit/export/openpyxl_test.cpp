@@ -9,6 +9,7 @@
 #include "export/languages.h"
 #include "export/workbook.h"
 #include "schema/format.h"
+#include "support/temp_dir.h"
 #include "unit/export/sample_run.h"
 #include "unit/export/shell_command.h"
 
@@ -18,7 +19,7 @@ namespace {
 using testing::run;
 using testing::SampleRun;
 using testing::shell_quote;
-using testing::TempDir;
+using trevna::testing::TempDir;
 
 constexpr const char* kPython = "/usr/bin/python3";
 

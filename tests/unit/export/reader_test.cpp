@@ -6,12 +6,13 @@
 #include <fstream>
 
 #include "base/errors.h"
+#include "support/temp_dir.h"
 #include "unit/export/sample_run.h"
 
 namespace trevna::xport {
 namespace {
 
-using testing::TempDir;
+using trevna::testing::TempDir;
 
 TEST(WorkbookReader, ReadsNamesValuesAndFormulaCells) {
   TempDir dir;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "export/workbook.h"
+#include "support/temp_dir.h"
 #include "unit/export/sample_run.h"
 #include "unit/export/shell_command.h"
 
@@ -19,7 +20,7 @@ namespace {
 using testing::run;
 using testing::SampleRun;
 using testing::shell_quote;
-using testing::TempDir;
+using trevna::testing::TempDir;
 
 TEST(RenderCheck, CostOfCapitalItemNamesShowWhole) {
   const SampleRun sample;
@@ -30,7 +31,7 @@ TEST(RenderCheck, CostOfCapitalItemNamesShowWhole) {
   const std::string profile = "file://" + (dir / "profile").string();
   auto [status, output] =
       run("soffice -env:UserInstallation=" + shell_quote(profile) + " --headless --convert-to pdf --outdir " +
-          shell_quote(dir.path.string()) + " " + shell_quote(book.string()));
+          shell_quote(dir.path().string()) + " " + shell_quote(book.string()));
   ASSERT_EQ(status, 0) << output;
   auto [text_status, text] = run("pdftotext -layout " + shell_quote((dir / "wacc.pdf").string()) + " -");
   ASSERT_EQ(text_status, 0) << text;

@@ -3,8 +3,6 @@
 // the structured-table form, with the texts its builder writes.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -245,24 +243,6 @@ struct SampleRun {
   explicit SampleRun(const Json& overrides = Json::object())
       : m(engine::compute(overrides)), params(full_params(m)), wacc_pack(sample_wacc_pack()) {}
   ExportRun run() const { return {m, params, live, wacc_pack, &comparisons}; }
-};
-
-// A new folder under the system's temporary folder, removed with its content.
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "trevna-export-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    path = ::mkdtemp(buf.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::filesystem::path operator/(const std::string& name) const { return path / name; }
 };
 
 }  // namespace trevna::xport::testing

@@ -16,6 +16,7 @@
 #include "export/utf8.h"
 #include "schema/format.h"
 #include "schema/report_tables.h"
+#include "support/temp_dir.h"
 #include "unit/export/sample_run.h"
 
 namespace trevna::xport {
@@ -24,7 +25,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing::SampleRun;
-using testing::TempDir;
+using trevna::testing::TempDir;
 
 const SampleRun& pv_run() {
   static const SampleRun run;
@@ -84,7 +85,7 @@ TEST(ExportWorkbook, AllTablesGiveEighteenSheetsWithOneRowPerYear) {
   }
   for (const auto& s : book.sheets) EXPECT_FALSE(s.has_formula()) << s.name;
   // Nothing but the workbook is left in the folder.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST(ExportWorkbook, EveryVariantWritesTheChosenSheetsWithItsMoneyScale) {
@@ -165,7 +166,7 @@ TEST(ExportWorkbook, UnknownTablesAreRefusedBeforeAnythingIsWritten) {
   } catch (const InputError& e) {
     EXPECT_EQ(std::string(e.what()), "未知表格：、A表、X表");
   }
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(ExportWorkbook, FailedExportLeavesNoFileAndKeepsAnExistingOne) {
@@ -189,7 +190,7 @@ TEST(ExportWorkbook, FailedExportLeavesNoFileAndKeepsAnExistingOne) {
     EXPECT_EQ(e.kind(), "OSError");
   }
   // Only the two entries made above remain: no temporary file is left over.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 2);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
   // Success replaces the old file.
   export_workbook(run.run(), path, {"bi", {"核心指标"}, {}, {}});
   EXPECT_THAT(read_workbook(path).sheet_names(), ElementsAre("Key Metrics"));

@@ -13,7 +13,7 @@ namespace trevna::shell {
 namespace {
 
 TEST(OpenInBrowser, PassesOnlyAPrivatePageThatForwardsToTheUrl) {
-  TempFolder temp;
+  TempDir temp;
   const auto bin = temp.path() / "bin";
   const auto log = temp.path() / "xdg-open.log";
   write_file(bin / "xdg-open", "#!/bin/sh\nprintf '%s' \"$*\" > \"" + log.string() + ".part\" && mv \"" +
@@ -40,7 +40,7 @@ TEST(OpenInBrowser, PassesOnlyAPrivatePageThatForwardsToTheUrl) {
 }
 
 TEST(OpenInBrowser, ReportsAMissingOpenerAndLeavesNothingBehind) {
-  TempFolder temp;
+  TempDir temp;
   ScopedEnv path("PATH", (temp.path() / "empty").string());
   ScopedEnv runtime("XDG_RUNTIME_DIR", temp.path().string());
   EXPECT_THROW(open_in_browser("http://127.0.0.1:1/#token=x"), std::runtime_error);

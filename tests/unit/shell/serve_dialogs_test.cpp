@@ -10,7 +10,7 @@ namespace trevna::shell {
 namespace {
 
 TEST(ServeDialogs, SaveAnswersTheProposedPlaceWithoutReplacingAFile) {
-  TempFolder temp;
+  TempDir temp;
   ServeDialogs dialogs;
   const std::vector<app::FileFilter> excel{{"Excel 工作簿 (*.xlsx)", {"*.xlsx"}}};
   EXPECT_EQ(dialogs.save_file(temp.path(), "Trevna_All_Tables.xlsx", excel),
@@ -25,7 +25,7 @@ TEST(ServeDialogs, SaveAnswersTheProposedPlaceWithoutReplacingAFile) {
 }
 
 TEST(ServeDialogs, SaveFallsBackToHomeWhenTheFolderIsMissing) {
-  TempFolder temp;
+  TempDir temp;
   ScopedEnv home("HOME", temp.path().string());
   ServeDialogs dialogs;
   EXPECT_EQ(dialogs.save_file(temp.path() / "Desktop", "a.xlsx", {}), temp.path() / "a.xlsx");

@@ -79,7 +79,7 @@ class ServeTest : public ::testing::Test {
     return client_->Post(("/api/" + op).c_str(), headers, body, "application/json");
   }
 
-  TempFolder temp_;
+  TempDir temp_;
   std::unique_ptr<LoopbackServer> server_;
   std::future<bool> serving_;
   std::unique_ptr<httplib::Client> client_;
@@ -210,7 +210,7 @@ TEST_F(ServeTest, SlowCallsDoNotWaitForEachOther) {
 }
 
 TEST(Serve, ReportsAPortThatIsTaken) {
-  TempFolder temp;
+  TempDir temp;
   LoopbackServer first(fake_call, temp.path());
   first.bind(0);
   LoopbackServer second(fake_call, temp.path());

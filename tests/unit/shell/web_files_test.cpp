@@ -11,7 +11,7 @@ namespace trevna::shell {
 namespace {
 
 TEST(WebFile, ServesFilesInsideTheFolderOnly) {
-  TempFolder temp;
+  TempDir temp;
   const auto root = temp.path() / "web";
   write_file(root / "index.html", "<p>");
   write_file(root / "js" / "api.js", "export {}");

@@ -95,7 +95,7 @@ class PageBridge {
 };
 
 // A page folder with the real api.js and the given module script as app.js.
-std::filesystem::path make_page(const TempFolder& temp, const std::string& app_js,
+std::filesystem::path make_page(const TempDir& temp, const std::string& app_js,
                                 const std::string& body = "") {
   const auto root = temp.path() / "web";
   write_file(root / "index.html", "<!doctype html><meta charset=\"utf-8\"><body>" + body +
@@ -108,7 +108,7 @@ std::filesystem::path make_page(const TempFolder& temp, const std::string& app_j
 
 TEST(Window, EveryOverlappingCallGetsItsOwnReply) {
   REQUIRE_DISPLAY();
-  TempFolder temp;
+  TempDir temp;
   // Later calls answer first; every fourth call fails; one names no operation.
   const auto page = make_page(temp, R"JS(
     import { call, transport } from './js/api.js';
@@ -142,7 +142,7 @@ TEST(Window, EveryOverlappingCallGetsItsOwnReply) {
 
 TEST(Window, ViewNeverLeavesThePageFolder) {
   REQUIRE_DISPLAY();
-  TempFolder temp;
+  TempDir temp;
   // A page outside the folder would get the bridge too; it must never load.
   write_file(temp.path() / "outside.html",
              "<!doctype html><script>window.trevna.call('report', 'escaped');</script>");
@@ -177,7 +177,7 @@ TEST(Window, ClosingWaitsForThePagesCloseHook) {
       {"async () => { throw new Error('x'); }", {"close"}},
   };
   for (const auto& c : cases) {
-    TempFolder temp;
+    TempDir temp;
     const auto page = make_page(temp, std::string(R"JS(
       import { call } from './js/api.js';
       Object.defineProperty(window, 'trevnaBeforeClose', { value: )JS") +
@@ -200,7 +200,7 @@ TEST(Window, SmokeRunEndsWithThePagesStateAndAScreenshot) {
     int status;
   };
   for (const Case c : {Case{"ready", 0}, Case{"error", 1}, Case{"", 1}}) {
-    TempFolder temp;
+    TempDir temp;
     const auto page = make_page(
         temp, std::string("if ('") + c.state + "') document.body.dataset.state = '" + c.state + "';",
         "<h1>Trevna</h1>");
@@ -217,7 +217,7 @@ TEST(Window, SmokeRunEndsWithThePagesStateAndAScreenshot) {
 
 TEST(Window, MissingPageIsReported) {
   REQUIRE_DISPLAY();
-  TempFolder temp;
+  TempDir temp;
   PageBridge host;
   WindowOptions options;
   options.page = temp.path() / "web" / "index.html";
@@ -226,7 +226,7 @@ TEST(Window, MissingPageIsReported) {
 
 TEST(Window, PrintWritesTheWholeDocumentToThePdfFile) {
   REQUIRE_DISPLAY();
-  TempFolder temp;
+  TempDir temp;
   const auto pdf = temp.path() / "report.pdf";
   const auto page = make_page(temp,
                               R"JS(
@@ -302,7 +302,7 @@ class ChooserTest : public ::testing::Test {
   }
   using Answer = std::optional<std::filesystem::path>;
 
-  TempFolder temp_;
+  TempDir temp_;
   std::shared_ptr<WindowState> state_ = std::make_shared<WindowState>();
   GtkDialogs dialogs_{state_};
 };

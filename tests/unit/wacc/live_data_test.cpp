@@ -12,6 +12,9 @@
 #include <sstream>
 #include <thread>
 
+#include "support/loopback_server.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
 #include "unit/wacc/fixture_file.h"
 #include "unit/wacc/market_server.h"
 #include "wacc/cache.h"
@@ -25,9 +28,9 @@ namespace {
 
 using testing::fixture;
 using testing::MarketServer;
-using testing::ScopedEnv;
-using testing::TempDir;
-using EnvVars = std::vector<std::pair<std::string, std::string>>;
+using trevna::testing::ScopedEnv;
+using trevna::testing::TempDir;
+using EnvVars = ScopedEnv::Values;
 
 const std::string kFredPath = "/fred/graph/fredgraph.csv?id=DGS10";
 const std::string kCtryPath = "/lib/ctryprem.html";
@@ -353,14 +356,13 @@ TEST_F(LiveData, CountryPageInUtf8IsReadAsUtf8) {
 
 TEST_F(LiveData, RefreshEndsAtItsDeadlineOrWhenCancelled) {
   // A host that accepts connections and never answers.
-  httplib::Server silent;
-  silent.Get(".*", [](const httplib::Request&, httplib::Response& response) {
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    response.set_content("late", "text/plain");
+  trevna::testing::LoopbackServer silent([](httplib::Server& server) {
+    server.Get(".*", [](const httplib::Request&, httplib::Response& response) {
+      std::this_thread::sleep_for(std::chrono::seconds(3));
+      response.set_content("late", "text/plain");
+    });
   });
-  const int port = silent.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { silent.listen_after_bind(); });
-  const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+  const std::string origin = silent.base();
   ScopedEnv env(EnvVars{{"TREVNA_FRED_BASE", origin},
                         {"TREVNA_DATALIB_BASE", origin},
                         {"TREVNA_RELAY_RAW", origin},
@@ -379,8 +381,6 @@ TEST_F(LiveData, RefreshEndsAtItsDeadlineOrWhenCancelled) {
   record = live_data(true, &cancelled);
   EXPECT_EQ(record["error"], "市场数据未更新：已取消");
   EXPECT_EQ(cancelled.step.load(), 0);
-  silent.stop();
-  serving.join();
 }
 
 TEST_F(LiveData, CachedEntriesOverlayTheEmbeddedTablesInTheRecordShape) {

@@ -5,10 +5,10 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
+#include <string>
 
+#include "support/loopback_server.h"
 #include "wacc/http.h"
 
 namespace trevna::wacc {
@@ -41,16 +41,17 @@ std::pair<std::unique_ptr<X509, CertDeleter>, std::unique_ptr<EVP_PKEY, KeyDelet
 TEST(Tls, RefusesAServerWithAnUntrustedCertificate) {
   auto [cert, key] = self_signed();
   ASSERT_TRUE(cert && key);
-  httplib::SSLServer server(cert.get(), key.get());
-  ASSERT_TRUE(server.is_valid());
-  server.Get("/page", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content(std::string(1000, 'x'), "text/plain");
-  });
-  int port = server.bind_to_any_port("127.0.0.1");
-  ASSERT_GT(port, 0);
-  std::thread thread([&] { server.listen_after_bind(); });
-  for (int i = 0; i < 5000 && !server.is_running(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  bool valid = false;
+  trevna::testing::BasicLoopbackServer<httplib::SSLServer> server(
+      [&valid](httplib::SSLServer& ssl) {
+        valid = ssl.is_valid();
+        ssl.Get("/page", [](const httplib::Request&, httplib::Response& response) {
+          response.set_content(std::string(1000, 'x'), "text/plain");
+        });
+      },
+      cert.get(), key.get());
+  ASSERT_TRUE(valid);
+  const int port = server.port();
 
   // The server answers a client that skips verification...
   httplib::SSLClient unchecked("127.0.0.1", port);
@@ -60,9 +61,6 @@ TEST(Tls, RefusesAServerWithAnUntrustedCertificate) {
   EXPECT_EQ(answer->status, 200);
   // ...but not ours.
   EXPECT_FALSE(http_get("https://127.0.0.1:" + std::to_string(port) + "/page", 12));
-
-  server.stop();
-  thread.join();
 }
 
 }  // namespace
