@@ -2,6 +2,8 @@
 // engine runs on variations of one request. They leave `last` alone and keep
 // only their latest figures (in 万元) for the workbook; amounts in the answers
 // are in the display currency, like the compute payload's.
+#include "app/comparisons.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>

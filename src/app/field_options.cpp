@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/api.h"
 #include "app/numbers.h"
 #include "schema/format.h"
 #include "wacc/live_data.h"
@@ -126,6 +127,10 @@ void write_field_options(schema::JsonWriter& w, const Json& live, std::string_vi
   }
   w.end_array();
   w.end_object();
+}
+
+Json Api::field_options(std::string_view country) {
+  return {{"ok", true}, {"options", field_option_lists(*live_record(), country)}};
 }
 
 }  // namespace trevna::app
