@@ -96,8 +96,7 @@ Json build_derived(const engine::ModelResult& m, double scale) {
   const double per_wh = energy_mwh == 0.0 ? 0.0 : p.storage_invest * 10000.0 / (energy_mwh * 1'000'000.0);
   const double guar_hours =
       (p.op_hours_y1 - eq_hours - p.market_trade_hours - p.overgen_hours) * (1.0 - p.line_loss);
-  const double net_tariff = p.benchmark_tariff - p.grid_fee - p.ancillary_fee;
-  const double guar_tariff = net_tariff * (1.0 - p.guarantee_discount) + p.subsidy_price;
+  const double guar_tariff = engine::guaranteed_tariff(p, true);
 
   return {{"d_guar_tariff", price(guar_tariff)},
           {"d_station_invest_ref1", money(p.station_invest)},
