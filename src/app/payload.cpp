@@ -17,6 +17,7 @@
 #include "base/errors.h"
 #include "base/json.h"
 #include "engine/model.h"
+#include "engine/units.h"
 #include "schema/cards.h"
 #include "schema/choices.h"
 #include "schema/decision.h"
@@ -55,7 +56,7 @@ std::optional<Json> normalise_currency(const Json& raw) {
 
 // The value of a card key: the metrics, and five figures the metrics lack.
 std::optional<double> card_value(const ModelResult& m, std::string_view key) {
-  if (key == "unit_cost_w") return m.metrics.unit_cost / 1000.0;
+  if (key == "unit_cost_w") return m.metrics.unit_cost / engine::kWPerKw;
   if (key == "total_investment") return m.p.total_investment;
   if (key == "station_invest") return m.p.station_invest;
   if (key == "storage_invest") return m.p.storage_invest;
