@@ -200,9 +200,9 @@ class Api {
   // own rate (`fx_user_rate`, yuan per unit) when one is given, else at the
   // table's rate, else yuan.
   DisplayCurrency display_currency(const Json& params);
-  // The kept comparisons that ran on `params`, for the workbook:
-  // {"scenarios", "sensitivity", "term", "risk", "cases"}, each null when none
-  // matches (a case comparison made only of saved profiles matches any case).
+  // The kept comparisons that ran on `params`, for the workbook, under the
+  // keys of their tables and the loan-tenor one's (schema/table_names.h),
+  // each null when none matches (a case comparison made only of saved profiles matches any case).
   Json comparisons_for(const Json& params) const;
   // The compute payload of a run: `raw` the form texts of the request,
   // `params` its parameter set after the market-data step, `start` when the

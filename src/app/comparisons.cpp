@@ -28,6 +28,7 @@
 #include "schema/format.h"
 #include "schema/json_writer.h"
 #include "schema/limits.h"
+#include "schema/table_names.h"
 
 namespace trevna::app {
 namespace {
@@ -187,11 +188,12 @@ Json Api::comparisons_for(const Json& params) const {
     return kept && kept->params == params ? kept->figures : Json();
   };
   const std::shared_ptr<const KeptComparison> cases = kept_cases_.load();
-  return {{"scenarios", figures(kept_scenarios_)},
-          {"sensitivity", figures(kept_sensitivity_)},
-          {"term", figures(kept_term_)},
-          {"risk", figures(last_risk_)},
-          {"cases", cases && (cases->params.is_null() || cases->params == params) ? cases->figures : Json()}};
+  return {{schema::kScenariosKey, figures(kept_scenarios_)},
+          {schema::kSensitivityKey, figures(kept_sensitivity_)},
+          {schema::kTermAnswer, figures(kept_term_)},
+          {schema::kRiskKey, figures(last_risk_)},
+          {schema::kCasesKey,
+           cases && (cases->params.is_null() || cases->params == params) ? cases->figures : Json()}};
 }
 
 Json Api::scenarios(const Json& raw, const Json& own) {

@@ -7,6 +7,7 @@
 #include "schema/dictionary.h"
 #include "schema/format.h"
 #include "schema/structured.h"
+#include "schema/table_names.h"
 #include "schema/text.h"
 
 namespace trevna::schema {
@@ -322,7 +323,7 @@ void write_decision(JsonWriter& w, const engine::ModelResult& m, double money_sc
 
   w.begin_object();
   w.member("type", "decision");
-  w.member("title", std::string("决策信息模版（") + (wind ? "风电" : "光伏") + "）");
+  w.member("title", std::string(kDecisionTable) + "（" + (wind ? "风电" : "光伏") + "）");
   w.member("title_en", std::string("Decision Template (") + (wind ? "Wind" : "PV") + ")");
   w.member_number("dc_mw", dc);
   w.member_number("storage_mwh", storage_mwh);
