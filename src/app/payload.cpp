@@ -151,22 +151,17 @@ void write_chart(schema::JsonWriter& w, const ModelResult& m, const schema::Extr
   w.end_object();
 }
 
-// A parameter of the set as a number, else the engine's effective value.
-double param_or(const Json& params, std::string_view key, double effective) {
-  const Json& v = base::member(params, key);
-  return v.is_number() ? v.get<double>() : effective;
-}
-
 Json wacc_info_json(const ModelResult& m, const Json& params) {
   return {{"country", text_member(params, "wacc_country")},
           {"sector", text_member(params, "wacc_sector")},
           {"ccy", text_member(params, "wacc_ccy")},
-          {"betaU", num_json(param_or(params, "beta_u", m.p.beta_u), 4)},
-          {"erp", num_json(param_or(params, "erp", m.p.erp), 6)},
-          {"crp", num_json(param_or(params, "crp", m.p.crp), 6)},
+          // The set's own figures where it has them, else the engine's effective ones.
+          {"betaU", num_json(number_member(params, "beta_u", m.p.beta_u), 4)},
+          {"erp", num_json(number_member(params, "erp", m.p.erp), 6)},
+          {"crp", num_json(number_member(params, "crp", m.p.crp), 6)},
           {"rf", num_json(m.p.risk_free_rate, 6)},
-          {"cds", num_json(param_or(params, "country_def_spread", 0.0), 6)},
-          {"creditSpread", num_json(param_or(params, "credit_spread", 0.0), 6)},
+          {"cds", num_json(number_member(params, "country_def_spread"), 6)},
+          {"creditSpread", num_json(number_member(params, "credit_spread"), 6)},
           {"rd", num_json(m.p.wacc_rd, 6)},
           {"wacc", num_json(m.metrics.wacc_capm, 8)}};
 }
