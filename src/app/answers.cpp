@@ -48,4 +48,9 @@ std::string text_member(const Json& object, std::string_view key) {
   return v.is_string() ? v.get<std::string>() : std::string();
 }
 
+double number_member(const Json& object, std::string_view key, double fallback) {
+  const Json& v = base::member(object, key);
+  return v.is_number() ? v.get<double>() : fallback;
+}
+
 }  // namespace trevna::app

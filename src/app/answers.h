@@ -29,5 +29,7 @@ Json input_failure(const InputError& e);
 
 // The member `key` when it is text, otherwise "".
 std::string text_member(const Json& object, std::string_view key);
+// The member `key` when it is a number, otherwise `fallback`.
+double number_member(const Json& object, std::string_view key, double fallback = 0.0);
 
 }  // namespace trevna::app

@@ -166,22 +166,6 @@ void Api::set_dialogs(std::shared_ptr<Dialogs> dialogs) {
   dialogs_.store(std::move(dialogs));
 }
 
-Json Api::wacc_progress() {
-  const std::shared_ptr<wacc::RefreshProgress> progress = refresh_.load();
-  if (!progress) return {{"ok", true}, {"running", false}};
-  return {{"ok", true},
-          {"running", progress->running.load()},
-          {"step", progress->step.load()},
-          {"steps", wacc::RefreshProgress::kSteps},
-          {"source", progress->source.load()},
-          {"cancelled", progress->cancelled.load()}};
-}
-
-Json Api::wacc_cancel() {
-  if (const auto progress = refresh_.load()) progress->cancelled = true;
-  return {{"ok", true}};
-}
-
 Json Api::i18n(std::string_view lang) {
   return i18n_answer(asset_base_, lang);
 }

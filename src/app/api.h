@@ -4,14 +4,12 @@
 // store, so a call never sees half a value, and no call waits for another.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -67,21 +65,6 @@ struct KeptComparison {
   Json params;
   Json figures;
 };
-
-struct SensDriver {
-  std::string_view label;
-  std::string_view label_en;
-  std::string_view key;
-};
-// The twelve drivers of the driver sensitivity, in order.
-extern const std::span<const SensDriver> SENS_DRIVERS;
-// The loan tenors of the loan-term sensitivity, years.
-inline constexpr std::array<int, 7> TERM_LEVELS{5, 8, 10, 12, 15, 18, 20};
-// Factors of the driver sensitivity and their labels.
-inline constexpr std::array<double, 3> SENS_FACTORS{0.9, 1.0, 1.1};
-inline constexpr std::array<std::string_view, 3> SENS_LEVELS{"−10%", "基准 Base", "+10%"};
-// The scenarios compared side by side.
-inline constexpr std::array<std::string_view, 3> SCENARIO_NAMES{"基准", "保守", "乐观"};
 
 // When a compute fetches exchange rates that are due: in the background (the
 // window and the browser mode, whose page asks again once they are in) or in
@@ -217,9 +200,9 @@ class Api {
   // own rate (`fx_user_rate`, yuan per unit) when one is given, else at the
   // table's rate, else yuan.
   DisplayCurrency display_currency(const Json& params);
-  // The kept comparisons that ran on `params`, for the workbook:
-  // {"scenarios", "sensitivity", "term", "risk", "cases"}, each null when none
-  // matches (a case comparison made only of saved profiles matches any case).
+  // The kept comparisons that ran on `params`, for the workbook, under the
+  // keys of their tables and the loan-tenor one's (schema/table_names.h),
+  // each null when none matches (a case comparison made only of saved profiles matches any case).
   Json comparisons_for(const Json& params) const;
   // The compute payload of a run: `raw` the form texts of the request,
   // `params` its parameter set after the market-data step, `start` when the

@@ -2,6 +2,8 @@
 // engine runs on variations of one request. They leave `last` alone and keep
 // only their latest figures (in 万元) for the workbook; amounts in the answers
 // are in the display currency, like the compute payload's.
+#include "app/comparisons.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -26,6 +28,7 @@
 #include "schema/format.h"
 #include "schema/json_writer.h"
 #include "schema/limits.h"
+#include "schema/table_names.h"
 
 namespace trevna::app {
 namespace {
@@ -47,6 +50,13 @@ constexpr SensDriver kDrivers[] = {
 };
 // clang-format on
 
+// The parameter set a comparison ran on, as a compute of the same form keeps it.
+Json priced(const Json& base, const Json& live) {
+  Json params = base;
+  add_market_data(params, live);
+  return params;
+}
+
 // Runs of one parameter set with one parameter changed. The market step reads
 // only the country, sector and DSCR selections, which no variation changes, so
 // it runs once, and each run copies the typed parameter set rather than
@@ -58,11 +68,7 @@ class Variations {
 
   // The parameter set every variation starts from, market data included.
   const engine::Params& start() {
-    if (!start_) {
-      Json priced = base_;
-      add_market_data(priced, live_);
-      start_.emplace(engine::params_with(priced));
-    }
+    if (!start_) start_.emplace(engine::params_with(priced(base_, live_)));
     return *start_;
   }
 
@@ -168,13 +174,6 @@ std::string named_refusal(std::string_view name, const InputError& e) {
   return base::dump_json(refused);
 }
 
-// The parameter set a comparison ran on, as a compute of the same form keeps it.
-Json priced(const Json& base, const Json& live) {
-  Json params = base;
-  add_market_data(params, live);
-  return params;
-}
-
 }  // namespace
 
 const std::span<const SensDriver> SENS_DRIVERS{kDrivers};
@@ -185,11 +184,12 @@ Json Api::comparisons_for(const Json& params) const {
     return kept && kept->params == params ? kept->figures : Json();
   };
   const std::shared_ptr<const KeptComparison> cases = kept_cases_.load();
-  return {{"scenarios", figures(kept_scenarios_)},
-          {"sensitivity", figures(kept_sensitivity_)},
-          {"term", figures(kept_term_)},
-          {"risk", figures(last_risk_)},
-          {"cases", cases && (cases->params.is_null() || cases->params == params) ? cases->figures : Json()}};
+  return {{schema::kScenariosKey, figures(kept_scenarios_)},
+          {schema::kSensitivityKey, figures(kept_sensitivity_)},
+          {schema::kTermAnswer, figures(kept_term_)},
+          {schema::kRiskKey, figures(last_risk_)},
+          {schema::kCasesKey,
+           cases && (cases->params.is_null() || cases->params == params) ? cases->figures : Json()}};
 }
 
 Json Api::scenarios(const Json& raw, const Json& own) {
@@ -275,10 +275,7 @@ std::string Api::sensitivity_text(const Json& raw) {
     const std::shared_ptr<const Json> live = live_record();
     Variations variations(base, *live);
     const DisplayCurrency d = display_currency(base);
-    const auto base_value = [&](const SensDriver& driver) {
-      auto it = base.find(driver.key);
-      return (it != base.end() && it->is_number()) ? it->get<double>() : 0.0;
-    };
+    const auto base_value = [&](const SensDriver& driver) { return number_member(base, driver.key); };
     std::vector<std::pair<std::string_view, double>> asks;
     for (const auto& driver : kDrivers)
       if (const double value = base_value(driver); std::abs(value) >= 1e-12)

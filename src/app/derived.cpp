@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/units.h"
 #include "schema/dictionary.h"
 #include "schema/format.h"
 
@@ -93,11 +94,11 @@ Json build_derived(const engine::ModelResult& m, double scale) {
   const double duration = finite_or_zero(p.storage_duration);
   const double eq_hours = ratio * finite_or_zero(p.storage_days) * duration;
   const double energy_mwh = finite_or_zero(p.cap_ac_mw) * ratio * duration;
-  const double per_wh = energy_mwh == 0.0 ? 0.0 : p.storage_invest * 10000.0 / (energy_mwh * 1'000'000.0);
+  const double per_wh =
+      energy_mwh == 0.0 ? 0.0 : p.storage_invest * engine::kWan / (energy_mwh * engine::kWPerMw);
   const double guar_hours =
       (p.op_hours_y1 - eq_hours - p.market_trade_hours - p.overgen_hours) * (1.0 - p.line_loss);
-  const double net_tariff = p.benchmark_tariff - p.grid_fee - p.ancillary_fee;
-  const double guar_tariff = net_tariff * (1.0 - p.guarantee_discount) + p.subsidy_price;
+  const double guar_tariff = engine::guaranteed_tariff(p, true);
 
   return {{"d_guar_tariff", price(guar_tariff)},
           {"d_station_invest_ref1", money(p.station_invest)},
@@ -110,7 +111,7 @@ Json build_derived(const engine::ModelResult& m, double scale) {
           {"d_storage_per_wh", price(per_wh)},
           {"d_stor_eq_hours", plain(eq_hours)},
           {"d_guar_hours_y1", plain(guar_hours)},
-          {"d_storage_ratio_ref", schema::fmt_num(ratio * 100.0, 0) + "%"},
+          {"d_storage_ratio_ref", schema::fmt_num(ratio * engine::kPercent, 0) + "%"},
           {"d_storage_duration_ref", schema::fmt_num(duration, 1) + " h"},
           {"d_epc_station", money(p.epce_station)},
           {"d_station_mgmt_fee", money(p.station_mgmt_fee)},
@@ -120,7 +121,7 @@ Json build_derived(const engine::ModelResult& m, double scale) {
           {"d_storage_initial_invest", money(p.storage_initial_invest)},
           {"d_storage_invest", money(p.storage_invest)},
           {"d_total_invest", money(p.total_investment)},
-          {"d_capex_per_kw", price(p.capex_per_kw / 1000.0)}};
+          {"d_capex_per_kw", price(p.capex_per_kw / engine::kWPerKw)}};
 }
 
 }  // namespace trevna::app

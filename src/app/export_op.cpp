@@ -20,11 +20,6 @@
 namespace trevna::app {
 namespace {
 
-std::string text_param(const Json& params, std::string_view key) {
-  auto it = params.find(key);
-  return (it != params.end() && it->is_string()) ? it->get<std::string>() : std::string();
-}
-
 // Null, one name or a list of names; empty names dropped.
 std::vector<std::string> name_list(const Json& value, std::string_view what) {
   std::vector<std::string> names;
@@ -70,8 +65,8 @@ std::optional<ExportRequest> export_request(std::string_view lang, const Json& t
   if (r.lang == "pair") {
     r.langs = name_list(langs, "langs");
     if (r.langs.empty())
-      r.langs = {base::language_code(text_param(params, "ui_lang"), "zh"),
-                 base::language_code(text_param(params, "ui_lang2"), "en")};
+      r.langs = {base::language_code(text_member(params, "ui_lang"), "zh"),
+                 base::language_code(text_member(params, "ui_lang2"), "en")};
   }
   return r;
 }
@@ -157,14 +152,13 @@ Json Api::export_workbook(std::string_view lang, const Json& tables, const Json&
 Json Api::export_sheets() {
   const std::shared_ptr<const LastRun> run = last_.load();
   const Json kept = run ? comparisons_for(run->params) : Json::object();
-  const auto ran = [&](const char* name) { return kept.contains(name) && !kept[name].is_null(); };
+  const auto ran = [&](std::string_view key) { return !key.empty() && !base::member(kept, key).is_null(); };
   Json sheets = Json::array();
-  for (auto table : xport::COMPARISON_SHEETS) {
-    const bool ready = table == schema::kScenariosTable     ? ran("scenarios")
-                       : table == schema::kSensitivityTable ? ran("sensitivity") || ran("term")
-                       : table == schema::kRiskTable        ? ran("risk")
-                                                            : ran("cases");
-    sheets.push_back({{"name", table}, {"name_en", xport::table_sheet_name(table)}, {"ready", ready}});
+  for (const schema::TableName& t : schema::TABLE_NAMES) {
+    if (t.group != schema::TableGroup::Comparison) continue;
+    const schema::ComparisonAnswers answers = schema::comparison_answers(t);
+    sheets.push_back(
+        {{"name", t.zh}, {"name_en", t.sheet_en}, {"ready", ran(answers.own) || ran(answers.also)}});
   }
   return {{"ok", true}, {"sheets", std::move(sheets)}};
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/answers.h"
+#include "app/api.h"
 #include "app/numbers.h"
 #include "schema/format.h"
 #include "wacc/live_data.h"
@@ -18,12 +20,6 @@ const Json& member_object(const Json& record, std::string_view key) {
   if (!record.is_object()) return empty;
   auto it = record.find(key);
   return (it != record.end() && it->is_object()) ? *it : empty;
-}
-
-double member_number(const Json& record, std::string_view key) {
-  if (!record.is_object()) return 0.0;
-  auto it = record.find(key);
-  return (it != record.end() && it->is_number()) ? it->get<double>() : 0.0;
 }
 
 // A percentage with three decimals.
@@ -45,8 +41,8 @@ void write_option(schema::JsonWriter& w, std::string_view v, const std::string& 
 }
 
 void write_ccy_options(schema::JsonWriter& w, const Json& live, std::string_view country) {
-  const double rf_usd = member_number(live, "rf_usd") * 100.0;
-  const double rf_cny = member_number(live, "rf_cny") * 100.0;
+  const double rf_usd = number_member(live, "rf_usd") * 100.0;
+  const double rf_cny = number_member(live, "rf_cny") * 100.0;
   w.begin_array();
   write_option(w, "CNY", "人民币 RMB（10Y " + pct3(rf_cny) + "%）",
                "Chinese Yuan（10Y " + pct3(rf_cny) + "%）", "人民币", "Chinese Yuan", "RMB", rf_cny);
@@ -126,6 +122,10 @@ void write_field_options(schema::JsonWriter& w, const Json& live, std::string_vi
   }
   w.end_array();
   w.end_object();
+}
+
+Json Api::field_options(std::string_view country) {
+  return {{"ok", true}, {"options", field_option_lists(*live_record(), country)}};
 }
 
 }  // namespace trevna::app

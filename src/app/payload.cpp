@@ -1,34 +1,27 @@
-// The schema, defaults and presets of the form, the market-data step, and the
-// compute request with its result payload.
+// The compute request and its result payload: cards, summary, derived panel,
+// unit maps, the report tables, chart series and warnings, in the display
+// currency and the interface language.
 #include <chrono>
 #include <cmath>
-#include <ctime>
-#include <limits>
 #include <optional>
 #include <string>
 
 #include "app/answers.h"
 #include "app/api.h"
-#include "app/app_info.h"
 #include "app/currency.h"
 #include "app/derived.h"
-#include "app/field_options.h"
-#include "app/fx.h"
 #include "app/i18n.h"
 #include "app/market_step.h"
 #include "app/numbers.h"
 #include "app/solve_op.h"
 #include "base/errors.h"
 #include "base/json.h"
-#include "engine/params.h"
+#include "engine/model.h"
+#include "engine/units.h"
 #include "schema/cards.h"
 #include "schema/choices.h"
-#include "schema/coerce.h"
 #include "schema/decision.h"
 #include "schema/dictionary.h"
-#include "schema/field_rules.h"
-#include "schema/fields.h"
-#include "schema/format.h"
 #include "schema/glossary.h"
 #include "schema/json_writer.h"
 #include "schema/lcoe.h"
@@ -38,8 +31,6 @@
 #include "schema/table_names.h"
 #include "schema/text.h"
 #include "schema/wacc_tables.h"
-#include "wacc/cache.h"
-#include "wacc/live_data.h"
 
 namespace trevna::app {
 namespace {
@@ -65,7 +56,7 @@ std::optional<Json> normalise_currency(const Json& raw) {
 
 // The value of a card key: the metrics, and five figures the metrics lack.
 std::optional<double> card_value(const ModelResult& m, std::string_view key) {
-  if (key == "unit_cost_w") return m.metrics.unit_cost / 1000.0;
+  if (key == "unit_cost_w") return m.metrics.unit_cost / engine::kWPerKw;
   if (key == "total_investment") return m.p.total_investment;
   if (key == "station_invest") return m.p.station_invest;
   if (key == "storage_invest") return m.p.storage_invest;
@@ -160,219 +151,22 @@ void write_chart(schema::JsonWriter& w, const ModelResult& m, const schema::Extr
   w.end_object();
 }
 
-// "YYYY-MM-DD HH:MM" in local time.
-std::string minute_text(double seconds) {
-  return wacc::local_time("%Y-%m-%d %H:%M", static_cast<std::time_t>(seconds));
-}
-
-// A parameter of the set as a number, else the engine's effective value.
-double param_or(const Json& params, std::string_view key, double effective) {
-  const Json& v = base::member(params, key);
-  return v.is_number() ? v.get<double>() : effective;
-}
-
 Json wacc_info_json(const ModelResult& m, const Json& params) {
   return {{"country", text_member(params, "wacc_country")},
           {"sector", text_member(params, "wacc_sector")},
           {"ccy", text_member(params, "wacc_ccy")},
-          {"betaU", num_json(param_or(params, "beta_u", m.p.beta_u), 4)},
-          {"erp", num_json(param_or(params, "erp", m.p.erp), 6)},
-          {"crp", num_json(param_or(params, "crp", m.p.crp), 6)},
+          // The set's own figures where it has them, else the engine's effective ones.
+          {"betaU", num_json(number_member(params, "beta_u", m.p.beta_u), 4)},
+          {"erp", num_json(number_member(params, "erp", m.p.erp), 6)},
+          {"crp", num_json(number_member(params, "crp", m.p.crp), 6)},
           {"rf", num_json(m.p.risk_free_rate, 6)},
-          {"cds", num_json(param_or(params, "country_def_spread", 0.0), 6)},
-          {"creditSpread", num_json(param_or(params, "credit_spread", 0.0), 6)},
+          {"cds", num_json(number_member(params, "country_def_spread"), 6)},
+          {"creditSpread", num_json(number_member(params, "credit_spread"), 6)},
           {"rd", num_json(m.p.wacc_rd, 6)},
           {"wacc", num_json(m.metrics.wacc_capm, 8)}};
 }
 
-// The form texts of a parameter set.
-void write_display_all(schema::JsonWriter& w, const Json& params) {
-  w.begin_object();
-  for (auto key : schema::KNOWN_KEYS) {
-    auto it = params.find(key);
-    if (it == params.end()) continue;
-    // A zero storage price shows as an empty field: it then follows the guaranteed tariff.
-    if (key == "storage_elec_price" && it->is_number() && std::abs(it->get<double>()) < 1e-12)
-      w.member(key, "");
-    else
-      w.member(key, schema::display_value(key, *it));
-  }
-  w.end_object();
-}
-
-Json display_all(const Json& params) {
-  return Json::parse(schema::write_json([&](schema::JsonWriter& w) { write_display_all(w, params); }));
-}
-
-// The engine defaults with a scenario's overrides on top, as form texts.
-Json scenario_values(const Json& overrides, std::string_view name) {
-  Json full = engine::params_to_json(engine::DEFAULTS);
-  full.update(overrides);
-  Json values = display_all(full);
-  values["scenario"] = name;
-  return values;
-}
-
-void write_labels(schema::JsonWriter& w, const schema::Choice& choice, bool english) {
-  w.begin_array();
-  for (const auto& option : choice.options) w.text(english ? schema::en(option.label) : option.label);
-  w.end_array();
-}
-
-std::string field_unit_en(std::string_view unit) {
-  if (auto e = schema::en(unit); !e.empty()) return std::string(e);
-  if (auto e = unit_en_fallback(unit); !e.empty()) return std::string(e);
-  return std::string(unit);
-}
-
-void write_groups(schema::JsonWriter& w) {
-  w.begin_array();
-  for (const auto& g : schema::GROUPS) {
-    w.begin_object();
-    w.member("title", g.title);
-    w.member("title_en", schema::en(g.title));
-    w.key("fields");
-    w.begin_array();
-    for (const auto& f : g.fields) {
-      const schema::FieldHint* hint = schema::find_hint(f.key);
-      w.begin_object();
-      w.member("key", f.key);
-      w.member("label", f.label);
-      w.member("label_en", schema::en(f.label));
-      w.member("kind", schema::kind_name(f.kind));
-      w.member("unit", f.unit);
-      w.member("unit_en", field_unit_en(f.unit));
-      w.member("hint", hint ? hint->zh : std::string_view());
-      w.member("hint_en", hint ? hint->en : std::string_view());
-      w.end_object();
-    }
-    w.end_array();
-    w.end_object();
-  }
-  w.end_array();
-}
-
-void write_schema_cards(schema::JsonWriter& w) {
-  w.begin_array();
-  for (const auto& c : schema::CARD_DEFS) {
-    const std::string_view unit = schema::card_unit(c.key);
-    w.begin_object();
-    w.member("key", c.key);
-    w.member("label", c.label);
-    w.member("label_en", schema::en(c.label));
-    w.member("kind", c.kind);
-    w.member("cat", c.cat);
-    w.member("cat_en", schema::en(c.cat));
-    w.member("unit", unit);
-    w.member("unit_en", schema::en(unit));
-    w.end_object();
-  }
-  w.end_array();
-}
-
 }  // namespace
-
-std::shared_ptr<const Json> Api::live_record() {
-  if (auto held = live_.load()) return held;
-  auto loaded = std::make_shared<const Json>(wacc::live_data(false));
-  // Two first calls may both load; the first stored record is kept by everyone.
-  return live_.store_if_empty(std::move(loaded));
-}
-
-void Api::set_live(Json record) {
-  live_.store(std::make_shared<const Json>(std::move(record)));
-}
-
-Json Api::wacc_data(bool force) {
-  auto progress = std::make_shared<wacc::RefreshProgress>();
-  progress->running = true;
-  if (force) refresh_.store(progress);
-  std::shared_ptr<const Json> record;
-  try {
-    record = std::make_shared<const Json>(wacc::live_data(force, progress.get()));
-  } catch (...) {
-    progress->running = false;
-    throw;
-  }
-  progress->running = false;
-  live_.store(record);
-  return *record;
-}
-
-Json Api::defaults() {
-  return {{"ok", true}, {"values", scenario_values(*engine::scenario_overrides("基准"), "基准")}};
-}
-
-Json Api::preset(std::string_view name) {
-  auto overrides = engine::scenario_overrides(name);
-  if (!overrides) return failure("未知情景：" + std::string(name));
-  return {{"ok", true}, {"values", scenario_values(*overrides, name)}};
-}
-
-Json Api::schema() {
-  return Json::parse(schema_text());
-}
-
-std::string Api::schema_text() {
-  schema::JsonWriter w(256 * 1024);
-  w.begin_object();
-  w.member("appName", app_name_);
-  w.member("version", APP_VERSION);
-  w.member("buildStamp", build_stamp(asset_base_));
-  w.key("groups");
-  write_groups(w);
-  for (const bool english : {false, true}) {
-    w.key(english ? "choicesEn" : "choices");
-    w.begin_object();
-    for (const auto& c : schema::CHOICES) {
-      w.key(c.key);
-      write_labels(w, c, english);
-    }
-    w.end_object();
-  }
-  w.key("fieldOptions");
-  write_field_options(w, *live_record(), engine::DEFAULTS.wacc_country);
-  w.key("defaults");
-  Json defaults = engine::params_to_json(engine::DEFAULTS);
-  defaults.update(*engine::scenario_overrides("基准"));
-  write_display_all(w, defaults);
-  w.key("cards");
-  write_schema_cards(w);
-  w.key("tables");
-  schema::write_table_list(w);
-  w.key("rules");
-  schema::write_rules(w, schema::FIELD_RULES);
-  w.key("disableRules");
-  schema::write_rules(w, schema::FIELD_DISABLE);
-  w.key("notes");
-  schema::write_field_notes(w, false);
-  w.key("notesEn");
-  schema::write_field_notes(w, true);
-  for (const bool english : {false, true}) {
-    w.key(english ? "scenariosEn" : "scenarios");
-    w.begin_array();
-    for (auto name : SCENARIO_NAMES) w.text(english ? schema::en(name) : name);
-    w.end_array();
-  }
-  // The size of the comparison runs, for the page's progress texts.
-  w.member_integer("sensitivityRuns", static_cast<std::int64_t>(SENS_DRIVERS.size() * SENS_FACTORS.size()));
-  w.key("termLevels");
-  w.begin_array();
-  for (int level : TERM_LEVELS) w.integer(level);
-  w.end_array();
-  w.key("derivedFields");
-  write_derived_fields(w);
-  w.key("limits");
-  schema::write_limits(w);
-  w.key("messages");
-  schema::write_messages(w);
-  w.end_object();
-  return w.take();
-}
-
-Json Api::field_options(std::string_view country) {
-  return {{"ok", true}, {"options", field_option_lists(*live_record(), country)}};
-}
 
 Json Api::compute(const Json& request) {
   return Json::parse(compute_text(request));
@@ -490,147 +284,6 @@ std::string Api::payload_text(const Json& raw, const Json& params, const engine:
   w.member("warnings", schema::problems_json(warnings));
   w.end_object();
   return w.take();
-}
-
-// --- exchange rates --------------------------------------------------------
-
-std::shared_ptr<const FxState> Api::fx_state(FxMode mode, bool* pending) {
-  if (mode == FxMode::background && rates_fetch_ == RatesFetch::in_call) mode = FxMode::wait;
-  const double now =
-      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-  std::shared_ptr<const FxState> held = fx_.load();
-  if (held && held->src == "live" && now - held->ts < FX_CACHE_SECONDS) return held;
-  const bool ask = now - fx_failed_at_.load() >= FX_RETRY_SECONDS;
-  if (ask && mode == FxMode::background) {
-    // The outcome lands in the held table; the page asks again when it has.
-    // Whether a fetch is due is asked again once no other one runs: one
-    // that ended since `held` was read may have brought the table or failed.
-    const auto due = [this, now] {
-      const std::shared_ptr<const FxState> now_held = fx_.load();
-      if (now_held && now_held->src == "live" && now - now_held->ts < FX_CACHE_SECONDS) return false;
-      return now - fx_failed_at_.load() >= FX_RETRY_SECONDS;
-    };
-    fx_fetch_->start(due, [this](std::optional<Json> rates) { fx_fetched(std::move(rates)); });
-  } else if (ask) {
-    if (auto fresh = fx_fetched(fetch_fx_rates())) return fresh;
-  }
-  // Whether a fetch runs, then the table: a fetch that ended before this
-  // point has stored its table already, so no answer misses it unawares.
-  if (pending) *pending = fx_fetch_->running();
-  held = fx_.load();
-  // A live table is kept however old (its time is not renewed, so a call
-  // after the retry pause asks again); else the last live table saved on
-  // disk; otherwise the fallback, which is never held.
-  if (held) return held;
-  if (auto saved = load_saved_fx_rates()) {
-    // A live table that arrived meanwhile stays.
-    return fx_.store_if_empty(
-        std::make_shared<const FxState>(FxState{std::move(saved->rates), saved->fetched_at, "saved"}));
-  }
-  return std::make_shared<const FxState>(FxState{fallback_fx_rates(), 0.0, "fallback"});
-}
-
-std::shared_ptr<const FxState> Api::fx_fetched(std::optional<Json> rates) {
-  const double now =
-      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-  if (!rates) {
-    fx_failed_at_.store(now);
-    return nullptr;
-  }
-  fx_failed_at_.store(-std::numeric_limits<double>::infinity());
-  save_fx_rates(*rates, now);  // best effort: the table in memory is used all the same
-  auto fresh = std::make_shared<const FxState>(FxState{std::move(*rates), now, "live"});
-  fx_.store(fresh);
-  return fresh;
-}
-
-bool Api::fx_pending() const {
-  return fx_fetch_->running();
-}
-
-namespace {
-
-// Yuan per unit of `code` in a live or saved table; the built-in fallback
-// knows no real rate, and no currency is converted at another one's rate.
-std::optional<double> yuan_per_unit(const FxState& fx, std::string_view code) {
-  if (fx.src != "live" && fx.src != "saved") return std::nullopt;
-  const double cny = fx_rate_of(fx.rates, "CNY"), r = fx_rate_of(fx.rates, code);
-  if (!(cny > 0.0 && r > 0.0)) return std::nullopt;
-  return cny / r;
-}
-
-}  // namespace
-
-DisplayCurrency Api::display_currency(const Json& params) {
-  DisplayCurrency d;
-  if (const Json& code = base::member(params, "display_ccy");
-      code.is_string() && schema::find_currency(code.get<std::string>()))
-    d.wanted = code.get<std::string>();
-  if (d.wanted != "CNY") {
-    // A rate the user gave for the chosen currency is theirs to choose: it
-    // wins over the table's.
-    if (const Json& own = base::member(params, "fx_user_rate");
-        own.is_number() && std::isfinite(own.get<double>()) && own.get<double>() > 0.0) {
-      d.yuan_per = own.get<double>();
-      d.source = "user";
-    } else if (const std::shared_ptr<const FxState> fx = fx_state(FxMode::background, &d.pending);
-               const std::optional<double> yuan = yuan_per_unit(*fx, d.wanted)) {
-      d.yuan_per = *yuan;
-      d.source = fx->src;
-      d.ts = fx->ts;
-    } else {
-      d.source = "none";
-    }
-    // A live table on its way: the page asks again once it is in.
-    d.pending = d.pending && d.source != "live" && d.source != "user";
-    if (d.source != "none") {
-      d.code = d.wanted;
-      d.scale = 1.0 / d.yuan_per;
-    }
-  }
-  d.ccy = schema::find_currency(d.code);
-  return d;
-}
-
-Json ccy_json(const DisplayCurrency& d) {
-  Json out = {{"code", d.code},
-              {"unit", d.ccy->cn},
-              {"unit_en", d.ccy->en},
-              {"prefix", d.ccy->prefix},
-              {"rate", round_to(d.scale, 6)}};
-  // What the exchange-rate note says: the pair, the rate, where it came from
-  // and when; or that no rate is known and the figures stay in yuan.
-  if (d.wanted != "CNY") {
-    Json fx = {{"wanted", d.wanted}, {"source", d.source}};
-    if (d.source != "none") fx["yuan_per"] = round_to(d.yuan_per, 6);
-    if (d.source == "live" || d.source == "saved") fx["at"] = minute_text(d.ts);
-    if (d.pending) fx["pending"] = true;
-    out["fx"] = std::move(fx);
-  }
-  return out;
-}
-
-Json Api::fx_rate(bool force) {
-  // A forced refresh that fails keeps the table held before (its failure is
-  // remembered, so the look-up below does not ask again) and says so.
-  std::shared_ptr<const FxState> fx = force ? fx_fetched(fetch_fx_rates()) : nullptr;
-  const bool refreshed = fx != nullptr;
-  if (!fx) fx = fx_state(FxMode::wait);
-  double cny = fx_rate_of(fx->rates, "CNY");
-  if (cny == 0.0) cny = 7.0;
-  Json answer = {{"ok", true},
-                 {"rates", fx->rates},
-                 {"source", fx->src.empty() ? std::string("fallback") : fx->src},
-                 {"usd_cny", round_to(cny, 4)},
-                 {"note", "1 美元 = " + schema::fmt_fixed(cny, 4) + " 元"},
-                 {"at", fx->src == "fallback" ? std::string() : minute_text(fx->ts)}};
-  if (force) answer["refreshed"] = refreshed;
-  return answer;
-}
-
-Json Api::fx_status() {
-  const std::shared_ptr<const FxState> held = fx_.load();
-  return {{"ok", true}, {"pending", fx_pending()}, {"source", held ? held->src : std::string("fallback")}};
 }
 
 }  // namespace trevna::app

@@ -124,8 +124,7 @@ PreparedRisk prepare_risk(const Json& params, const Json& options_in) {
         (field->type != engine::ParamType::Real && field->type != engine::ParamType::Integer))
       refuse("不能作为不确定输入的参数：" + key);
     const std::string label = schema::param_label(key);
-    const std::string dist =
-        base::member(in, "dist").is_string() ? base::member(in, "dist").get<std::string>() : "";
+    const std::string dist = text_member(in, "dist");
     engine::UncertainInput u{.key = key};
     Json echo = {{"key", key}, {"label", label}, {"dist", dist}};
     const double base = form_number(key, base_value(out.plan.base, key));

@@ -18,6 +18,12 @@ double interest_during_construction(const Params& p) {
   return p.fixed_asset_capex * p.debt_ratio * p.debt_rate * p.construct_period / 2.0;
 }
 
+// The storage's cells at `per_wh` 元/Wh, in 万元: MW ÷ 10 × 元/kW, the 元/kW
+// being 元/Wh × h × ratio × W per kW.
+double storage_cost(const Params& p, double per_wh) {
+  return (p.cap_ac_mw / kMwYuanPerKwPerWan) * per_wh * p.storage_duration * p.storage_ratio * kWPerKw;
+}
+
 }  // namespace
 
 void derive(Params& p) {
@@ -38,12 +44,11 @@ void derive(Params& p) {
 
   // Storage: cycling hours, replacement cost and count, initial investment.
   p.storage_hours = p.storage_days * p.storage_duration;
-  p.stor_replace_unit = (p.cap_ac_mw / 10.0) * p.replace_cost * p.storage_duration * p.storage_ratio * 1000.0;
+  p.stor_replace_unit = storage_cost(p, p.replace_cost);
   p.stor_replace_count = (p.storage_hours == 0.0 || p.storage_usable_hours == 0.0)
                              ? 0.0
                              : p.oper_period / (p.storage_usable_hours / p.storage_hours);
-  p.stor_initial_inv =
-      (p.cap_ac_mw / 10.0) * p.storage_unit_price * p.storage_duration * p.storage_ratio * 1000.0;
+  p.stor_initial_inv = storage_cost(p, p.storage_unit_price);
 
   // Investment (万元).
   p.epce_station = p.cap_dc_mw * p.epc_price_station * kWanPerMwYuanPerW;

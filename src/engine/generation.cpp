@@ -2,10 +2,18 @@
 // lines and the output taxes that depend on revenue.
 #include <algorithm>
 
+#include "engine/model.h"
 #include "engine/stages.h"
 #include "engine/units.h"
 
-namespace trevna::engine::detail {
+namespace trevna::engine {
+
+double guaranteed_tariff(const Params& p, bool in_subsidy) {
+  const double net_ppa = p.benchmark_tariff - p.grid_fee - p.ancillary_fee;
+  return in_subsidy ? net_ppa * (1.0 - p.guarantee_discount) + p.subsidy_price : net_ppa;
+}
+
+namespace detail {
 
 void run_generation(ModelResult& m) {
   const Params& p = m.p;
@@ -27,9 +35,8 @@ void run_generation(ModelResult& m) {
   const double gross = m.tax_gross;
   auto px = [&](double x) { return incl_tax ? x / gross : x; };
 
-  const double net_ppa = p.benchmark_tariff - p.grid_fee - p.ancillary_fee;
-  const double p_guar_in = px(net_ppa * (1.0 - p.guarantee_discount) + p.subsidy_price);
-  const double p_guar_after = px(net_ppa);
+  const double p_guar_in = px(guaranteed_tariff(p, true));
+  const double p_guar_after = px(guaranteed_tariff(p, false));
   m.p_over = px(p.overgen_price);
   m.p_mkt = px(p.market_price);
   const double subsidy_unit = px(p.subsidy_price);
@@ -89,4 +96,5 @@ void run_generation(ModelResult& m) {
   }
 }
 
-}  // namespace trevna::engine::detail
+}  // namespace detail
+}  // namespace trevna::engine

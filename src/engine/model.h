@@ -76,6 +76,12 @@ void compute_into(ModelResult& m);
 
 // The derivation step: recomputes every derived key in its fixed order.
 void derive(Params& p);
+// The guaranteed tariff (元/kWh, with tax as the tariffs are entered): in a
+// subsidy year the net PPA price (the PPA less the grid and ancillary fees)
+// after the guarantee discount, plus the subsidy price; after the subsidy
+// years the net PPA price alone. The annual model and the derived panel both
+// read it from here.
+double guaranteed_tariff(const Params& p, bool in_subsidy);
 // Throws InputError naming the key when a parameter set lies outside the
 // model's domain: a non-finite number, or a value outside the hard bounds of
 // its range rule (engine/limits.h), e.g. a tenor longer than the operating period.

@@ -1,7 +1,10 @@
 #include "export/workbook.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <stdexcept>
+#include <string>
 
 #include "base/errors.h"
 #include "export/languages.h"
@@ -17,20 +20,17 @@
 namespace trevna::xport {
 namespace {
 
+// The tables of a request, by their Chinese names; all of them without a list.
 std::set<std::string_view> wanted_tables(const std::vector<std::string>& tables) {
   std::set<std::string_view> wanted;
   if (tables.empty()) {
-    wanted.insert(ALL_SHEETS.begin(), ALL_SHEETS.end());
-    wanted.insert(COMPARISON_SHEETS.begin(), COMPARISON_SHEETS.end());
+    for (const schema::TableName& t : schema::TABLE_NAMES) wanted.insert(t.zh);
     return wanted;
   }
   std::vector<std::string> unknown;
   for (const auto& name : tables) {
-    if (auto it = std::ranges::find(ALL_SHEETS, name); it != ALL_SHEETS.end())
-      wanted.insert(*it);
-    else if (auto comparison = std::ranges::find(COMPARISON_SHEETS, name);
-             comparison != COMPARISON_SHEETS.end())
-      wanted.insert(*comparison);
+    if (const schema::TableName* t = schema::find_table_name(name))
+      wanted.insert(t->zh);
     else
       unknown.push_back(name);
   }
@@ -43,12 +43,46 @@ std::set<std::string_view> wanted_tables(const std::vector<std::string>& tables)
   return wanted;
 }
 
-// A comparison the run has, or null.
-const Json& comparison(const ExportRun& run, const char* name) {
+[[noreturn]] void no_sheet(const schema::TableName& t) {
+  throw std::logic_error("no workbook sheet for the table " + std::string(t.key));
+}
+
+// A comparison answer the run has, or null.
+const Json& comparison(const ExportRun& run, std::string_view key) {
   static const Json none;
-  if (run.comparisons == nullptr || !run.comparisons->is_object()) return none;
-  auto it = run.comparisons->find(name);
-  return it == run.comparisons->end() ? none : *it;
+  return run.comparisons == nullptr || key.empty() ? none : base::member(*run.comparisons, key);
+}
+
+SheetModel sheet_only(const schema::TableName& t, const ExportRun& run, const SheetContext& ctx) {
+  if (t.zh == schema::kParamsTable) return parameter_sheet(run.params, ctx);
+  if (t.zh == schema::kMetricsTable) return metrics_sheet(run.m, ctx);
+  no_sheet(t);
+}
+
+SheetModel structured_table(const schema::TableName& t, const ExportRun& run, const SheetContext& ctx) {
+  std::string name(table_sheet_name(t.zh, ctx.lang));
+  const std::optional<std::string> money_unit = ctx.converts ? std::optional<std::string>("k") : std::nullopt;
+  if (t.zh == schema::kGlossaryTable) return structured_sheet(std::move(name), schema::build_glossary(), ctx);
+  if (t.zh == schema::kDecisionTable)
+    return structured_sheet(std::move(name), schema::build_decision(run.m, ctx.factor, money_unit), ctx);
+  if (t.zh == schema::kLcoeTable)
+    return structured_sheet(std::move(name),
+                            schema::build_lcoe(run.m, ctx.factor, money_unit.value_or("万元")), ctx);
+  if (t.zh == schema::kWaccTable) {
+    if (!run.wacc_pack.is_object())
+      throw InputError("ValueError", "缺少 " + std::string(schema::kWaccTable) + " 的数据");
+    return structured_sheet(std::move(name), run.wacc_pack, ctx);
+  }
+  no_sheet(t);
+}
+
+SheetModel comparison_table(const schema::TableName& t, const Json& own, const Json& also,
+                            const SheetContext& ctx) {
+  if (t.zh == schema::kScenariosTable) return scenario_sheet(own, ctx);
+  if (t.zh == schema::kSensitivityTable) return sensitivity_sheet(own, also, ctx);
+  if (t.zh == schema::kRiskTable) return risk_sheet(own, ctx);
+  if (t.zh == schema::kCasesTable) return cases_sheet(own, ctx);
+  no_sheet(t);
 }
 
 }  // namespace
@@ -56,60 +90,40 @@ const Json& comparison(const ExportRun& run, const char* name) {
 std::vector<SheetModel> build_workbook_sheets(const ExportRun& run, const ExportOptions& options) {
   const auto wanted = wanted_tables(options.tables);
   const SheetContext ctx = make_context(options.lang, options.langs, options.packs);
-  const auto is_wanted = [&](std::string_view name) { return wanted.contains(name); };
-
-  std::vector<SheetModel> sheets;
-  if (is_wanted(schema::kParamsTable)) sheets.push_back(parameter_sheet(run.params, ctx));
-  if (is_wanted(schema::kMetricsTable)) sheets.push_back(metrics_sheet(run.m, ctx));
-
-  const bool any_annual =
-      std::ranges::any_of(schema::TABLE_SPECS, [&](const auto& t) { return is_wanted(t.name); });
-  if (any_annual) {
-    const schema::ExtraSeries extra = schema::build_extra(run.m);
-    for (const auto& table_spec : schema::TABLE_SPECS)
-      if (is_wanted(table_spec.name)) sheets.push_back(annual_sheet(run.m, extra, table_spec, ctx));
-  }
-
-  const auto sheet_name = [&](std::string_view table) {
-    return std::string(table_sheet_name(table, ctx.lang));
-  };
-  const std::optional<std::string> money_unit = ctx.converts ? std::optional<std::string>("k") : std::nullopt;
-  if (is_wanted(schema::kGlossaryTable))
-    sheets.push_back(structured_sheet(sheet_name(schema::kGlossaryTable), schema::build_glossary(), ctx));
-  if (is_wanted(schema::kDecisionTable))
-    sheets.push_back(structured_sheet(sheet_name(schema::kDecisionTable),
-                                      schema::build_decision(run.m, ctx.factor, money_unit), ctx));
-  if (is_wanted(schema::kLcoeTable))
-    sheets.push_back(structured_sheet(sheet_name(schema::kLcoeTable),
-                                      schema::build_lcoe(run.m, ctx.factor, money_unit.value_or("万元")),
-                                      ctx));
-  if (is_wanted(schema::kWaccTable)) {
-    if (!run.wacc_pack.is_object()) throw InputError("ValueError", "缺少 WACC计算表 的数据");
-    sheets.push_back(structured_sheet(sheet_name(schema::kWaccTable), run.wacc_pack, ctx));
-  }
-
-  // The comparisons: always when asked for by name, otherwise when run.
   const bool all = options.tables.empty();
-  const Json& scenarios = comparison(run, "scenarios");
-  if (is_wanted(schema::kScenariosTable) && (!scenarios.is_null() || !all)) {
-    if (scenarios.is_null()) throw InputError("ValueError", "尚未运行情景对比");
-    sheets.push_back(scenario_sheet(scenarios, ctx));
-  }
-  const Json& drivers = comparison(run, "sensitivity");
-  const Json& tenors = comparison(run, "term");
-  if (is_wanted(schema::kSensitivityTable) && (!drivers.is_null() || !tenors.is_null() || !all)) {
-    if (drivers.is_null() && tenors.is_null()) throw InputError("ValueError", "尚未运行敏感性分析");
-    sheets.push_back(sensitivity_sheet(drivers, tenors, ctx));
-  }
-  const Json& risk = comparison(run, "risk");
-  if (is_wanted("风险分析") && (!risk.is_null() || !all)) {
-    if (risk.is_null()) throw InputError("ValueError", "尚未运行风险分析");
-    sheets.push_back(risk_sheet(risk, ctx));
-  }
-  const Json& cases = comparison(run, "cases");
-  if (is_wanted("方案对比") && (!cases.is_null() || !all)) {
-    if (cases.is_null()) throw InputError("ValueError", "尚未运行方案对比");
-    sheets.push_back(cases_sheet(cases, ctx));
+  std::optional<schema::ExtraSeries> extra;  // the annual tables' extra lines, built for the first of them
+
+  // The sheets in the order of the table list.
+  std::vector<SheetModel> sheets;
+  for (const schema::TableName& t : schema::TABLE_NAMES) {
+    if (!wanted.contains(t.zh)) continue;
+    switch (t.group) {
+      case schema::TableGroup::SheetOnly:
+        sheets.push_back(sheet_only(t, run, ctx));
+        break;
+      case schema::TableGroup::Annual: {
+        const auto spec = std::ranges::find(schema::TABLE_SPECS, t.zh, &schema::TableSpec::name);
+        if (spec == schema::TABLE_SPECS.end()) no_sheet(t);
+        if (!extra) extra.emplace(schema::build_extra(run.m));
+        sheets.push_back(annual_sheet(run.m, *extra, *spec, ctx));
+        break;
+      }
+      case schema::TableGroup::Structured:
+        sheets.push_back(structured_table(t, run, ctx));
+        break;
+      case schema::TableGroup::Comparison: {
+        // Always when asked for by name, otherwise when run.
+        const schema::ComparisonAnswers keys = schema::comparison_answers(t);
+        const Json& own = comparison(run, keys.own);
+        const Json& also = comparison(run, keys.also);
+        if (own.is_null() && also.is_null()) {
+          if (all) break;
+          throw InputError("ValueError", "尚未运行" + std::string(t.zh));
+        }
+        sheets.push_back(comparison_table(t, own, also, ctx));
+        break;
+      }
+    }
   }
 
   for (auto& sheet : sheets) finish_sheet(sheet);

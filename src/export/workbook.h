@@ -19,9 +19,10 @@ struct ExportRun {
   const Json& params;     // the parameter set of the run, as kept with it
   const Json& live;       // the live market data record the pack was built from, or null
   const Json& wacc_pack;  // the "combo" table of the cost-of-capital build-up, or null
-  // The comparisons run on this case, or null: {"scenarios": rows,
-  // "sensitivity": answer, "term": answer, "risk": answer, "cases": answer},
-  // each member null when not run (forms in sheets.h).
+  // The comparisons run on this case, or null: each answer under its table's
+  // key and the loan-tenor one under "term" (schema::comparison_answers),
+  // {"scenarios": rows, "sensitivity": answer, "term": answer, "risk":
+  // answer, "cases": answer}, each member null when not run (forms in sheets.h).
   const Json* comparisons = nullptr;
 };
 

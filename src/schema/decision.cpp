@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "base/errors.h"
+#include "engine/units.h"
 #include "schema/dictionary.h"
 #include "schema/format.h"
 #include "schema/structured.h"
+#include "schema/table_names.h"
 #include "schema/text.h"
 
 namespace trevna::schema {
@@ -259,8 +261,8 @@ std::vector<DecItem> dec_items(const engine::Params& p, double dc) {
     const DecisionItem& item = list.items[i];
     const Json price_json = engine::get_param(p, item.param_key);
     const double price = price_json.is_number() ? price_json.get<double>() : 0.0;
-    out.push_back(
-        {letter(i), bi(item.label, " "), price, price * dc * 100.0, "", std::string(item.param_key)});
+    out.push_back({letter(i), bi(item.label, " "), price, price * dc * engine::kWanPerMwYuanPerW, "",
+                   std::string(item.param_key)});
   }
   return out;
 }
@@ -289,7 +291,7 @@ void write_decision(JsonWriter& w, const engine::ModelResult& m, double money_sc
   const double s2_total = p.idc + p.owner_mgmt_fee + p.working_capital + financing_fee;
   const double storage_mwh = ac * p.storage_ratio * p.storage_duration;
   const double storage_price =
-      storage_mwh != 0.0 ? p.stor_initial_inv / (storage_mwh * 100.0) : 0.0;  // CNY/Wh
+      storage_mwh != 0.0 ? p.stor_initial_inv / (storage_mwh * engine::kWanPerMwYuanPerW) : 0.0;  // CNY/Wh
   std::vector<DecItem> items = dec_items(p, dc);
   std::erase_if(items, [&](const DecItem& item) { return item.param_key == other_key; });
   double fixed_epc = p.storage_epc;
@@ -298,7 +300,8 @@ void write_decision(JsonWriter& w, const engine::ModelResult& m, double money_sc
   const double epc_total = fixed_epc + balancing;
   double opex_sum = 0.0;
   for (int j = 0; j < m.a; ++j) opex_sum += element(m.opex, m.t + j);
-  const double avg_om = m.a > 0 ? opex_sum / m.a * 10000.0 / (dc * 1000.0) : engine::kNaN;  // CNY/kW
+  const double avg_om =
+      m.a > 0 ? opex_sum / m.a * engine::kWan / (dc * engine::kKwPerMw) : engine::kNaN;  // CNY/kW
 
   // Project names.
   const std::string caps_dc = fmt_num(dc, 0), caps_ac = fmt_num(ac, 0);
@@ -311,7 +314,7 @@ void write_decision(JsonWriter& w, const engine::ModelResult& m, double money_sc
     name_en = "Vessik Project — " + caps_dc + " MW DC / " + caps_ac + " MW AC " + (wind ? "Wind" : "PV") +
               " Project";
 
-  const double ratio_pct = p.storage_ratio * 100.0;
+  const double ratio_pct = p.storage_ratio * engine::kPercent;
   const std::string storage_text =
       (std::isfinite(ratio_pct) ? fmt_fixed(ratio_pct, 0, false) : std::string(DASH)) + "% / " +
       fmt_general(p.storage_duration) + "h";
@@ -320,7 +323,7 @@ void write_decision(JsonWriter& w, const engine::ModelResult& m, double money_sc
 
   w.begin_object();
   w.member("type", "decision");
-  w.member("title", std::string("决策信息模版（") + (wind ? "风电" : "光伏") + "）");
+  w.member("title", std::string(kDecisionTable) + "（" + (wind ? "风电" : "光伏") + "）");
   w.member("title_en", std::string("Decision Template (") + (wind ? "Wind" : "PV") + ")");
   w.member_number("dc_mw", dc);
   w.member_number("storage_mwh", storage_mwh);
@@ -359,7 +362,7 @@ void write_decision(JsonWriter& w, const engine::ModelResult& m, double money_sc
          "平均运维成本\nAvg O&M Cost\n（元/kW）"});
   values({b.money(p.total_investment), fmt_pct(mt.project_irr, 2), fmt_pct(mt.equity_irr, 2),
           b.money(p.station_invest), b.money(p.storage_invest), fmt_num(storage_price, 4),
-          fmt_num(p.station_invest / (dc * 100.0), 2), fmt_num(avg_om, 2)});
+          fmt_num(p.station_invest / (dc * engine::kWanPerMwYuanPerW), 2), fmt_num(avg_om, 2)});
   Builder::open_row(w, "subtotal");
   cell(w, "小计 Subtotal — 项目总投资 Total Investment", 4, {}, true);
   open_cell(w, b.money(p.total_investment), 3, "right", true);
@@ -374,7 +377,7 @@ void write_decision(JsonWriter& w, const engine::ModelResult& m, double money_sc
   w.end_array();
 
   // Block 2: interest during construction, owner's fee, working capital.
-  const auto per_w = [&](double amount) { return amount / (dc * 100.0); };
+  const auto per_w = [&](double amount) { return amount / (dc * engine::kWanPerMwYuanPerW); };
   w.begin_array();
   Builder::section_row(w, "2 建设期利息和业主管理费\nConstruction Period Interest & Owner Mgmt Fees");
   b.head_row(w);

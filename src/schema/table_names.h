@@ -42,6 +42,16 @@ inline constexpr std::string_view kSensitivityTable = "敏感性分析";
 inline constexpr std::string_view kRiskTable = "风险分析";
 inline constexpr std::string_view kCasesTable = "方案对比";
 
+// The keys of the comparison tables. A comparison the page ran is kept, and
+// handed to the workbook, under the key of the table it is written on.
+inline constexpr std::string_view kScenariosKey = "scenarios";
+inline constexpr std::string_view kSensitivityKey = "sensitivity";
+inline constexpr std::string_view kRiskKey = "risk";
+inline constexpr std::string_view kCasesKey = "cases";
+// The loan-tenor sensitivity: an answer of its own without a table of its
+// own; it is written on the sensitivity table.
+inline constexpr std::string_view kTermAnswer = "term";
+
 // In workbook order.
 // clang-format off
 inline constexpr TableName TABLE_NAMES[] = {
@@ -63,10 +73,10 @@ inline constexpr TableName TABLE_NAMES[] = {
     {"decision", kDecisionTable, "Decision Template", "Decision Template", TableGroup::Structured},
     {"lcoe", kLcoeTable, "LCOE Calculation", "LCOE Calculation", TableGroup::Structured},
     {"wacc", kWaccTable, "WACC Calculation", "WACC Calculation", TableGroup::Structured},
-    {"scenarios", kScenariosTable, "Scenarios", "", TableGroup::Comparison},
-    {"sensitivity", kSensitivityTable, "Sensitivity", "", TableGroup::Comparison},
-    {"risk", kRiskTable, "Risk", "", TableGroup::Comparison},
-    {"cases", kCasesTable, "Cases", "", TableGroup::Comparison},
+    {kScenariosKey, kScenariosTable, "Scenarios", "", TableGroup::Comparison},
+    {kSensitivityKey, kSensitivityTable, "Sensitivity", "", TableGroup::Comparison},
+    {kRiskKey, kRiskTable, "Risk", "", TableGroup::Comparison},
+    {kCasesKey, kCasesTable, "Cases", "", TableGroup::Comparison},
 };
 // clang-format on
 
@@ -76,6 +86,17 @@ consteval std::string_view table_name(TableGroup group, std::size_t i) {
   for (const TableName& t : TABLE_NAMES)
     if (t.group == group && i-- == 0) return t.zh;
   throw "no such table";  // not a constant expression: a compile error
+}
+
+// The kept comparison answers a comparison table is written from: the answer
+// of its own key, and on the sensitivity table the loan-tenor sensitivity as
+// well (`also` empty for the other tables).
+struct ComparisonAnswers {
+  std::string_view own;
+  std::string_view also;
+};
+constexpr ComparisonAnswers comparison_answers(const TableName& t) {
+  return {t.key, t.key == kSensitivityKey ? kTermAnswer : std::string_view()};
 }
 
 // The entry of a table key, or nullptr.

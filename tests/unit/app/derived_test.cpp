@@ -66,6 +66,21 @@ TEST(DerivedPanel, ProjectWithoutStorage) {
   EXPECT_EQ(panel["d_storage_duration_ref"], "2.0 h");
 }
 
+TEST(DerivedPanel, GuaranteedTariffIsTheEnginesSubsidyYearPrice) {
+  // PPA 0.4015 less a 0.01 grid fee, 20 % off, plus a 0.05 subsidy for five
+  // years; the bare net price after them. Tariffs without tax: the engine's
+  // prices are the entered ones.
+  const engine::ModelResult m = engine::compute(
+      {{"subsidy_years", 5}, {"subsidy_price", 0.05}, {"guarantee_discount", 0.2}, {"grid_fee", 0.01}});
+  const double in_subsidy = (0.4015 - 0.01) * 0.8 + 0.05;
+  EXPECT_DOUBLE_EQ(m.p_guar[5], in_subsidy);
+  EXPECT_DOUBLE_EQ(m.p_guar[6], 0.4015 - 0.01);
+  const Json panel = build_derived(m);
+  EXPECT_EQ(panel["d_guar_tariff"], "0.3632");
+  EXPECT_EQ(panel["d_guar_tariff"], schema::fmt_num(m.p_guar[5], 4));
+  EXPECT_EQ(panel["d_storage_tariff_ref"], "0.3632");
+}
+
 TEST(FieldOptions, CountriesPriorityFirstSectorsWithBetaAndCurrencies) {
   const Json live = wacc::fallback_record();
   const Json options = field_option_lists(live, "");

@@ -91,6 +91,14 @@ TEST_F(Export, ComparisonsOfTheExportedCaseAddTheirSheets) {
   computed();
   ASSERT_EQ(api.scenarios(request)["ok"], true);
   ASSERT_EQ(api.term_sensitivity(request)["ok"], true);
+  // The comparison tables in the order of the table list; the loan-tenor
+  // sensitivity alone readies the sensitivity sheet.
+  const Json listed = api.export_sheets();
+  EXPECT_EQ(listed["sheets"],
+            (Json::array({{{"name", "情景对比"}, {"name_en", "Scenarios"}, {"ready", true}},
+                          {{"name", "敏感性分析"}, {"name_en", "Sensitivity"}, {"ready", true}},
+                          {{"name", "风险分析"}, {"name_en", "Risk"}, {"ready", false}},
+                          {{"name", "方案对比"}, {"name_en", "Cases"}, {"ready", false}}})));
   const auto target = home.path() / "all.xlsx";
   ASSERT_EQ(api.export_to(target)["ok"], true);
   std::vector<std::string> names = sheets(path_text(target));

@@ -16,6 +16,7 @@
 #include "export/utf8.h"
 #include "schema/format.h"
 #include "schema/report_tables.h"
+#include "schema/table_names.h"
 #include "support/temp_dir.h"
 #include "unit/export/sample_run.h"
 
@@ -155,6 +156,33 @@ TEST(ExportWorkbook, TextsBeginningWithEqualsAreWrittenAsText) {
   for (const auto& s : book.sheets) EXPECT_FALSE(s.has_formula());
   EXPECT_EQ(guard_formula("="), "＝");
   EXPECT_EQ(guard_formula("a=b"), "a=b");
+}
+
+// The sheets come in the order of the table list, each comparison from the
+// answer under its table's key; the loan-tenor answer alone makes the
+// sensitivity sheet, and without it that sheet stays out unless asked for.
+TEST(ExportWorkbook, SheetsFollowTheTableListAndComparisonsTheirKeys) {
+  SampleRun sample;
+  sample.comparisons = testing::sample_comparisons();
+  sample.comparisons["sensitivity"] = nullptr;
+  const auto names = [&] {
+    std::vector<std::string> out;
+    for (const SheetModel& s : build_workbook_sheets(sample.run())) out.push_back(s.name);
+    return out;
+  };
+  std::vector<std::string> expected;
+  for (const schema::TableName& t : schema::TABLE_NAMES) expected.emplace_back(t.sheet_en);
+  EXPECT_EQ(names(), expected);
+
+  sample.comparisons["term"] = nullptr;
+  std::erase(expected, "Sensitivity");
+  EXPECT_EQ(names(), expected);
+  try {
+    build_workbook_sheets(sample.run(), {"bi", {"敏感性分析"}, {}, {}});
+    FAIL() << "no error";
+  } catch (const InputError& e) {
+    EXPECT_EQ(std::string(e.what()), "尚未运行敏感性分析");
+  }
 }
 
 TEST(ExportWorkbook, UnknownTablesAreRefusedBeforeAnythingIsWritten) {

@@ -1,0 +1,77 @@
+// The display currency of a parameter set and the payload's currency record
+// with what the exchange-rate note says.
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "app/api.h"
+#include "app/fx.h"
+#include "app/numbers.h"
+#include "app/rates_op.h"
+#include "base/json.h"
+#include "schema/choices.h"
+
+namespace trevna::app {
+namespace {
+
+// Yuan per unit of `code` in a live or saved table; the built-in fallback
+// knows no real rate, and no currency is converted at another one's rate.
+std::optional<double> yuan_per_unit(const FxState& fx, std::string_view code) {
+  if (fx.src != "live" && fx.src != "saved") return std::nullopt;
+  const double cny = fx_rate_of(fx.rates, "CNY"), r = fx_rate_of(fx.rates, code);
+  if (!(cny > 0.0 && r > 0.0)) return std::nullopt;
+  return cny / r;
+}
+
+}  // namespace
+
+DisplayCurrency Api::display_currency(const Json& params) {
+  DisplayCurrency d;
+  if (const Json& code = base::member(params, "display_ccy");
+      code.is_string() && schema::find_currency(code.get<std::string>()))
+    d.wanted = code.get<std::string>();
+  if (d.wanted != "CNY") {
+    // A rate the user gave for the chosen currency is theirs to choose: it
+    // wins over the table's.
+    if (const Json& own = base::member(params, "fx_user_rate");
+        own.is_number() && std::isfinite(own.get<double>()) && own.get<double>() > 0.0) {
+      d.yuan_per = own.get<double>();
+      d.source = "user";
+    } else if (const std::shared_ptr<const FxState> fx = fx_state(FxMode::background, &d.pending);
+               const std::optional<double> yuan = yuan_per_unit(*fx, d.wanted)) {
+      d.yuan_per = *yuan;
+      d.source = fx->src;
+      d.ts = fx->ts;
+    } else {
+      d.source = "none";
+    }
+    // A live table on its way: the page asks again once it is in.
+    d.pending = d.pending && d.source != "live" && d.source != "user";
+    if (d.source != "none") {
+      d.code = d.wanted;
+      d.scale = 1.0 / d.yuan_per;
+    }
+  }
+  d.ccy = schema::find_currency(d.code);
+  return d;
+}
+
+Json ccy_json(const DisplayCurrency& d) {
+  Json out = {{"code", d.code},
+              {"unit", d.ccy->cn},
+              {"unit_en", d.ccy->en},
+              {"prefix", d.ccy->prefix},
+              {"rate", round_to(d.scale, 6)}};
+  // What the exchange-rate note says: the pair, the rate, where it came from
+  // and when; or that no rate is known and the figures stay in yuan.
+  if (d.wanted != "CNY") {
+    Json fx = {{"wanted", d.wanted}, {"source", d.source}};
+    if (d.source != "none") fx["yuan_per"] = round_to(d.yuan_per, 6);
+    if (d.source == "live" || d.source == "saved") fx["at"] = rate_time_text(d.ts);
+    if (d.pending) fx["pending"] = true;
+    out["fx"] = std::move(fx);
+  }
+  return out;
+}
+
+}  // namespace trevna::app
