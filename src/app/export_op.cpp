@@ -9,6 +9,7 @@
 #include "app/api.h"
 #include "app/app_info.h"
 #include "app/files.h"
+#include "base/environment.h"
 #include "base/errors.h"
 #include "base/language.h"
 #include "export/export_names.h"
@@ -37,7 +38,7 @@ std::vector<std::string> name_list(const Json& value, std::string_view what) {
 }
 
 std::filesystem::path default_folder() {
-  const std::filesystem::path home = home_folder();
+  const std::filesystem::path home = base::home_folder();
   std::error_code ec;
   return std::filesystem::is_directory(home / "Desktop", ec) ? home / "Desktop" : home;
 }

@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/environment.h"
 #include "base/json.h"
 #include "wacc/cache.h"
 
@@ -57,8 +56,6 @@ using wacc::local_time;
 // Local time now: "YYYY-MM-DD HH:MM:SS", or with "T" in place of the blank.
 std::string local_time_text(bool iso = false);
 
-// The user's home folder.
-using base::home_folder;
 // The profile folder: "Trevna Financial Model/profiles" in the platform's
 // application data folder; created with its parents when missing.
 std::filesystem::path profile_dir();

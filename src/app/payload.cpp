@@ -16,6 +16,7 @@
 #include "app/solve_op.h"
 #include "base/errors.h"
 #include "base/json.h"
+#include "base/text.h"
 #include "engine/model.h"
 #include "engine/units.h"
 #include "schema/cards.h"
@@ -29,7 +30,6 @@
 #include "schema/report_series.h"
 #include "schema/report_tables.h"
 #include "schema/table_names.h"
-#include "schema/text.h"
 #include "schema/wacc_tables.h"
 
 namespace trevna::app {
@@ -225,7 +225,7 @@ std::string Api::payload_text(const Json& raw, const Json& params, const engine:
       std::optional<std::string> changed;
       if (money && money_here) changed = (*money)(text);
       if (english_units) {
-        if (std::string_view en = unit_en_exact(schema::trim(changed ? std::string_view(*changed) : text));
+        if (std::string_view en = unit_en_exact(base::trim(changed ? std::string_view(*changed) : text));
             !en.empty())
           return std::string(en);
       }

@@ -12,6 +12,7 @@
 #include "app/app_info.h"
 #include "app/files.h"
 #include "app/i18n.h"
+#include "base/environment.h"
 #include "base/errors.h"
 #include "base/json_parse.h"
 #include "base/text.h"
@@ -135,7 +136,7 @@ constexpr std::size_t kMaxPictureBytes = std::size_t{16} << 20;
 constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 
 std::filesystem::path desktop() {
-  return home_folder() / "Desktop";
+  return base::home_folder() / "Desktop";
 }
 
 std::string file_name(const std::filesystem::path& path) {

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "engine/units.h"
 #include "schema/dictionary.h"
 #include "schema/format.h"
 #include "schema/structured.h"
 #include "schema/table_names.h"
-#include "schema/text.h"
 
 namespace trevna::schema {
 namespace {
@@ -305,11 +305,11 @@ void write_decision(JsonWriter& w, const engine::ModelResult& m, double money_sc
 
   // Project names.
   const std::string caps_dc = fmt_num(dc, 0), caps_ac = fmt_num(ac, 0);
-  std::string name_zh(trim(p.project_name));
+  std::string name_zh(base::trim(p.project_name));
   if (name_zh.empty())
     name_zh =
         "Vessik 项目 — " + caps_dc + " MW DC / " + caps_ac + " MW AC " + (wind ? "风电" : "光伏") + "项目";
-  std::string name_en(trim(p.project_name_en));
+  std::string name_en(base::trim(p.project_name_en));
   if (name_en.empty())
     name_en = "Vessik Project — " + caps_dc + " MW DC / " + caps_ac + " MW AC " + (wind ? "Wind" : "PV") +
               " Project";
