@@ -37,7 +37,8 @@ constexpr Command kCommands[] = {
     {"model", "trevna model [--strict] < overrides.json",
      "标准输入读一个引擎参数 JSON 对象，输出完整的模型结果记录 / one JSON object of engine overrides on "
      "stdin "
-     "-> the full model result record; unknown keys warn on stderr (--strict: refused)",
+     "-> the full model result record; unknown keys and keys the model computes warn on stderr (--strict: "
+     "refused)",
      run_model},
     {"batch", "trevna batch [--threads N] [--full] < projects.jsonl",
      "每行一个项目（可带 \"id\"；\"values\" 为表单取值，\"overrides\" "
@@ -172,6 +173,22 @@ bool report_unknown_keys(const Json& values, Known known, const Keys& keys, bool
     if (const std::string_view near = nearest_key(key, keys); !near.empty())
       std::cerr << "，是否想用「" << near << "」？";
     std::cerr << '\n';
+  }
+  return any;
+}
+
+// One line per key of `overrides` that the model computes itself (a derived
+// or run key): its value would be overwritten, so it sets nothing. True when
+// there was any.
+bool report_computed_keys(const Json& overrides, bool strict) {
+  if (!overrides.is_object()) return false;
+  bool any = false;
+  for (const auto& [key, value] : overrides.items()) {
+    const engine::ParamField* field = engine::find_param(key);
+    if (!field || field->role == engine::ParamRole::Input || field->role == engine::ParamRole::Engine)
+      continue;
+    any = true;
+    std::cerr << (strict ? "错误" : "警告") << "：参数「" << key << "」由模型计算得出，输入的取值不起作用\n";
   }
   return any;
 }
@@ -325,7 +342,9 @@ int run_model(const char* /*argv0*/, std::span<char* const> args) {
     }
     // Page-only keys (languages, display currency) ride along in a parameter set too.
     auto known = [](std::string_view key) { return engine::find_param(key) || schema::is_known_key(key); };
-    if (report_unknown_keys(overrides, known, engine_keys(), strict) && strict) return 2;
+    const bool unknown = report_unknown_keys(overrides, known, engine_keys(), strict);
+    const bool computed = report_computed_keys(overrides, strict);
+    if (strict && (unknown || computed)) return 2;
     std::cout << base::dump_json(engine::record_to_json(engine::compute(overrides))) << '\n';
     return 0;
   } catch (const InputError& e) {

@@ -317,6 +317,15 @@ TEST(CommandLine, UnknownKeysWarnWithTheNearestKnownKeyAndStrictRefuses) {
   EXPECT_EQ(call.err, "警告：未知参数「cap_dc」，是否想用「cap_dc_mw」？\n");
   EXPECT_EQ(Json::parse(call.out)["ok"], true);
   EXPECT_EQ(run({"call", "compute", "--strict", R"({"cap_dc":"100"})"}).status, 2);
+  // A key the model computes itself (storage_hours = cycling days × duration)
+  // sets nothing: it is named, and refused when strict; the run keeps its own value.
+  const Outcome derived = run({"model"}, R"({"storage_hours":4})");
+  EXPECT_EQ(derived.status, 0);
+  EXPECT_EQ(derived.err, "警告：参数「storage_hours」由模型计算得出，输入的取值不起作用\n");
+  const Json p = Json::parse(derived.out)["p"];
+  EXPECT_EQ(p["storage_hours"].get<double>(),
+            p["storage_days"].get<double>() * p["storage_duration"].get<double>());
+  EXPECT_EQ(run({"model", "--strict"}, R"({"storage_invest":1})").status, 2);  // written by the run
   // Known keys alone stay silent, strict or not.
   const Outcome clean = run({"model", "--strict"}, R"j({"debt_tenor":12,"ui_lang":"中文 (zh)"})j");
   EXPECT_EQ(clean.status, 0);
