@@ -23,9 +23,9 @@ TEST(AppName, VersionTagGoesBeforeTheFullWidthBracket) {
 TEST(AppName, ReadFromTheAssetFolderWithDefaultForMissingOrBlankFile) {
   TempDir assets;
   EXPECT_EQ(read_app_name(assets.path()), "Trevna Financial Model v3.7.8（general）");
-  write_text(assets.path() / "web" / "app_name.txt", " \n\t ");
+  write_file(assets.path() / "web" / "app_name.txt", " \n\t ");
   EXPECT_EQ(read_app_name(assets.path()), "Trevna Financial Model v3.7.8（general）");
-  write_text(assets.path() / "web" / "app_name.txt", "\n  Vessik 财务模型（中亚）  \n");
+  write_file(assets.path() / "web" / "app_name.txt", "\n  Vessik 财务模型（中亚）  \n");
   EXPECT_EQ(read_app_name(assets.path()), "Vessik 财务模型 v3.7.8（中亚）");
   EXPECT_EQ(Api(assets.path()).app_name(), "Vessik 财务模型 v3.7.8（中亚）");
 }
@@ -34,7 +34,7 @@ TEST(BuildStamp, TrimmedAndReadAtEveryCall) {
   TempDir assets;
   Api api(assets.path());
   EXPECT_EQ(api.schema()["buildStamp"], "");
-  write_text(assets.path() / "web" / "build_stamp.txt", "  2026-10-01 abc123\n");
+  write_file(assets.path() / "web" / "build_stamp.txt", "  2026-10-01 abc123\n");
   EXPECT_EQ(api.schema()["buildStamp"], "2026-10-01 abc123");
 }
 

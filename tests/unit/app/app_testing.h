@@ -13,6 +13,7 @@
 
 #include "app/api.h"
 #include "base/errors.h"
+#include "support/files.h"
 #include "support/loopback_server.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -21,6 +22,7 @@ namespace trevna::app::testing {
 
 using trevna::testing::ScopedEnv;
 using trevna::testing::TempDir;
+using trevna::testing::write_file;
 
 // The source tree, which holds tests/fixtures.
 inline std::filesystem::path source_dir() {
@@ -126,9 +128,6 @@ inline constexpr const char* kDeadFxBase = "http://127.0.0.1:9";
 inline std::filesystem::path no_assets() {
   return source_dir() / "tests" / "fixtures" / "app" / "no-assets";
 }
-
-// Writes a text file, creating its folders.
-void write_text(const std::filesystem::path& path, std::string_view text);
 
 // A minimal compute request: the defaults as the page sends them.
 Json default_request(Api& api);

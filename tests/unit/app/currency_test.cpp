@@ -317,7 +317,7 @@ TEST(ExchangeRates, LastLiveTableIsSavedAndUsedAfterARestartWithoutTheService) {
   EXPECT_EQ(ApiTestSeam::yuan_per(api, "JPY"), std::nullopt);
 
   // A damaged file is set aside, and the program goes on without it.
-  write_text(fx_saved_path(), "{\"rates\": {\"CNY\": -1}}");
+  write_file(fx_saved_path(), "{\"rates\": {\"CNY\": -1}}");
   Api later(TempDir().path());
   EXPECT_EQ(later.fx_rate()["source"], "fallback");
   int damaged = 0;

@@ -7,12 +7,6 @@
 
 namespace trevna::app::testing {
 
-void write_text(const std::filesystem::path& path, std::string_view text) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
 Json default_request(Api& api) {
   return api.defaults()["values"];
 }

@@ -11,7 +11,7 @@ class LanguagePacks : public ::testing::Test {
   TempDir assets;
   Api api{assets.path()};
   void pack(std::string_view code, std::string_view text) {
-    write_text(assets.path() / "web" / "i18n" / (std::string(code) + ".json"), text);
+    write_file(assets.path() / "web" / "i18n" / (std::string(code) + ".json"), text);
   }
 };
 
@@ -32,8 +32,8 @@ TEST_F(LanguagePacks, CodeIsTrimmedAndLowerCased) {
 TEST_F(LanguagePacks, MissingUnreadableAndUnsafeCodesFallBack) {
   pack("ja", "{broken");
   pack("ar", "[1]");
-  write_text(assets.path() / "web" / "secret.json", R"({"k":"v"})");
-  write_text(assets.path() / "secret.json", R"({"k":"v"})");
+  write_file(assets.path() / "web" / "secret.json", R"({"k":"v"})");
+  write_file(assets.path() / "secret.json", R"({"k":"v"})");
   const Json fallback = {{"ok", true}, {"lang", "zh"}, {"table", Json::object()}, {"fallback", true}};
   for (std::string_view lang : {"xx", "ja", "ar", "../secret", "..\\secret", "../../secret", "..", "a/b"}) {
     EXPECT_EQ(api.i18n(lang), fallback) << lang;

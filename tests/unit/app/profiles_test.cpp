@@ -95,7 +95,7 @@ TEST_F(Profiles, OverwritingAsksFirstAndOldFilesStayReadable) {
 
   // A profile saved under the old naming ("A:B" stored as "AB.json") is listed
   // and loads, and saving the name "AB" does not replace it.
-  write_text(dir() / "AB.json", R"({"name":"A:B","savedAt":"2020-01-01 00:00:00","values":{"old":"1"}})");
+  write_file(dir() / "AB.json", R"({"name":"A:B","savedAt":"2020-01-01 00:00:00","values":{"old":"1"}})");
   const Json saved = api.save_profile("AB", {{"new", "1"}}, false);
   ASSERT_EQ(saved["ok"], true) << saved.dump();
   EXPECT_NE(saved["id"], "AB");
@@ -105,12 +105,12 @@ TEST_F(Profiles, OverwritingAsksFirstAndOldFilesStayReadable) {
 TEST_F(Profiles, ListNewestFirstSkippingHiddenAndBrokenFiles) {
   api.save_profile("甲", {{"a", "1"}});
   api.save_profile("甲", {{"a", "2"}});
-  write_text(dir() / "old.json", R"({"name":"旧","savedAt":"2020-01-01 00:00:00","values":{}})");
-  write_text(dir() / "noname.json", R"({"savedAt":"2030-01-01 00:00:00"})");
-  write_text(dir() / "broken.json", "{not json");
-  write_text(dir() / "list.json", "[1,2]");
-  write_text(dir() / "_hidden.json", R"({"name":"藏"})");
-  write_text(dir() / "notes.txt", "x");
+  write_file(dir() / "old.json", R"({"name":"旧","savedAt":"2020-01-01 00:00:00","values":{}})");
+  write_file(dir() / "noname.json", R"({"savedAt":"2030-01-01 00:00:00"})");
+  write_file(dir() / "broken.json", "{not json");
+  write_file(dir() / "list.json", "[1,2]");
+  write_file(dir() / "_hidden.json", R"({"name":"藏"})");
+  write_file(dir() / "notes.txt", "x");
   api.autosave({{"a", "3"}});
   const Json items = api.profiles()["items"];
   ASSERT_EQ(items.size(), 3u) << items.dump();
@@ -121,7 +121,7 @@ TEST_F(Profiles, ListNewestFirstSkippingHiddenAndBrokenFiles) {
 }
 
 TEST_F(Profiles, IdsWithPathStepsNameNothing) {
-  write_text(data.path() / "Trevna Financial Model" / "secret.json", R"({"name":"s","values":{"k":"v"}})");
+  write_file(data.path() / "Trevna Financial Model" / "secret.json", R"({"name":"s","values":{"k":"v"}})");
   for (std::string_view id : {"../secret", "..\\secret", "..", "a/b", "C:x"}) {
     EXPECT_EQ(api.load_profile(id), (Json{{"ok", false}, {"error", "记录不存在"}})) << id;
     EXPECT_EQ(api.delete_profile(id), (Json{{"ok", true}})) << id;
@@ -137,11 +137,11 @@ TEST_F(Profiles, IdsWithPathStepsNameNothing) {
 }
 
 TEST_F(Profiles, DamagedFilesAreSetAsideAndSaid) {
-  write_text(dir() / "坏.json", "{");
+  write_file(dir() / "坏.json", "{");
   EXPECT_EQ(api.load_profile("坏")["ok"], false);
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-  write_text(dir() / "深.json", R"({"name":"深","values":)" + deep + "}");
-  write_text(dir() / "值.json", R"({"name":"值","values":"abc"})");
+  write_file(dir() / "深.json", R"({"name":"深","values":)" + deep + "}");
+  write_file(dir() / "值.json", R"({"name":"值","values":"abc"})");
   EXPECT_EQ(api.load_profile("值")["error"], "方案文件已损坏：values 不是 JSON 对象");
   const Json listed = api.profiles();
   EXPECT_EQ(listed["items"].size(), 1u);  // "值" is readable, its values are not
@@ -151,7 +151,7 @@ TEST_F(Profiles, DamagedFilesAreSetAsideAndSaid) {
 
   // A nested autosave no longer brings the program down at every start: it
   // is set aside once, and the next start is clean.
-  write_text(dir() / "_last_session.json", R"({"values":)" + deep + "}");
+  write_file(dir() / "_last_session.json", R"({"values":)" + deep + "}");
   const Json session = api.last_session();
   EXPECT_EQ(session["ok"], false);
   EXPECT_EQ(session["damaged"], true);
@@ -165,9 +165,9 @@ TEST_F(Profiles, StaleTemporariesOfKilledSavesAreRemovedAtStart) {
   const std::vector<std::string> stale = {"甲.json.123.0.tmp", "_last_session.json.9.12.tmp",
                                           ".book.xlsx.a1B2c3"};
   const std::vector<std::string> kept = {"甲.json", "note.tmp", "a.1.tmp", ".book.xlsx"};
-  for (const auto& name : stale) write_text(dir() / name, "x");
-  for (const auto& name : kept) write_text(dir() / name, "x");
-  write_text(dir() / "乙.json.5.0.tmp", "x");  // a save in progress right now
+  for (const auto& name : stale) write_file(dir() / name, "x");
+  for (const auto& name : kept) write_file(dir() / name, "x");
+  write_file(dir() / "乙.json.5.0.tmp", "x");  // a save in progress right now
   for (const auto& name : stale) std::filesystem::last_write_time(dir() / name, old);
   for (const auto& name : kept) std::filesystem::last_write_time(dir() / name, old);
   Api restarted{TempDir().path()};
@@ -185,7 +185,7 @@ TEST_F(Profiles, LastSessionRoundTripOnOneLine) {
   EXPECT_EQ(session["ok"], true);
   EXPECT_EQ(session["values"], (Json{{"cap_ac_mw", "88"}}));
   EXPECT_EQ(session["savedAt"].get<std::string>()[10], 'T');
-  write_text(dir() / "_last_session.json", "{oops");
+  write_file(dir() / "_last_session.json", "{oops");
   EXPECT_EQ(api.last_session()["damaged"], true);
 }
 
@@ -271,7 +271,7 @@ TEST_F(ProjectFiles, ChartPicturesAreWrittenWhereTheUserChoosesAndOnlyAsPng) {
 
 TEST_F(ProjectFiles, OpenAcceptsAnyObjectWithValues) {
   const auto good = home.path() / "a.json";
-  write_text(good, R"({"values":{"k":"v"}})");
+  write_file(good, R"({"values":{"k":"v"}})");
   dialogs->chosen = good;
   EXPECT_EQ(api.open_file(), (Json{{"ok", true},
                                    {"path", path_text(good)},
@@ -283,13 +283,13 @@ TEST_F(ProjectFiles, OpenAcceptsAnyObjectWithValues) {
   EXPECT_EQ(dialogs->filters[0].patterns, (std::vector<std::string>{"*.trevnamodel", "*.json"}));
   EXPECT_EQ(dialogs->filters[1].label, "所有文件 (*.*)");
 
-  write_text(home.path() / "b.json", R"({"app":"x"})");
+  write_file(home.path() / "b.json", R"({"app":"x"})");
   dialogs->chosen = home.path() / "b.json";
   EXPECT_EQ(api.open_file(), (Json{{"ok", false}, {"error", "不是本模型的项目文件"}}));
-  write_text(home.path() / "c.json", "{");
+  write_file(home.path() / "c.json", "{");
   dialogs->chosen = home.path() / "c.json";
   EXPECT_TRUE(api.open_file()["error"].get<std::string>().starts_with("读取失败："));
-  write_text(home.path() / "d.json", R"({"values":"abc"})");
+  write_file(home.path() / "d.json", R"({"values":"abc"})");
   dialogs->chosen = home.path() / "d.json";
   EXPECT_EQ(api.open_file(), (Json{{"ok", false}, {"error", "不是本模型的项目文件"}}));
   EXPECT_EQ(api.current_file()["path"], path_text(good));
@@ -297,7 +297,7 @@ TEST_F(ProjectFiles, OpenAcceptsAnyObjectWithValues) {
 
 TEST_F(ProjectFiles, ProjectOpenedAtStartGivesThePageItsValuesUntilAnotherFileIsCurrent) {
   const auto start = home.path() / "甲.trevnamodel";
-  write_text(start, R"({"savedAt":"2026-01-02 03:04:05","values":{"cap_ac_mw":"80"}})");
+  write_file(start, R"({"savedAt":"2026-01-02 03:04:05","values":{"cap_ac_mw":"80"}})");
   EXPECT_EQ(api.open_project(home.path() / "missing.trevnamodel", true)["ok"], false);
   EXPECT_TRUE(api.current_file()["path"].is_null());
 

@@ -37,7 +37,7 @@ Outcome run(const std::vector<std::string>& args, const std::string& input = {})
   TempDir folder;
   const auto err_file = folder.path() / "stderr";
   const auto in_file = folder.path() / "stdin";
-  write_text(in_file, input);
+  write_file(in_file, input);
   std::string command = shell_quoted(TREVNA_PROGRAM);
   for (const auto& a : args) command += " " + shell_quoted(a);
   command += " <" + shell_quoted(in_file.string()) + " 2>" + shell_quoted(err_file.string());
@@ -99,7 +99,7 @@ TEST(CommandLine, FailedCallsExitTwoWithTheMessageOnStderr) {
 
 TEST(CommandLine, ExportWritesTheWorkbookOfAProjectFile) {
   TempDir folder;
-  write_text(folder.path() / "p.trevnamodel", R"({"app":"x","values":{"cap_ac_mw":"80"}})");
+  write_file(folder.path() / "p.trevnamodel", R"({"app":"x","values":{"cap_ac_mw":"80"}})");
   const Outcome r = run({"export", "--values", (folder.path() / "p.trevnamodel").string(), "--lang", "en",
                          "--tables", "核心指标,损益表", "--out", (folder.path() / "book").string()});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -125,14 +125,14 @@ TEST(CommandLine, ExportWritesTheWorkbookOfAProjectFile) {
 TEST(CommandLine, ExportRefusesWhatIsNotAProjectAndNeverWritesBesideTheNamedTarget) {
   TempDir folder;
   const auto project = folder.path() / "p.trevnamodel";
-  write_text(project, R"({"app":"x","values":"abc"})");
+  write_file(project, R"({"app":"x","values":"abc"})");
   const Outcome text_values =
       run({"export", "--values", project.string(), "--out", (folder.path() / "b").string()});
   EXPECT_EQ(text_values.status, 2);
   EXPECT_EQ(text_values.err, "ValueError: 项目文件的 values 应为 JSON 对象\n");
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "b.xlsx"));
 
-  write_text(project, R"({"app":"x","values":{"cap_ac_mw":"80"}})");
+  write_file(project, R"({"app":"x","values":{"cap_ac_mw":"80"}})");
   // A folder gets the default name inside it, never a hidden ".xlsx".
   const auto out = folder.path() / "out";
   std::filesystem::create_directories(out);
@@ -158,7 +158,7 @@ TEST(CommandLine, DeeplyNestedOrHugeJsonIsRefusedWithoutACrash) {
   EXPECT_EQ(call.err, "第 1 个参数不是有效的 JSON：JSON 嵌套超过 32 层\n");
 
   TempDir folder;
-  write_text(folder.path() / "deep.json",
+  write_file(folder.path() / "deep.json",
              "{\"values\":" + std::string(60000, '[') + std::string(60000, ']') + "}");
   const Outcome file = run({"export", "--values", (folder.path() / "deep.json").string(), "--out",
                             (folder.path() / "b").string()});
@@ -196,7 +196,7 @@ TEST(CommandLine, VersionAndHelpNameEveryDoorAndTheExitCodes) {
 TEST(CommandLine, WindowDoorsAreTheShellProgramsAndEverythingElseStaysHere) {
   TempDir folder;
   const auto project = folder.path() / "p.json";
-  write_text(project, "{}");
+  write_file(project, "{}");
   const std::string existing = project.string();
   struct Case {
     std::vector<std::string> args;

@@ -15,7 +15,7 @@ using app::Api;
 using app::testing::default_request;
 using app::testing::source_dir;
 using app::testing::TempDir;
-using app::testing::write_text;
+using app::testing::write_file;
 
 TEST(SelfTest, PassesOnTheSourceTreeAndNamesAMissingPageFile) {
   std::ostringstream out, err;
@@ -31,8 +31,8 @@ TEST(SelfTest, PassesOnTheSourceTreeAndNamesAMissingPageFile) {
   EXPECT_EQ(err.str(), "");
 
   TempDir assets;
-  write_text(assets.path() / "web" / "index.html", "<!doctype html>");
-  write_text(assets.path() / "web" / "app.js", "");
+  write_file(assets.path() / "web" / "index.html", "<!doctype html>");
+  write_file(assets.path() / "web" / "app.js", "");
   std::ostringstream out2, err2;
   EXPECT_EQ(selftest(assets.path(), out2, err2), 1);
   EXPECT_EQ(out2.str(), "");

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/files.h"
 #include "support/loopback_server.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -28,8 +29,10 @@ namespace {
 
 using testing::fixture;
 using testing::MarketServer;
+using trevna::testing::read_file;
 using trevna::testing::ScopedEnv;
 using trevna::testing::TempDir;
+using trevna::testing::write_file;
 using EnvVars = ScopedEnv::Values;
 
 const std::string kFredPath = "/fred/graph/fredgraph.csv?id=DGS10";
@@ -94,18 +97,6 @@ std::string beta_page(std::size_t count) {
     html += row({name, "100", "1.00", "20.00%", "15.00%", beta});
   }
   return html + "</table>\n";
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_file(const std::filesystem::path& path, const std::string& text) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
 }
 
 std::vector<std::string> keys_of(const Json& object) {
