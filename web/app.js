@@ -797,6 +797,7 @@ async function start() {
       call('schema'), call('defaults'), call('last_session').catch(() => ({ ok: false })), call('current_file').catch(() => null),
     ]);
     S.schema = schema;
+    lang.setLanguageOptions(schema.choices.ui_lang, schema.choices.ui_lang2);
     problems.setTemplates(schema.messages);
     S.defaults = (defaults && defaults.ok && defaults.values) || schema.defaults || {};
     el.appName.textContent = schema.appName || 'Trevna';
