@@ -20,7 +20,7 @@ import * as problems from './js/problems.js';
 import * as market from './js/market.js';
 import * as dialogs from './js/dialogs.js';
 import { errorText, toastError } from './js/errors.js';
-import { PAGE_DEFAULTS, S } from './js/state.js';
+import { PAGE_DEFAULTS, S, setTableList, tableEntry, tableOf } from './js/state.js';
 import * as history from './js/history.js';
 import * as definitions from './js/definitions.js';
 import * as chartFiles from './js/chart_files.js';
@@ -183,11 +183,11 @@ function renderTab(name) {
       charts.drawOverview(el.canvases, res.chart, moneyOf(res));
       break;
     case 'annual': renderAnnual(); break;
-    case 'decision': decision.render(el.decision, res.tables['决策信息模版'], res.ccy); break;
-    case 'lcoe': tables.renderStructured(el.lcoe, res.tables['LCOE计算表']); break;
-    case 'wacc': tables.renderStructured(el.wacc, res.tables['WACC计算表']); market.renderMarket(); break;
+    case 'decision': decision.render(el.decision, tableOf(res, 'decision'), res.ccy); break;
+    case 'lcoe': tables.renderStructured(el.lcoe, tableOf(res, 'lcoe')); break;
+    case 'wacc': tables.renderStructured(el.wacc, tableOf(res, 'wacc')); market.renderMarket(); break;
     case 'glossary':
-      tables.renderStructured(el.glossary, res.tables['术语表']);
+      tables.renderStructured(el.glossary, tableOf(res, 'glossary'));
       el.glossary.insertAdjacentHTML('beforeend', definitions.glossaryHtml());
       break;
     case 'solve': solve.render(el.solve, S.schema); break;
@@ -195,22 +195,23 @@ function renderTab(name) {
   }
 }
 
-function annualNames() {
+// The annual statements of the schema's table list; S.annual is the key of the one shown.
+function annualTables() {
   return S.schema.tables.filter((t) => t.type === 'series');
 }
 
 function renderAnnualNav() {
-  el.annualNav.innerHTML = annualNames().map((t) =>
-    `<button type="button" role="tab" data-annual="${esc(t.name)}" aria-selected="${t.name === S.annual}">${bi(t.name, t.name_en)}</button>`).join('');
+  el.annualNav.innerHTML = annualTables().map((t) =>
+    `<button type="button" role="tab" data-annual="${esc(t.name)}" data-key="${esc(t.key)}" aria-selected="${t.key === S.annual}">${bi(t.name, t.name_en)}</button>`).join('');
 }
 
 function renderAnnual() {
-  if (!S.annual) S.annual = annualNames()[0].name;
+  if (!S.annual) S.annual = annualTables()[0].key;
   renderAnnualNav();
-  const table = S.result && S.result.tables[S.annual];
+  const table = tableOf(S.result, S.annual);
   if (!table) return;
   const startYear = parseInt((S.computedValues || {}).start_year, 10);
-  tables.renderAnnual(el.annualTable, S.annual, table, S.result.ccy, { startYear, yearsAsColumns: yearsAsColumns(), define: definitions.definitionOf });
+  tables.renderAnnual(el.annualTable, tableEntry(S.annual), table, S.result.ccy, { startYear, yearsAsColumns: yearsAsColumns(), define: definitions.definitionOf });
 }
 
 // The statements' layout (years as rows or as columns), kept for the user in this browser or window.
@@ -461,6 +462,7 @@ function buildReport(sensitivity) {
     sensitivity: sensitivity || null,
     money: sensitivity ? comparisonMoney(sensitivity) : null,
     unitOf: fieldUnit,
+    tableEntry,
   });
   return true;
 }
@@ -716,7 +718,7 @@ function wire() {
   el.annualNav.addEventListener('click', (event) => {
     const button = event.target.closest('[data-annual]');
     if (!button) return;
-    S.annual = button.dataset.annual;
+    S.annual = button.dataset.key;
     renderAnnual();
   });
   document.querySelectorAll('[data-run]').forEach((b) => { b.onclick = () => runComparison(b.dataset.run, true); });
@@ -797,6 +799,7 @@ async function start() {
       call('schema'), call('defaults'), call('last_session').catch(() => ({ ok: false })), call('current_file').catch(() => null),
     ]);
     S.schema = schema;
+    setTableList(schema.tables);
     lang.setLanguageOptions(schema.choices.ui_lang, schema.choices.ui_lang2);
     problems.setTemplates(schema.messages);
     S.defaults = (defaults && defaults.ok && defaults.values) || schema.defaults || {};
