@@ -1,5 +1,5 @@
-// The page's state, shared by the controller (app.js) and the modules that act
-// for it (market data, dialogs).
+// The page's state, shared by the controller (app.js) and the controller
+// modules (js/*_control.js, js/history.js).
 
 // Page-only keys that the defaults do not carry, with the page's initial choice.
 export const PAGE_DEFAULTS = { ui_lang: '中文 (zh)', ui_lang2: 'English 英语 (en)', display_ccy: '人民币 CNY' };
