@@ -2,7 +2,7 @@
 // and the last session, recomputes on change, and routes results to the views
 // and to the controllers of js/*_control.js and js/history.js. Only
 // web/js/api.js talks to the bridge.
-import { call, callOnExit } from './js/api.js';
+import { call, callOnExit, transport } from './js/api.js';
 import { esc } from './js/escape.js';
 import * as lang from './js/lang.js';
 import { bi, tr, flat } from './js/lang.js';
@@ -24,7 +24,8 @@ import * as riskControl from './js/risk_control.js';
 import * as casesControl from './js/cases_control.js';
 import * as solveControl from './js/solve_control.js';
 import * as market from './js/market.js';
-import * as dialogs from './js/dialogs.js';
+import * as marketControl from './js/market_control.js';
+import * as project from './js/project_control.js';
 import { fieldUnit } from './js/schema_fields.js';
 import { currentValues, savedValues, fullValues } from './js/values.js';
 import * as definitions from './js/definitions.js';
@@ -123,9 +124,9 @@ function showResult(res) {
   status.computed(res.elapsed);
   form.setUnits(res.unitMap, res.inputUnitMap);
   form.setDerived(res.derived);
-  market.renderFx();
+  marketControl.renderFx();
   S.live = res.waccLive || S.live;
-  market.renderMarket();
+  marketControl.renderMarket();
   S.rendered.clear();
   // The cards are cheap and always current; the other views draw when shown.
   overview.renderCards(el.cards, res.cards, S.baseCards);
@@ -163,7 +164,7 @@ function renderTab(name) {
     case 'annual': renderAnnual(); break;
     case 'decision': decision.render(el.decision, tableOf(res, 'decision'), res.ccy); break;
     case 'lcoe': tables.renderStructured(el.lcoe, tableOf(res, 'lcoe')); break;
-    case 'wacc': tables.renderStructured(el.wacc, tableOf(res, 'wacc')); market.renderMarket(); break;
+    case 'wacc': tables.renderStructured(el.wacc, tableOf(res, 'wacc')); marketControl.renderMarket(); break;
     case 'glossary':
       tables.renderStructured(el.glossary, tableOf(res, 'glossary'));
       el.glossary.insertAdjacentHTML('beforeend', definitions.glossaryHtml());
@@ -300,7 +301,7 @@ async function loadValues(values) {
   await refreshCountry(full.wacc_country || '');
   form.setValues({ wacc_ccy: full.wacc_ccy, wacc_sector: full.wacc_sector, rd_method: full.rd_method });
   if (langChanged) await changeLanguage();
-  market.renderFx();
+  marketControl.renderFx();
   scheduleAutosave();
   await runCompute();
 }
@@ -349,9 +350,9 @@ function rerenderChrome() {
   el.formScroll.scrollTop = scrollTop;
   if (S.result) { form.setUnits(S.result.unitMap, S.result.inputUnitMap); form.setDerived(S.result.derived); }
   market.placeFxNote();
-  market.renderFx();
+  marketControl.renderFx();
   applyStaticTexts();
-  dialogs.setupExportDialog();
+  project.setupExportDialog();
   setOwnScenarios(S.own);
   S.rendered.clear();
   if (S.result) renderTab(S.tab);
@@ -402,20 +403,21 @@ function wire() {
   });
   casesControl.init();
   riskControl.init({ riskHist: el.canvases.riskHist, riskExceed: el.canvases.riskExceed });
-  document.addEventListener('click', (event) => {
-    const refresh = event.target.closest('[data-market-refresh]');
-    if (refresh) market.refreshMarket(refresh.closest('.market, .group-extra'));
-  });
   document.querySelector('#error-banner .banner-close').onclick = () => status.clearError();
-  market.init({ scheduleCompute, runCompute, refreshCountry });
-  dialogs.init({
-    savedValues, loadValues, setDirty,
+  marketControl.init({ scheduleCompute, runCompute, refreshCountry });
+  project.init({
+    loadValues, setDirty,
     flushCompute: async () => { if (computeTimer) await runCompute(); },
     // An opened project starts a history of its own; a loaded profile is a step.
     loaded: (kind, name) => {
       if (kind === 'project') history.restart();
       else history.recordNow(`${tr('已载入方案', 'Profile loaded')}: ${name}`);
     },
+  });
+  chartFiles.bind({
+    inWindow: transport === 'window',
+    savePicture: (fileName, bytes) => call('save_picture', fileName, bytes),
+    copyPicture: (bytes) => call('copy_picture', bytes),
   });
   decision.bindEdits(() => { setDirty(true); scheduleAutosave(); history.noteChange('decision_edits'); });
   history.init({ loadValues, setDirty });
@@ -435,9 +437,9 @@ function wire() {
       history.stepHistory(k === 'y' || event.shiftKey ? 'redo' : 'undo');
       return;
     }
-    if (k === 's') { event.preventDefault(); if (event.shiftKey) dialogs.saveAs(); else dialogs.save(); }
-    else if (k === 'o') { event.preventDefault(); dialogs.openFile(); }
-    else if (k === 'e') { event.preventDefault(); dialogs.openExport(); }
+    if (k === 's') { event.preventDefault(); if (event.shiftKey) project.saveAs(); else project.save(); }
+    else if (k === 'o') { event.preventDefault(); project.openFile(); }
+    else if (k === 'e') { event.preventDefault(); project.openExport(); }
     else if (k === 'p') { event.preventDefault(); printReport(); }
   });
   // Keep the form when the page goes away.
@@ -478,7 +480,7 @@ async function start() {
     await refreshCountry(values.wacc_country || '');
     form.setValues({ wacc_ccy: values.wacc_ccy, wacc_sector: values.wacc_sector, rd_method: values.rd_method });
     applyStaticTexts();
-    dialogs.setupExportDialog();
+    project.setupExportDialog();
     selectTab('overview');
     if (opened) status.toast('ok', `${bi('已打开', 'Opened')} <b>${esc(current.name)}</b>`);
     else if (last && last.ok && last.savedAt) status.toast('info', `${bi('已恢复上次的表单', 'Restored the last session')} · ${esc(last.savedAt)}`);
