@@ -19,18 +19,17 @@ import { errorText, toastError } from './js/errors.js';
 import { S, setTableList, tableEntry, tableOf } from './js/state.js';
 import * as history from './js/history.js';
 import * as comparisons from './js/comparison_control.js';
-import { moneyOf, comparisonMoney } from './js/comparison_control.js';
+import { moneyOf } from './js/comparison_control.js';
 import * as riskControl from './js/risk_control.js';
 import * as casesControl from './js/cases_control.js';
 import * as solveControl from './js/solve_control.js';
 import * as market from './js/market.js';
 import * as marketControl from './js/market_control.js';
 import * as project from './js/project_control.js';
-import { fieldUnit } from './js/schema_fields.js';
+import * as reportControl from './js/report_control.js';
 import { currentValues, savedValues, fullValues } from './js/values.js';
 import * as definitions from './js/definitions.js';
 import * as chartFiles from './js/chart_files.js';
-import * as report from './js/report.js';
 
 const $ = (id) => document.getElementById(id);
 const el = {
@@ -73,6 +72,12 @@ let again = false;
 function scheduleCompute(delay = 400) {
   clearTimeout(computeTimer);
   computeTimer = setTimeout(runCompute, delay);
+}
+
+// Waits until no compute is pending or running: a pending one runs now.
+async function settleCompute() {
+  if (computeTimer) await runCompute();
+  while (inFlight || again) await new Promise((resolve) => setTimeout(resolve, 50));
 }
 
 async function runCompute() {
@@ -120,7 +125,7 @@ async function runCompute() {
 }
 
 function showResult(res) {
-  $('report').replaceChildren(); // laid out again for this result when printed
+  reportControl.clear();
   status.computed(res.elapsed);
   form.setUnits(res.unitMap, res.inputUnitMap);
   form.setDerived(res.derived);
@@ -200,45 +205,6 @@ function yearsAsColumns() {
 }
 function setYearsAsColumns(on) {
   try { localStorage.setItem(LAYOUT_KEY, on ? '1' : '0'); } catch { /* kept for this page only */ }
-}
-
-// ---------- printable report ----------
-// Lays the report out for the current result (see js/report.js). The
-// headline charts are drawn for it on the overview when they are not current.
-function buildReport(sensitivity) {
-  if (!S.result) return false;
-  const was = S.tab;
-  if (was !== 'overview' || !S.rendered.has('overview')) selectTab('overview');
-  const pictures = ['cumulative', 'revenue', 'cashflow'].map((k) => {
-    const canvas = el.canvases[k];
-    return { title: chartFiles.titleOf(canvas), src: charts.hasChart(canvas) && canvas.width ? canvas.toDataURL('image/png') : '' };
-  });
-  if (was !== 'overview') selectTab(was);
-  report.build($('report'), {
-    appName: S.schema.appName || 'Trevna',
-    schema: S.schema,
-    values: S.computedValues || currentValues(),
-    result: S.result,
-    startYear: parseInt((S.computedValues || {}).start_year, 10),
-    pictures,
-    sensitivity: sensitivity || null,
-    money: sensitivity ? comparisonMoney(sensitivity) : null,
-    unitOf: fieldUnit,
-    tableEntry,
-  });
-  return true;
-}
-
-// The "Report" action: computes what is pending, runs the driver sensitivity
-// of the case when it is not current, lays the report out and prints it (the
-// browser's print, or the window's, which also saves as PDF).
-async function printReport() {
-  if (computeTimer) await runCompute();
-  while (inFlight || again) await new Promise((resolve) => setTimeout(resolve, 50));
-  if (!S.result || S.failed) { status.toast('error', bi('最近一次计算未成功，无法生成报告', 'The last compute failed; no report can be made')); return; }
-  // The report goes without the sensitivity when it cannot be had.
-  const sensitivity = await comparisons.currentSensitivity();
-  if (buildReport(sensitivity)) window.print();
 }
 
 // ---------- form changes ----------
@@ -422,9 +388,7 @@ function wire() {
   decision.bindEdits(() => { setDirty(true); scheduleAutosave(); history.noteChange('decision_edits'); });
   history.init({ loadValues, setDirty });
   definitions.bindTooltips(document);
-  $('btn-report').onclick = () => printReport();
-  // A print started from the browser's own menu gets the report of what is at hand.
-  window.addEventListener('beforeprint', () => { if (!$('report').childElementCount) buildReport(S.cmp.sensitivity.data); });
+  reportControl.init({ canvases: el.canvases, selectTab, settleCompute });
   $('btn-undo').onclick = () => history.stepHistory('undo');
   $('btn-redo').onclick = () => history.stepHistory('redo');
   document.addEventListener('keydown', (event) => {
@@ -440,7 +404,7 @@ function wire() {
     if (k === 's') { event.preventDefault(); if (event.shiftKey) project.saveAs(); else project.save(); }
     else if (k === 'o') { event.preventDefault(); project.openFile(); }
     else if (k === 'e') { event.preventDefault(); project.openExport(); }
-    else if (k === 'p') { event.preventDefault(); printReport(); }
+    else if (k === 'p') { event.preventDefault(); reportControl.printReport(); }
   });
   // Keep the form when the page goes away.
   window.addEventListener('pagehide', () => { if (S.schema) callOnExit('autosave', savedValues()).catch(() => {}); });
