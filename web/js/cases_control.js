@@ -4,7 +4,7 @@
 import { call } from './api.js';
 import { tr } from './lang.js';
 import * as cases from './cases.js';
-import { errorText } from './errors.js';
+import { answerError, errorText } from './errors.js';
 import { fieldLabels } from './schema_fields.js';
 import { currentValues } from './values.js';
 import { S } from './state.js';
@@ -26,7 +26,7 @@ async function compareCases(chosen) {
   const list = chosen.map((id) => (id ? { profile: id } : { name: tr('当前表单', 'Current form'), values: currentValues() }));
   try {
     const res = await call('compare_cases', list);
-    if (!res || !res.ok) { cases.showError($('cases-chooser'), (res && res.error) || tr('运行失败', 'Run failed')); return; }
+    if (!res || !res.ok) { cases.showError($('cases-chooser'), answerError(res)); return; }
     S.cases = { ...res, chosen };
     cases.renderResult($('cases-result'), S.cases, fieldLabels());
   } catch (error) {

@@ -3,12 +3,11 @@
 // form changed while it ran, and draws its answer.
 import { call } from './api.js';
 import * as lang from './lang.js';
-import { tr } from './lang.js';
 import * as form from './form.js';
 import * as compare from './compare.js';
 import * as charts from './charts.js';
 import * as status from './status.js';
-import { errorText } from './errors.js';
+import { answerError, errorText } from './errors.js';
 import { fill } from './template.js';
 import { fieldUnit } from './schema_fields.js';
 import { currentValues } from './values.js';
@@ -70,7 +69,7 @@ export async function runComparison(kind, force = false) {
     const res = await call(comparison.op, values);
     if (state.ticket !== ticket) return;
     if (!res || !res.ok) {
-      showFailure(holder, (res && res.error) || tr('运行失败', 'Run failed'));
+      showFailure(holder, answerError(res));
       state.data = null;
       return;
     }

@@ -2,11 +2,11 @@
 // run started, polled and cancelled on the back end, and its result drawn.
 import { call } from './api.js';
 import { esc } from './escape.js';
-import { bi, tr, flat } from './lang.js';
+import { bi, flat } from './lang.js';
 import * as risk from './risk.js';
 import * as charts from './charts.js';
 import * as status from './status.js';
-import { errorText } from './errors.js';
+import { answerError, errorText } from './errors.js';
 import { fieldLabels } from './schema_fields.js';
 import { currentValues } from './values.js';
 import { S } from './state.js';
@@ -25,7 +25,7 @@ export function init(chartCanvases) {
 
 async function riskDefaults() {
   const res = await call('risk_defaults', currentValues());
-  if (!res || !res.ok) throw new Error((res && res.error) || tr('运行失败', 'Run failed'));
+  if (!res || !res.ok) throw new Error(answerError(res));
   return { inputs: res.inputs, runs: res.runs, seed: res.seed, hurdle: res.hurdle, covenant: res.covenant, correlation: null };
 }
 
@@ -74,7 +74,7 @@ async function runRisk() {
     risk.showError(box, errorText(err));
     return;
   }
-  if (!started || !started.ok) { risk.showError(box, (started && started.error) || tr('运行失败', 'Run failed')); return; }
+  if (!started || !started.ok) { risk.showError(box, answerError(started)); return; }
   const job = started.job;
   S.risk.job = job;
   risk.showRunning(box, true, 0);
@@ -84,7 +84,7 @@ async function runRisk() {
       if (S.risk.job !== job) return;
       const res = await call('risk_poll', job);
       if (S.risk.job !== job) return;
-      if (!res || !res.ok) { risk.showError(box, (res && res.error) || tr('运行失败', 'Run failed')); break; }
+      if (!res || !res.ok) { risk.showError(box, answerError(res)); break; }
       risk.showRunning($('risk-settings'), true, res.progress);
       if (res.done) {
         if (res.result && res.result.ok) { S.risk.result = res.result; drawRisk(); }
