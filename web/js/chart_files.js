@@ -1,7 +1,9 @@
 // Charts to files: each chart box gets a "Save PNG" and a "Copy" button; the
-// picture carries the chart's title and unit (charts.chartPicture).
-import { call, transport } from './api.js';
+// picture carries the chart's title and unit (charts.chartPicture). The view
+// never calls the bridge: the controller binds what the window does with a
+// picture.
 import { esc } from './escape.js';
+import { download } from './download.js';
 import { bi, tr } from './lang.js';
 import * as charts from './charts.js';
 import * as status from './status.js';
@@ -14,6 +16,14 @@ export function titleOf(canvas) {
   if (!heading) return '';
   const main = heading.querySelector('.t-main');
   return (main || heading).textContent.trim();
+}
+
+// `inWindow`: the page runs in the native window, whose shell saves and
+// copies pictures: `savePicture(fileName, bytes)` and `copyPicture(bytes)`
+// resolve with its answer ({ok, path, cancelled, error}).
+const handlers = { inWindow: false, savePicture: async () => ({ ok: false }), copyPicture: async () => ({ ok: false }) };
+export function bind(given) {
+  Object.assign(handlers, given);
 }
 
 function fileName(title) {
@@ -30,22 +40,15 @@ async function picture(canvas) {
 // a download named after the chart.
 async function save(canvas) {
   const blob = await picture(canvas);
-  if (transport === 'window') {
+  if (handlers.inWindow) {
     const bytes = [...new Uint8Array(await blob.arrayBuffer())];
-    const res = await call('save_picture', fileName(titleOf(canvas)), bytes);
+    const res = await handlers.savePicture(fileName(titleOf(canvas)), bytes);
     if (res.cancelled) return;
     if (!res.ok) { toastError(res); return; }
     status.toast('ok', `${bi('已保存', 'Saved')} <code>${esc(res.path)}</code>`);
     return;
   }
-  const url = URL.createObjectURL(blob);
-  const link = document.createElement('a');
-  link.href = url;
-  link.download = fileName(titleOf(canvas));
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 10000);
+  download(blob, fileName(titleOf(canvas)));
 }
 
 // Copies the picture: in the window the shell puts it on the system
@@ -53,8 +56,8 @@ async function save(canvas) {
 // saved as a file instead, and the message says so.
 async function copy(canvas) {
   const blob = await picture(canvas);
-  if (transport === 'window') {
-    const res = await call('copy_picture', [...new Uint8Array(await blob.arrayBuffer())]);
+  if (handlers.inWindow) {
+    const res = await handlers.copyPicture([...new Uint8Array(await blob.arrayBuffer())]);
     if (!res.ok) { toastError(res); return; }
   } else {
     try {

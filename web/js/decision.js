@@ -4,6 +4,7 @@
 import { esc } from './escape.js';
 import { bi, biLines, languages, pair, textOf, tr } from './lang.js';
 import { fmtNum, parseUserNumber } from './format.js';
+import { fill } from './template.js';
 
 const GRID = 8;
 let table = null;
@@ -91,14 +92,13 @@ const BANNER = /^(.*) \u6295\u8d44\u6784\u6210\u60c5\u51b5\n(.*) Investment Comp
 function unitRowText() {
   const c = currency || { unit: '万元', unit_en: '10K CNY', prefix: '元', code: 'CNY' };
   const code = c.code || 'CNY';
-  const fill = (text, unit, prefix) => text.replaceAll('{unit}', unit).replaceAll('{prefix}', prefix);
   const [main, sub] = pair('单位：{unit} · 单价按 {prefix}/W（储能 {prefix}/Wh）计',
     'Unit: {unit} · Prices in {prefix}/W (storage {prefix}/Wh)');
   // Chinese lines name the currency in Chinese; every other language gets the code.
   const { main: mainLang, sub: subLang } = languages();
   const line = (text, lang) => {
-    if (lang !== 'zh' && lang !== 'zh-TW') return fill(text, c.unit_en, code);
-    return fill(text, textOf(lang, code === 'CNY' ? '人民币万元' : c.unit, ''), c.prefix);
+    if (lang !== 'zh' && lang !== 'zh-TW') return fill(text, { unit: c.unit_en, prefix: code });
+    return fill(text, { unit: textOf(lang, code === 'CNY' ? '人民币万元' : c.unit, ''), prefix: c.prefix });
   };
   return sub ? `${line(main, mainLang)}\n${line(sub, subLang)}` : line(main, mainLang);
 }
@@ -117,7 +117,7 @@ function cellHtml(row, cell, index, span) {
     // The project's name (the user's own text) stays as written; Chinese lines take the Chinese name.
     const [main, sub] = pair('{name} 投资构成情况', '{name} Investment Composition');
     const { main: mainLang, sub: subLang } = languages();
-    const named = (t, lang) => t.replace('{name}', lang === 'zh' || lang === 'zh-TW' ? banner[1] : banner[2]);
+    const named = (t, lang) => fill(t, { name: lang === 'zh' || lang === 'zh-TW' ? banner[1] : banner[2] });
     inner = `<span class="t-main"><bdi>${esc(named(main, mainLang))}</bdi></span>${sub ? `<span class="t-sub"><bdi>${esc(named(sub, subLang))}</bdi></span>` : ''}`;
   } else if (row.cls === 'unit-row') {
     // Already in the chosen languages: main line, then the secondary line.

@@ -1,249 +1,103 @@
-// The project files (open, save, save as; the browser's file picker and
-// download in the browser mode), the profiles dialog and the export dialog.
-import { call, transport } from './api.js';
-import { esc } from './escape.js';
-import { errorText, toastError } from './errors.js';
-import * as lang from './lang.js';
-import { bi } from './lang.js';
-import * as form from './form.js';
+// The file buttons, the profiles dialog and the export dialog, and the
+// browser's own file picker. The view never calls the bridge:
+// js/project_control.js binds its handlers and hands it what to show.
 import * as files from './files.js';
 import * as status from './status.js';
-import { problemTexts } from './problems.js';
-import { S } from './state.js';
 
 const dlg = { profiles: null, exportDlg: null };
 
-// What the controller does for this module.
-const hooks = {
-  savedValues: () => ({}),
-  loadValues: async () => {},
-  setDirty: () => {},
-  flushCompute: async () => {}, // computes a change still waiting for its compute
-  loaded: () => {}, // (kind 'project' | 'profile', name): values of a file or profile are on the form
-};
-
-// Takes the dialogs, wires the file buttons and the dialogs' controls.
-export function init(given) {
-  Object.assign(hooks, given);
+// Takes the dialogs and wires the file buttons and the dialogs' controls to
+// `handlers`: {open, save, saveAs, profiles, exportOpen} of the buttons;
+// {saveProfile(name, overwrite), loadProfile(id), deleteProfile(id, name),
+// reloadProfiles()} of the profiles; exportBook(variant, tables, langs).
+export function init(handlers) {
   dlg.profiles = document.getElementById('profiles-dialog');
   dlg.exportDlg = document.getElementById('export-dialog');
-  document.getElementById('btn-open').onclick = openFile;
-  document.getElementById('btn-save').onclick = save;
-  document.getElementById('btn-save-as').onclick = saveAs;
-  document.getElementById('btn-profiles').onclick = openProfiles;
-  document.getElementById('btn-export').onclick = openExport;
+  document.getElementById('btn-open').onclick = handlers.open;
+  document.getElementById('btn-save').onclick = handlers.save;
+  document.getElementById('btn-save-as').onclick = handlers.saveAs;
+  document.getElementById('btn-profiles').onclick = handlers.profiles;
+  document.getElementById('btn-export').onclick = handlers.exportOpen;
   for (const dialog of [dlg.profiles, dlg.exportDlg]) {
     dialog.querySelector('.dlg-close').onclick = () => dialog.close();
   }
   files.setupProfiles(dlg.profiles);
-  files.bindProfiles({ save: saveProfile, load: loadProfile, remove: deleteProfile });
-  files.bindProfileList(reloadProfiles);
-  files.bindExport(doExport);
+  files.bindProfiles({ save: handlers.saveProfile, load: handlers.loadProfile, remove: handlers.deleteProfile });
+  files.bindProfileList(handlers.reloadProfiles);
+  files.bindExport(handlers.exportBook);
 }
 
-// Saving or exporting what the screen shows needs a valid form: otherwise the
-// first invalid field is shown and named, and nothing is written.
-export function refuseInvalid() {
-  const key = form.firstInvalid();
-  if (!key && S.failed) {
-    status.toast('error', bi('最近一次计算未成功，未保存也未导出，请先修正横幅中的问题', 'The last compute failed; nothing was saved or exported. Fix the problems in the banner first'), 8000);
-    return true;
-  }
-  if (!key) return false;
-  form.focusField(key);
-  const problem = form.fieldProblem(key);
-  const [main] = problem ? problemTexts(problem) : [''];
-  status.toast('error', `${bi('表单有无效取值，未保存也未导出，请先修正', 'The form has an invalid value; nothing was saved or exported. Fix it first')} · ${esc(main)}`, 8000);
-  return true;
-}
-
-
-// In the browser mode a project is opened through the browser's own file
-// picker (its text goes to the back end for the same checks as the window's
-// dialog) and saved as a download named after the project.
-const browserFiles = transport === 'http';
-
-function openFileNotice(detail) {
-  status.toast('error', `${bi('无法打开项目文件', 'Could not open the project file')}：${esc(detail)}`, 8000);
-}
-
-async function openedProject(res) {
-  if (!res.ok) { openFileNotice(res.error); return; }
-  await hooks.loadValues(res.values);
-  S.fileName = res.name;
-  hooks.setDirty(false);
-  hooks.loaded('project', res.name);
-  status.toast('ok', `${bi('已打开', 'Opened')} <b>${esc(res.name)}</b>`);
-}
-
-function pickProjectFile() {
+// The browser's file picker for a project file: `onFile(file)` gets the file chosen.
+export function pickProjectFile(onFile) {
   const input = document.createElement('input');
   input.type = 'file';
   input.accept = '.trevnamodel,.json';
-  input.onchange = async () => {
+  input.onchange = () => {
     const file = input.files && input.files[0];
-    if (!file) return;
-    try {
-      const text = await file.text();
-      await openedProject(await call('open_project_text', file.name, text));
-    } catch (error) { openFileNotice(errorText(error)); }
+    if (file) onFile(file);
   };
   input.click();
 }
 
-async function downloadProject() {
-  try {
-    const res = await call('project_download', hooks.savedValues());
-    if (!res.ok) { toastError(res); return; }
-    const url = URL.createObjectURL(new Blob([res.text], { type: 'application/json' }));
-    const link = document.createElement('a');
-    link.href = url;
-    link.download = res.name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(url), 10000);
-    S.fileName = res.name;
-    hooks.setDirty(false);
-    status.toast('ok', `${bi('已下载', 'Downloaded')} <b>${esc(res.name)}</b>`);
-  } catch (error) { toastError(error); }
-}
-
-export async function openFile() {
-  if (browserFiles) { pickProjectFile(); return; }
-  try {
-    const res = await call('open_file');
-    if (res.cancelled) return;
-    await openedProject(res);
-  } catch (error) { openFileNotice(errorText(error)); }
-}
-
-export async function saveAs() {
-  if (refuseInvalid()) return;
-  if (browserFiles) { await downloadProject(); return; }
-  try {
-    const res = await call('save_to_file', hooks.savedValues());
-    if (res.cancelled) return;
-    if (!res.ok) { toastError(res); return; }
-    S.fileName = res.name;
-    hooks.setDirty(false);
-    status.toast('ok', `${bi('已保存', 'Saved')} <code>${esc(res.path)}</code>`);
-  } catch (error) { toastError(error); }
-}
-
-export async function save() {
-  if (refuseInvalid()) return;
-  if (!S.fileName || browserFiles) { await saveAs(); return; }
-  try {
-    const res = await call('save_current', hooks.savedValues());
-    if (!res.ok) {
-      // Without a named file the back end asks for save-as.
-      if (res.code === 'needs_save_as') { await saveAs(); return; }
-      toastError(res);
-      return;
-    }
-    S.fileName = res.name;
-    hooks.setDirty(false);
-    status.toast('ok', `${bi('已保存', 'Saved')} <b>${esc(res.name)}</b> · ${esc(res.savedAt)}`);
-  } catch (error) { toastError(error); }
-}
-
-async function reloadProfiles() {
-  try {
-    const res = await call('profiles');
-    files.renderProfiles(dlg.profiles, (res && res.items) || []);
-    if (res && res.damaged && res.damaged.length) {
-      status.toast('warn', `${bi('损坏的方案文件已移到一旁', 'Damaged profile files were set aside')}：${esc(res.damaged.join('、'))}`, 8000);
-    }
-  } catch (error) { toastError(error); }
-}
-
-export function openProfiles() {
+// ---------- profiles ----------
+export function showProfiles() {
   dlg.profiles.showModal();
-  reloadProfiles();
+}
+
+export function focusProfileName() {
   dlg.profiles.querySelector('input[name="name"]').focus();
 }
 
-async function saveProfile(name, overwrite = false) {
-  try {
-    const res = await call('save_profile', name, hooks.savedValues(), overwrite);
-    if (!res.ok && res.exists) {
-      // Replacing a saved profile is asked first.
-      files.confirmOverwrite(dlg.profiles, name);
-      return;
-    }
-    if (!res.ok) { toastError(res); return; }
-    dlg.profiles.querySelector('input[name="name"]').value = '';
-    status.toast('ok', `${bi('方案已保存', 'Profile saved')}：<b>${esc(res.item.name)}</b>`);
-    await reloadProfiles();
-  } catch (error) { toastError(error); }
+export function clearProfileName() {
+  dlg.profiles.querySelector('input[name="name"]').value = '';
 }
 
-async function loadProfile(id) {
-  try {
-    const res = await call('load_profile', id);
-    if (!res.ok) { toastError(res); return; }
-    dlg.profiles.close();
-    await hooks.loadValues(res.values);
-    hooks.setDirty(true);
-    hooks.loaded('profile', res.name);
-    status.toast('ok', `${bi('已载入方案', 'Profile loaded')}：<b>${esc(res.name)}</b>`);
-  } catch (error) { toastError(error); }
+export function closeProfiles() {
+  dlg.profiles.close();
 }
 
-async function deleteProfile(id, name) {
-  try {
-    await call('delete_profile', id);
-    status.toast('ok', `${bi('已删除方案', 'Profile deleted')}：<b>${esc(name)}</b>`);
-    await reloadProfiles();
-  } catch (error) { toastError(error); }
+export function renderProfiles(items) {
+  files.renderProfiles(dlg.profiles, items);
 }
 
-function exportSheets() {
-  const names = [{ name: '参数', name_en: 'Parameters' }, { name: '核心指标', name_en: 'Key Metrics' }];
-  return names.concat(S.schema.tables.map((t) => ({ name: t.name, name_en: t.name_en })));
+export function confirmOverwrite(name) {
+  files.confirmOverwrite(dlg.profiles, name);
 }
 
-export function setupExportDialog() {
-  const labels = S.schema.choices.ui_lang || [];
-  const languages = [{ code: 'zh', label: '中文 (zh)' }].concat(labels.map((label) => ({ code: lang.langCode(label, ''), label: form.languageLabel(label) })))
-    .filter((l, i, all) => l.code && all.findIndex((x) => x.code === l.code) === i);
-  const sub = lang.langCode(form.getValue('ui_lang2'), 'en');
-  files.setupExport(dlg.exportDlg, exportSheets(), languages, {
-    lang1: lang.langCode(form.getValue('ui_lang'), 'zh'),
-    lang2: sub === 'none' ? 'en' : sub,
-  });
+// ---------- export ----------
+// The dialog's choices: the sheets, the languages of a language pair, and the pair's first two languages.
+export function setupExport(sheets, languages, defaults) {
+  files.setupExport(dlg.exportDlg, sheets, languages, defaults);
 }
 
-export async function openExport() {
-  if (refuseInvalid()) return;
-  const result = dlg.exportDlg.querySelector('.export-result');
-  result.hidden = true;
-  // The comparison sheets run on this case are written with the rest; the others are listed to run first.
-  const extras = await call('export_sheets').catch(() => null);
-  files.setExportExtras(dlg.exportDlg, extras && extras.ok ? extras.sheets : []);
+export function hideExportResult() {
+  dlg.exportDlg.querySelector('.export-result').hidden = true;
+}
+
+// Opens the dialog with the comparison sheets ({name, name_en, ready}) listed.
+export function showExport(extras) {
+  files.setExportExtras(dlg.exportDlg, extras);
   dlg.exportDlg.showModal();
   dlg.exportDlg.querySelector('#btn-do-export').focus();
 }
 
-async function doExport(variant, tablesWanted, langs) {
-  // A value typed a moment ago is computed before the workbook is written.
-  await hooks.flushCompute();
-  if (refuseInvalid()) { dlg.exportDlg.close(); return; }
+export function closeExport() {
+  dlg.exportDlg.close();
+}
+
+// While the workbook is written: the button disabled and a progress
+// indicator; returns the function that ends both.
+export function exportStarted() {
   const button = dlg.exportDlg.querySelector('#btn-do-export');
   button.disabled = true;
-  dlg.exportDlg.querySelector('.export-result').hidden = true;
+  hideExportResult();
   const stop = status.progress(dlg.exportDlg.querySelector('.dlg-actions'), '正在写入工作簿…', 'Writing the workbook…');
-  try {
-    const res = await call('export', variant, tablesWanted, langs);
-    if (res.ok) {
-      files.setExportResult(dlg.exportDlg, 'ok', '', res.path);
-      status.toast('ok', `${bi('已导出', 'Exported')} <code>${esc(res.path)}</code>`, 7000);
-    } else files.setExportResult(dlg.exportDlg, 'error', res.error);
-  } catch (error) {
-    files.setExportResult(dlg.exportDlg, 'error', errorText(error));
-  } finally {
+  return () => {
     stop();
     button.disabled = false;
-  }
+  };
+}
+
+export function showExportResult(kind, text, path) {
+  files.setExportResult(dlg.exportDlg, kind, text, path);
 }

@@ -13,6 +13,12 @@ export function errorText(failure, fallback = '') {
   return String(failure ?? '') || fallback || tr('运行失败', 'Run failed');
 }
 
+// The message of a failed answer of the bridge ({ok: false, error}, or no
+// answer at all): its error, else that the run failed.
+export function answerError(res) {
+  return (res && res.error) || tr('运行失败', 'Run failed');
+}
+
 // Shows a failure as an error toast; `lead` (HTML) goes before its text.
 export function toastError(failure, { lead = '', ms } = {}) {
   status.toast('error', `${lead}${esc(errorText(failure))}`, ms);

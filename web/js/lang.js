@@ -7,14 +7,43 @@ import { countText } from './intl.js';
 
 const state = { main: 'zh', sub: 'en', mainPack: {}, subPack: {} };
 
-// The code in brackets at the end of a language label ("English 英语 (en)").
+// The interface-language options of the form, label -> code, from the
+// schema's ui_lang and ui_lang2 choices (setLanguageOptions).
+const optionCodes = new Map();
+
+// The code a language label names: in brackets at its end, ASCII "(en)" or
+// full-width "（en）", or the text itself when it is a bare code.
+function namedCode(text) {
+  const bracket = /(?:\(([A-Za-z-]{2,5})\)|（([A-Za-z-]{2,5})）)$/.exec(text);
+  if (bracket) return bracket[1] || bracket[2];
+  return /^[A-Za-z-]{2,5}$/.test(text) ? text : '';
+}
+
+// Takes the language options of the schema. The secondary list is the main
+// list with the no-second-language option: an option the main list does not
+// offer is that one, code "none".
+export function setLanguageOptions(mainLabels, secondLabels) {
+  optionCodes.clear();
+  const offered = new Set();
+  for (const label of mainLabels || []) {
+    const text = String(label).trim();
+    offered.add(text);
+    const code = namedCode(text);
+    if (code) optionCodes.set(text, code);
+  }
+  for (const label of secondLabels || []) {
+    const text = String(label).trim();
+    if (!offered.has(text)) optionCodes.set(text, 'none');
+  }
+}
+
+// The code of a language setting, by the back end's rule: the label of an
+// option of the form gives that option's code; otherwise a code in brackets
+// at the end or a bare code; an empty or unknown setting gives `fallback`.
 export function langCode(label, fallback) {
   const text = String(label ?? '').trim();
-  const bracket = /\(([A-Za-z-]{2,5})\)$/.exec(text);
-  if (bracket) return bracket[1];
-  if (/^[A-Za-z-]{2,5}$/.test(text)) return text;
-  if (text.includes('无')) return 'none';
-  return fallback;
+  if (!text) return fallback;
+  return optionCodes.get(text) || namedCode(text) || fallback;
 }
 
 export function setLanguages(main, sub, mainPack, subPack, mainFallback) {
@@ -100,15 +129,11 @@ export function moneyPair(zh, en, money) {
 }
 
 export function biMoney(zh, en, money) {
-  const [main, sub] = moneyPair(zh, en, money);
-  const subHtml = sub ? `<span class="t-sub"><bdi>${escLines(sub)}</bdi></span>` : '';
-  return `<span class="t-main"><bdi>${escLines(main)}</bdi></span>${subHtml}`;
+  return markup(moneyPair(zh, en, money));
 }
 
 export function flatMoney(zh, en, money, sep = ' · ') {
-  const [main, sub] = moneyPair(zh, en, money);
-  if (!sub) return main;
-  return document.documentElement.dir === 'rtl' ? `\u2068${main}\u2069${sep}\u2068${sub}\u2069` : main + sep + sub;
+  return oneLine(moneyPair(zh, en, money), sep);
 }
 
 // A message the back end wrote in Chinese from pieces (a head, "：", parts
@@ -134,10 +159,14 @@ export function tr(zh, en) {
 
 // Both texts on one line, for places that hold plain text only (option labels, titles).
 export function flat(zh, en, sep = ' · ') {
-  const [main, sub] = pair(zh, en);
+  return oneLine(pair(zh, en), sep);
+}
+
+// [main, sub] on one line. On a right-to-left page each part is isolated
+// (U+2068 … U+2069) so that an English part keeps its brackets and the parts
+// keep their order.
+function oneLine([main, sub], sep) {
   if (!sub) return main;
-  // On a right-to-left page each part is isolated (U+2068 … U+2069) so that
-  // an English part keeps its brackets and the parts keep their order.
   return document.documentElement.dir === 'rtl' ? `\u2068${main}\u2069${sep}\u2068${sub}\u2069` : main + sep + sub;
 }
 
@@ -145,7 +174,10 @@ export function flat(zh, en, sep = ' · ') {
 // text sits in <bdi> so that it reads in its own direction (English beside
 // Arabic keeps its brackets) while its span keeps the page's side.
 export function bi(zh, en, cls = '') {
-  const [main, sub] = pair(zh, en);
+  return markup(pair(zh, en), cls);
+}
+
+function markup([main, sub], cls = '') {
   const subHtml = sub ? `<span class="t-sub"><bdi>${escLines(sub)}</bdi></span>` : '';
   return `<span class="t-main${cls ? ' ' + cls : ''}"><bdi>${escLines(main)}</bdi></span>${subHtml}`;
 }

@@ -1,21 +1,24 @@
 // The exchange-rate note under the display currency and the market-data
-// panels (the WACC tab and the form group's slot), with their refreshes.
-import { call } from './api.js';
+// panels (the WACC tab and the form group's slot). The view never calls the
+// bridge: js/market_control.js binds its handlers and hands it the data.
 import { esc } from './escape.js';
-import { toastError } from './errors.js';
 import { fmtNum } from './format.js';
 import * as lang from './lang.js';
 import { bi, tr } from './lang.js';
-import * as form from './form.js';
+import { fill } from './template.js';
 import * as status from './status.js';
-import { PAGE_DEFAULTS, S } from './state.js';
 
 const $ = (id) => document.getElementById(id);
 
-// What the controller does for this module: compute (now or soon) and reload a country's options.
-const hooks = { scheduleCompute: () => {}, runCompute: async () => {}, refreshCountry: async () => {} };
-export function init(given) {
-  Object.assign(hooks, given);
+const handlers = { refreshFx: () => {}, refreshMarket: () => {} };
+
+// `refreshFx()`: the note's "Refresh"; `refreshMarket(holder)`: a panel's "Refresh online".
+export function bind(given) {
+  Object.assign(handlers, given);
+  document.addEventListener('click', (event) => {
+    const refresh = event.target.closest('[data-market-refresh]');
+    if (refresh) handlers.refreshMarket(refresh.closest('.market, .group-extra'));
+  });
 }
 
 export function placeFxNote() {
@@ -27,44 +30,37 @@ export function placeFxNote() {
   field.appendChild(note);
 }
 
-// Fetches the rates again, then computes with them.
-async function refreshFx() {
+// The note while the rates are fetched again.
+export function showFxFetching() {
   const note = $('fx-note');
   if (note) note.innerHTML = `<span class="spinner small"></span> ${bi('正在获取汇率…', 'Fetching rates…')}`;
-  try {
-    const res = await call('fx_rate', true);
-    if (res && res.refreshed === false) status.toast('error', bi('汇率未能刷新，仍使用此前的汇率。', 'The rates could not be refreshed; the earlier rates stay in use.'));
-  } catch (error) {
-    toastError(error);
-  }
-  hooks.scheduleCompute(0);
 }
 
-// The exchange-rate note of the figures shown: pair, rate, source and time,
-// or that no rate is known and the figures stay in yuan.
-export function renderFx() {
+// The exchange-rate note of the figures shown (`fx` of the payload's
+// currency; `shown` whether a currency other than yuan is chosen): pair, rate,
+// source and time, or that no rate is known and the figures stay in yuan.
+// True when it shows rates on their way.
+export function renderFx(fx, shown) {
   const note = $('fx-note');
-  if (!note) return;
-  const fx = S.result && S.result.ccy && S.result.ccy.fx;
-  const code = form.getValue('display_ccy');
-  if (!code || code === PAGE_DEFAULTS.display_ccy || !fx) { note.hidden = true; note.innerHTML = ''; return; }
+  if (!note) return false;
+  if (!shown || !fx) { note.hidden = true; note.innerHTML = ''; return false; }
   note.hidden = false;
   let refresh = `<button type="button" class="link-btn" id="fx-refresh">${bi('刷新', 'Refresh')}</button>`;
   if (fx.pending) {
     // Rates are on their way: the figures are computed again once they are in.
     refresh = `<span class="fx-pending"><span class="spinner small"></span> ${bi('正在获取汇率…', 'Fetching rates…')}</span>`;
-    status.whenRatesArrive(() => call('fx_status'), () => hooks.scheduleCompute(0));
   }
   if (fx.source === 'none') {
     const text = tr('没有 {code} 的汇率，结果仍以人民币显示；可在“我的汇率”中填写。', 'No rate is known for {code}: figures stay in CNY. You can enter one under "My Rate".');
-    note.innerHTML = `<span class="warn fx-text" data-fx-source="none">${esc(text.split('{code}').join(fx.wanted))}</span> ${refresh}`;
+    note.innerHTML = `<span class="warn fx-text" data-fx-source="none">${esc(fill(text, { code: fx.wanted }))}</span> ${refresh}`;
   } else {
     const source = { live: tr('联网实时汇率', 'live rate'), saved: tr('已保存的联网汇率', 'saved live rate'), user: tr('我的汇率', 'My Rate') }[fx.source] || fx.source;
     const rate = fmtNum(fx.yuan_per, fx.yuan_per >= 1 ? 4 : 6);
     const text = `1 ${fx.wanted} = ${rate} CNY · ${source}${fx.at ? ' ' + fx.at : ''}`;
     note.innerHTML = `<span class="fx-text" data-fx-source="${esc(fx.source)}"><bdi>${esc(text)}</bdi></span> ${refresh}`;
   }
-  if ($('fx-refresh')) $('fx-refresh').onclick = () => refreshFx();
+  if ($('fx-refresh')) $('fx-refresh').onclick = () => handlers.refreshFx();
+  return Boolean(fx.pending);
 }
 
 const SOURCE_TEXT = { live: ['联网实时', 'live'], cache: ['本地快照', 'cached snapshot'], fallback: ['内置兜底', 'built-in data'] };
@@ -84,41 +80,26 @@ function marketHtml(live, compact) {
     <div class="m-progress"></div>`;
 }
 
-export function renderMarket() {
+export function renderMarket(live) {
   const slot = $('market-slot');
-  if (slot) slot.innerHTML = marketHtml(S.live, true);
-  $('market-panel').innerHTML = marketHtml(S.live, false);
+  if (slot) slot.innerHTML = marketHtml(live, true);
+  $('market-panel').innerHTML = marketHtml(live, false);
 }
 
-let marketBusy = false;
-export async function refreshMarket(holder) {
-  if (marketBusy) return;
-  marketBusy = true;
-  const buttons = document.querySelectorAll('[data-market-refresh]');
-  buttons.forEach((b) => { b.disabled = true; });
-  const stop = status.progress(holder.querySelector('.m-progress') || holder, '正在联网获取市场数据（最长 40 秒）…', 'Fetching market data online (at most 40 s)…',
-    () => call('wacc_cancel').catch(() => {}));
-  // The refresh reports how many of its attempts have started.
-  const poll = setInterval(() => {
-    call('wacc_progress').then((p) => { if (p && p.running) stop.step(p.step, p.steps); }, () => {});
-  }, 500);
-  try {
-    const live = await call('wacc_data', true);
-    clearInterval(poll);
-    S.live = live;
-    stop();
-    renderMarket();
-    const src = SOURCE_TEXT[live.source] || [live.source, live.source];
-    if (live.source === 'live') status.toast('ok', `${bi('市场数据已更新', 'Market data updated')}（${esc(live.asof || '')}）`);
-    else status.toast('warn', `${bi('未能联网更新，使用', 'Could not refresh online; using')} ${bi(src[0], src[1])}${live.error ? '：' + esc(lang.message(live.error)) : ''}`, 8000);
-    await hooks.refreshCountry(form.getValue('wacc_country'));
-    await hooks.runCompute();
-  } catch (error) {
-    clearInterval(poll);
-    stop();
-    toastError(error);
-  } finally {
-    marketBusy = false;
-    document.querySelectorAll('[data-market-refresh]').forEach((b) => { b.disabled = false; });
-  }
+// While a refresh runs: its buttons disabled and a progress indicator in
+// `holder` with a cancel button (`onCancel`); returns the indicator's stop.
+export function refreshStarted(holder, onCancel) {
+  document.querySelectorAll('[data-market-refresh]').forEach((b) => { b.disabled = true; });
+  return status.progress(holder.querySelector('.m-progress') || holder, '正在联网获取市场数据（最长 40 秒）…', 'Fetching market data online (at most 40 s)…', onCancel);
+}
+
+export function refreshEnded() {
+  document.querySelectorAll('[data-market-refresh]').forEach((b) => { b.disabled = false; });
+}
+
+// The toast of a refresh's answer: updated, or the data used instead.
+export function showRefreshed(live) {
+  const src = SOURCE_TEXT[live.source] || [live.source, live.source];
+  if (live.source === 'live') status.toast('ok', `${bi('市场数据已更新', 'Market data updated')}（${esc(live.asof || '')}）`);
+  else status.toast('warn', `${bi('未能联网更新，使用', 'Could not refresh online; using')} ${bi(src[0], src[1])}${live.error ? '：' + esc(lang.message(live.error)) : ''}`, 8000);
 }

@@ -3,15 +3,12 @@
 // secondary language beside it) from the templates the schema carries.
 import { esc } from './escape.js';
 import { pair } from './lang.js';
+import { fill } from './template.js';
 
 let templates = {};
 
 export function setTemplates(messages) {
   templates = messages || {};
-}
-
-function fill(text, args) {
-  return String(text).replace(/\{(\w+)\}/g, (whole, name) => (args[name] === undefined ? whole : String(args[name])));
 }
 
 // [main text, secondary text or ''] of a problem {code, args, message}.

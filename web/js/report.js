@@ -8,8 +8,9 @@ import { bi, tr, unitText } from './lang.js';
 import * as tables from './tables.js';
 import * as compare from './compare.js';
 
-// The annual tables the report prints, each on a page of its own.
-export const REPORT_TABLES = ['全部投资现金流', '资本金现金流', '还本付息表'];
+// The annual tables the report prints (their keys in the schema's table
+// list), each on a page of its own.
+export const REPORT_TABLES = ['project_cash_flow', 'equity_cash_flow', 'debt_service'];
 
 function page(cls, inner) {
   return `<section class="r-page ${cls}">${inner}</section>`;
@@ -52,9 +53,9 @@ function chartsHtml(pictures) {
   return items ? page('r-charts', `<h2>${bi('主要图表', 'Headline charts')}</h2><div class="r-chart-grid">${items}</div>`) : '';
 }
 
-function tableHtml(name, table, ccy, startYear) {
+function tableHtml(entry, table, ccy, startYear) {
   const holder = document.createElement('div');
-  tables.renderAnnual(holder, name, table, ccy, { startYear });
+  tables.renderAnnual(holder, entry, table, ccy, { startYear });
   return page('r-table', holder.innerHTML);
 }
 
@@ -68,7 +69,7 @@ function sensitivityHtml(data, money, unitOf, tornado) {
 
 // Fills `container` with the report of `result`. `input`: {appName, schema,
 // values, result, startYear, pictures: [{title, src}], sensitivity, money,
-// unitOf, tornado}.
+// unitOf, tornado, tableEntry: key -> the schema's entry of the table}.
 export function build(container, input) {
   const { result, schema, values } = input;
   const date = new Intl.DateTimeFormat(document.documentElement.lang || 'en', { dateStyle: 'long' }).format(new Date());
@@ -76,7 +77,8 @@ export function build(container, input) {
     coverHtml({ appName: input.appName, projectName: values.project_name || tr('未命名', 'Untitled'), date, cards: result.cards }),
     inputsHtml(schema, values, result.unitMap),
     chartsHtml(input.pictures || []),
-    ...REPORT_TABLES.filter((name) => result.tables[name]).map((name) => tableHtml(name, result.tables[name], result.ccy, input.startYear)),
+    ...REPORT_TABLES.map((key) => input.tableEntry(key)).filter((t) => t && result.tables[t.name])
+      .map((t) => tableHtml(t, result.tables[t.name], result.ccy, input.startYear)),
     sensitivityHtml(input.sensitivity, input.money, input.unitOf, input.tornado),
   ];
   container.innerHTML = parts.join('');

@@ -5,6 +5,7 @@
 import { esc } from './escape.js';
 import { bi, tr, flat, pair } from './lang.js';
 import { fmtNum, fmtPct, parseUserNumber } from './format.js';
+import { fill } from './template.js';
 
 // Targets: the metric, its label (the card's) and how its value is typed.
 const TARGETS = [
@@ -66,10 +67,10 @@ function messageParts(message) {
   const field = fields.find((f) => f.label === args.driver);
   const target = TARGETS.find((t) => t.zh === args.target);
   const names = [field ? pair(field.label, field.label_en) : null, target ? pair(target.zh, target.en) : null];
-  return pair(entry[0], entry[1]).map((template, side) => template && template.replace(/\{(\w+)\}/g, (all, name) => {
-    if (name === 'driver' && names[0]) return names[0][side] || names[0][0];
-    if (name === 'target' && names[1]) return names[1][side] || names[1][0];
-    return name in args ? String(args[name]) : all;
+  return pair(entry[0], entry[1]).map((template, side) => template && fill(template, {
+    ...args,
+    ...(names[0] ? { driver: names[0][side] || names[0][0] } : {}),
+    ...(names[1] ? { target: names[1][side] || names[1][0] } : {}),
   }));
 }
 

@@ -1,5 +1,5 @@
-// The page's state, shared by the controller (app.js) and the modules that act
-// for it (market data, dialogs).
+// The page's state, shared by the controller (app.js) and the controller
+// modules (js/*_control.js, js/history.js).
 
 // Page-only keys that the defaults do not carry, with the page's initial choice.
 export const PAGE_DEFAULTS = { ui_lang: '中文 (zh)', ui_lang2: 'English 英语 (en)', display_ccy: '人民币 CNY' };
@@ -9,7 +9,7 @@ export const S = {
   defaults: {},
   result: null,
   tab: 'overview',
-  annual: null,
+  annual: null, // the key of the annual statement shown
   rendered: new Set(),
   fileName: '',
   dirty: false,
@@ -26,3 +26,30 @@ export const S = {
   computedValues: null,
   baseCards: null, // the cards of the result before the last change
 };
+
+// The schema answer's tables by their ASCII key ({name, key, name_en, type, …}):
+// the page addresses a table by its key, the compute payload's `tables` is
+// keyed by its `name`.
+const tableByKey = new Map();
+
+export function setTableList(list) {
+  tableByKey.clear();
+  for (const t of list || []) tableByKey.set(t.key, t);
+}
+
+// The schema's entry of a table key, or null.
+export function tableEntry(key) {
+  return tableByKey.get(key) || null;
+}
+
+// The name the compute payload keys a table by ('' for an unknown key).
+export function tableName(key) {
+  const t = tableByKey.get(key);
+  return t ? t.name : '';
+}
+
+// A table of a compute payload by its key, or undefined.
+export function tableOf(result, key) {
+  const name = tableName(key);
+  return result && result.tables && name ? result.tables[name] : undefined;
+}

@@ -15,14 +15,15 @@ function numClass(text) {
 // Columns whose yearly figures add up to nothing meaningful: balances at the
 // start or end of a year, cumulative figures, bases and hours. Ratios and rates
 // (kinds other than 'f1') and the balance sheet have no totals either.
-const NO_TOTAL_TABLES = new Set(['资产负债表']);
+const NO_TOTAL_TABLES = new Set(['balance_sheet']);
 const NO_TOTAL_COLUMNS = new Set([
   '累计净现金流量', '期初借款', '期末借款', 'DSRA 余额', '电站等效小时', '储能等效小时', '期初留抵', '期末留抵',
   '长期借款余额', '流贷余额', '权益余额', '折旧基数', '累计折旧', '期末净值', '摊销基数', '累计摊销', '期末现金',
 ]);
 
-export function hasTotal(name, col, kind) {
-  return kind === 'f1' && !NO_TOTAL_TABLES.has(name) && !NO_TOTAL_COLUMNS.has(col);
+// `key`: the table's key in the schema's table list.
+export function hasTotal(key, col, kind) {
+  return kind === 'f1' && !NO_TOTAL_TABLES.has(key) && !NO_TOTAL_COLUMNS.has(col);
 }
 
 // The sum of a column's figures as shown (texts such as "7,528.1"), in the
@@ -40,8 +41,10 @@ export function columnTotal(texts, decimals) {
 // An annual statement with the calendar year beside the project year (the
 // year of operation `startYear` follows the construction years) and a totals
 // line for the columns where a sum means something. `yearsAsColumns` lays the
-// items out as rows and the years as columns.
-export function renderAnnual(container, name, table, ccy, { startYear, yearsAsColumns = false, define = () => '' } = {}) {
+// items out as rows and the years as columns. `entry` is the table's entry
+// in the schema's table list ({key, name, …}).
+export function renderAnnual(container, entry, table, ccy, { startYear, yearsAsColumns = false, define = () => '' } = {}) {
+  const { key, name } = entry;
   const cols = table.cols || [];
   const colsEn = table.cols_en || [];
   const kinds = table.kinds || [];
@@ -52,7 +55,7 @@ export function renderAnnual(container, name, table, ccy, { startYear, yearsAsCo
     const year = Number(row.cells[0]);
     return Number.isFinite(startYear) && Number.isFinite(year) ? String(startYear - construction + year - 1) : '';
   };
-  const totals = cols.map((c, i) => (i >= 2 && hasTotal(name, c, kinds[i]) ? columnTotal(rows.map((r) => r.cells[i]), 1) : null));
+  const totals = cols.map((c, i) => (i >= 2 && hasTotal(key, c, kinds[i]) ? columnTotal(rows.map((r) => r.cells[i]), 1) : null));
   const anyTotal = totals.some((t) => t !== null);
   const calHead = head('日历年', 'Calendar year');
   const totalHead = head('合计', 'Total');

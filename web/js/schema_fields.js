@@ -1,0 +1,37 @@
+// The form's fields as the schema answer describes them: a field's label and
+// unit in the interface language, and the table of all fields that the risk
+// and cases views name inputs by.
+import { tr, unitText } from './lang.js';
+import { S } from './state.js';
+
+function fieldOf(key) {
+  for (const group of S.schema.groups) {
+    const f = group.fields.find((x) => x.key === key);
+    if (f) return f;
+  }
+  return null;
+}
+
+// A field's label in the main language, or its key.
+export function fieldLabel(key) {
+  const f = fieldOf(key);
+  return f ? tr(f.label, f.label_en) : key;
+}
+
+// A field's unit as the form shows it.
+export function fieldUnit(key) {
+  const f = fieldOf(key);
+  return f ? unitText(f.unit, f.unit_en, S.result && S.result.unitMap) : '';
+}
+
+// key -> {label, label_en, unit, unit_en, choices, choices_en} of every field.
+export function fieldLabels() {
+  const out = {};
+  for (const group of S.schema.groups) {
+    for (const f of group.fields) {
+      out[f.key] = { label: f.label, label_en: f.label_en, unit: f.unit || '', unit_en: f.unit_en || '',
+        choices: (S.schema.choices && S.schema.choices[f.key]) || [], choices_en: (S.schema.choicesEn && S.schema.choicesEn[f.key]) || [] };
+    }
+  }
+  return out;
+}
