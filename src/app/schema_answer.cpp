@@ -156,6 +156,8 @@ std::string Api::schema_text() {
   write_schema_cards(w);
   w.key("tables");
   schema::write_table_list(w);
+  w.key("sheets");
+  schema::write_sheet_list(w);
   w.key("rules");
   schema::write_rules(w, schema::FIELD_RULES);
   w.key("disableRules");

@@ -375,4 +375,17 @@ void write_table_list(JsonWriter& w) {
   w.end_array();
 }
 
+void write_sheet_list(JsonWriter& w) {
+  w.begin_array();
+  for (const TableName& t : TABLE_NAMES) {
+    if (t.group != TableGroup::SheetOnly) continue;
+    w.begin_object();
+    w.member("name", t.zh);
+    w.member("key", t.key);
+    w.member("name_en", t.sheet_en);
+    w.end_object();
+  }
+  w.end_array();
+}
+
 }  // namespace trevna::schema

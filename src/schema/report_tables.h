@@ -64,5 +64,8 @@ void write_series_table(JsonWriter& w, const engine::ModelResult& m, const Extra
 // The table list of the schema: each annual table as {name, name_en, type
 // "series", cols, cols_en, kinds}, each structured table as {name, name_en, type}.
 void write_table_list(JsonWriter& w);
+// The workbook sheets that are not tables of the page (the parameters and the
+// key metrics), in workbook order: {name, key, name_en}.
+void write_sheet_list(JsonWriter& w);
 
 }  // namespace trevna::schema

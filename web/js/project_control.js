@@ -175,9 +175,9 @@ async function deleteProfile(id, name) {
 }
 
 // ---------- export ----------
+// The workbook's own sheets (parameters, key metrics) come first, then the page's tables.
 function exportSheets() {
-  const names = [{ name: '参数', name_en: 'Parameters' }, { name: '核心指标', name_en: 'Key Metrics' }];
-  return names.concat(S.schema.tables.map((t) => ({ name: t.name, name_en: t.name_en })));
+  return S.schema.sheets.concat(S.schema.tables).map((t) => ({ name: t.name, name_en: t.name_en }));
 }
 
 // The export dialog's choices for the schema and the interface languages.

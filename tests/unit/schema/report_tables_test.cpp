@@ -84,6 +84,13 @@ TEST(ReportTables, AllTableNamesAppendTheStructuredTables) {
   EXPECT_EQ(list[1]["key"], "project_cash_flow");
 }
 
+// The workbook's own sheets, which the page lists for export beside its tables.
+TEST(ReportTables, SheetListHoldsTheWorkbookOnlySheetsInOrder) {
+  EXPECT_EQ(Json::parse(write_json(write_sheet_list)),
+            Json::parse(R"([{"name":"参数","key":"params","name_en":"Parameters"},
+                            {"name":"核心指标","key":"metrics","name_en":"Key Metrics"}])"));
+}
+
 // The page's English table names are the dictionary's, so a table's name reads
 // the same in its list entry and wherever its name appears in a translated text.
 TEST(ReportTables, PageNamesOfTablesAreTheDictionaryForms) {
