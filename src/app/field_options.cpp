@@ -8,6 +8,7 @@
 #include "app/answers.h"
 #include "app/api.h"
 #include "app/numbers.h"
+#include "engine/units.h"
 #include "schema/format.h"
 #include "wacc/live_data.h"
 #include "wacc/reference_data.h"
@@ -41,8 +42,8 @@ void write_option(schema::JsonWriter& w, std::string_view v, const std::string& 
 }
 
 void write_ccy_options(schema::JsonWriter& w, const Json& live, std::string_view country) {
-  const double rf_usd = number_member(live, "rf_usd") * 100.0;
-  const double rf_cny = number_member(live, "rf_cny") * 100.0;
+  const double rf_usd = number_member(live, "rf_usd") * engine::kPercent;
+  const double rf_cny = number_member(live, "rf_cny") * engine::kPercent;
   w.begin_array();
   write_option(w, "CNY", "人民币 RMB（10Y " + pct3(rf_cny) + "%）",
                "Chinese Yuan（10Y " + pct3(rf_cny) + "%）", "人民币", "Chinese Yuan", "RMB", rf_cny);
