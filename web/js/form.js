@@ -6,6 +6,7 @@ import { bi, flat, pair, tr, unitHtml, languages, langCode } from './lang.js';
 import { countryName, currencyName, languageName } from './intl.js';
 import { plainNumberText } from './format.js';
 import { problemHtml } from './problems.js';
+import { fill } from './template.js';
 
 const WACC_SELECT_KEYS = new Set(['wacc_country', 'wacc_sector', 'wacc_ccy', 'rd_method']);
 const NUMERIC_KINDS = new Set(['int', 'float', 'pct']);
@@ -97,7 +98,7 @@ function inputHtml(def) {
   let placeholder = '';
   if (def.key === 'storage_elec_price') placeholder = tr('留空＝保障收购电价', 'blank = guaranteed tariff');
   else if (numeric && fallback !== undefined && fallback !== '') {
-    placeholder = tr('留空＝默认值 {value}', 'blank = default {value}').replace('{value}', String(fallback));
+    placeholder = fill(tr('留空＝默认值 {value}', 'blank = default {value}'), { value: fallback });
   }
   return `<input id="${esc(id)}" name="${esc(def.key)}" type="text" autocomplete="off" spellcheck="false"${
     numeric ? ' inputmode="decimal" class="num"' : ''}${placeholder ? ` placeholder="${esc(placeholder)}"` : ''}>`;
