@@ -109,6 +109,7 @@ struct Message {
   X(kExportFailed, "export.failed", "导出失败：{kind}: {reason}", "Export failed: {kind}: {reason}")                \
   /* scenarios and case comparisons */                                                                           \
   X(kScenarioUnknown, "scenario.unknown", "未知情景：{name}", "Unknown scenario: {name}")                            \
+  X(kScenarioRefused, "scenario.refused", "{name}: {kind}: {cause}", "{name}: {kind}: {cause}")                  \
   X(kOwnNotList, "scenario.own_not_list", "自定义情景应为列表", "The own scenarios must be a list")                  \
   X(kOwnNoName, "scenario.own_no_name", "自定义情景须有名称", "An own scenario needs a name")                        \
   X(kOwnNoChanges, "scenario.own_no_changes", "自定义情景「{name}」缺少变化列表", "The own scenario \"{name}\" has no list of changes") \
