@@ -8,17 +8,31 @@
 #include "base/errors.h"
 #include "base/json.h"
 #include "schema/limits.h"
+#include "schema/messages.h"
 
 namespace trevna::app {
 
-// {"ok": false, "error": error}: how every operation reports a failure.
-Json failure(std::string error);
-// The same with the failure's kind, {"code": code}, for callers that act on
-// the kind of failure rather than on its text (e.g. "needs_save_as").
-Json failure(std::string error, std::string_view code);
+// {"ok": false, "error": <the message's Chinese text>, "code", "args"}: how
+// every operation reports a failure; the page may say it in its own language
+// from the code and the arguments.
+Json failure(const schema::Message& m, Json args = Json::object());
+// The same after the members of `head` (an object starting {"ok": false, ...}).
+Json failure(Json head, const schema::Message& m, Json args = Json::object());
+// The failure of a thrown error: an InputError's code and arguments (an
+// error without a code as "message" with its text), any other error as
+// "internal.error" with its text as the reason. The text is "<kind>: <message>"
+// with `with_kind`, otherwise the message alone.
+Json failure(const std::exception& e, bool with_kind = true);
 
-// Refuses a request's value: throws InputError of kind "ValueError".
-[[noreturn]] void refuse(const std::string& message);
+// A failure answer or a thrown error as the argument {code, args} of another
+// message: its own when the catalog renders its text, otherwise its text as
+// "message".
+Json cause_of(const Json& failed);
+Json cause_of(const InputError& e);
+
+// Refuses a request's value: throws InputError of kind "ValueError" with the
+// message's text, code and arguments.
+[[noreturn]] void refuse(const schema::Message& m, Json args = Json::object());
 
 // A refused request: {"ok": false, "error": "ValueError: <first message>",
 // "code", "args", "problems": [every problem]}; the error text stays for callers

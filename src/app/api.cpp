@@ -11,8 +11,11 @@
 #include "base/errors.h"
 #include "base/json.h"
 #include "schema/json_writer.h"
+#include "schema/messages.h"
 
 namespace trevna::app {
+
+namespace msg = schema::msg;
 namespace {
 
 // The positional arguments of one call.
@@ -25,7 +28,8 @@ class Args {
   // A required argument of any JSON type.
   const Json& any(std::size_t i, std::string_view name) const {
     if (i >= size())
-      throw InputError("TypeError", std::string(signature_) + " 缺少参数 " + std::string(name));
+      throw schema::message_error("TypeError", msg::kCallMissingArg,
+                                  {{"signature", signature_}, {"name", name}});
     return list_[i];
   }
   // An argument taken as text: null is empty, numbers and booleans their JSON text.
@@ -46,7 +50,8 @@ class Args {
     if (v.is_string()) return v.get<std::string>();
     if (v.is_null()) return {};
     if (v.is_primitive()) return v.dump();
-    throw InputError("TypeError", std::string(signature_) + " 的参数 " + std::string(name) + " 应为文本");
+    throw schema::message_error("TypeError", msg::kCallArgNotText,
+                                {{"signature", signature_}, {"name", name}});
   }
   static bool truthy(const Json& v) {
     if (v.is_boolean()) return v.get<bool>();
@@ -136,17 +141,17 @@ namespace {
 
 // The operation named `op` with its arguments checked against its signature.
 const Operation& find_operation(std::string_view op, const Json& args) {
-  if (!args.is_null() && !args.is_array()) throw InputError("TypeError", "参数应为 JSON 数组");
+  if (!args.is_null() && !args.is_array()) throw schema::message_error("TypeError", msg::kCallArgsNotList);
   for (const auto& operation : kOperations) {
     if (operation.name != op) continue;
     const std::size_t given = args.is_array() ? args.size() : 0;
     if (given > operation.max_args)
-      throw InputError("TypeError", std::string(operation.signature) + " 最多接受 " +
-                                        std::to_string(operation.max_args) + " 个参数，收到 " +
-                                        std::to_string(given) + " 个");
+      throw schema::message_error(
+          "TypeError", msg::kCallTooManyArgs,
+          {{"signature", operation.signature}, {"max", operation.max_args}, {"given", given}});
     return operation;
   }
-  throw InputError("AttributeError", "未知操作：" + std::string(op));
+  throw schema::message_error("AttributeError", msg::kCallUnknownOperation, {{"op", op}});
 }
 
 }  // namespace

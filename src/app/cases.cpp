@@ -13,6 +13,8 @@
 #include "schema/limits.h"
 
 namespace trevna::app {
+
+namespace msg = schema::msg;
 namespace {
 
 constexpr std::string_view kCaseMetrics[] = {"project_irr", "equity_irr", "project_npv",    "equity_npv",
@@ -22,7 +24,7 @@ constexpr std::string_view kCaseMetrics[] = {"project_irr", "equity_irr", "proje
 
 Json Api::compare_cases(const Json& cases) {
   try {
-    if (!cases.is_array() || cases.size() < 2 || cases.size() > 4) refuse("请选择 2 到 4 个方案进行对比");
+    if (!cases.is_array() || cases.size() < 2 || cases.size() > 4) refuse(msg::kCasesCount);
     struct Case {
       std::string name;
       engine::ModelResult m;
@@ -38,20 +40,24 @@ Json Api::compare_cases(const Json& cases) {
       if (const Json& id = base::member(c, "profile"); id.is_string()) {
         const Json loaded = load_profile(id.get<std::string>());
         if (loaded.value("ok", false) != true)
-          refuse(loaded.value("error", "") + "：" + id.get<std::string>());
+          refuse(msg::kCasesProfile, {{"cause", cause_of(loaded)}, {"id", id}});
         values = loaded["values"];
         if (name.empty()) name = loaded.value("name", "");
       } else {
         values = base::member(c, "values");
       }
-      if (!values.is_object()) refuse("方案「" + name + "」没有表单取值");
+      if (!values.is_object()) refuse(msg::kCasesNoValues, {{"name", name}});
       schema::FormCheck checked = schema::check_form(values);
-      if (!checked.ok()) refuse(name + ": " + input_failure(checked.problems).value("error", ""));
+      if (!checked.ok()) {
+        const Json refused = input_failure(checked.problems);
+        const Json cause = {{"code", refused["code"]}, {"args", refused["args"]}};
+        refuse(msg::kCasesRefused, {{"name", name}, {"kind", "ValueError"}, {"cause", cause}});
+      }
       Json params = std::move(checked.params);
       try {
         runs.push_back({name, run_with_market_data(params, *live)});
       } catch (const InputError& e) {
-        refuse(name + ": " + e.describe());
+        refuse(msg::kCasesRefused, {{"name", name}, {"kind", e.kind()}, {"cause", cause_of(e)}});
       }
       if (kept_params.is_null() && !base::member(c, "profile").is_string()) kept_params = params;
     }
@@ -97,7 +103,7 @@ Json Api::compare_cases(const Json& cases) {
     kept_cases_.store(std::make_shared<const KeptComparison>(KeptComparison{std::move(kept_params), answer}));
     return answer;
   } catch (const InputError& e) {
-    return failure(e.describe());
+    return failure(e);
   }
 }
 

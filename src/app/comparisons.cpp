@@ -170,7 +170,10 @@ std::string on_parameters(const Json& raw, Body body) {
 // A scenario the model refuses: the refusal, its message led by the scenario's name.
 std::string named_refusal(std::string_view name, const InputError& e) {
   Json refused = input_failure(e);
+  Json cause = {{"code", refused["code"]}, {"args", refused["args"]}};
   refused["error"] = std::string(name) + ": " + refused["error"].get<std::string>();
+  refused["code"] = schema::msg::kScenarioRefused.code;
+  refused["args"] = {{"name", name}, {"kind", e.kind()}, {"cause", std::move(cause)}};
   return base::dump_json(refused);
 }
 

@@ -19,13 +19,15 @@
 #include "schema/wacc_tables.h"
 
 namespace trevna::app {
+
+namespace msg = schema::msg;
 namespace {
 
 // Null, one name or a list of names; empty names dropped.
 std::vector<std::string> name_list(const Json& value, std::string_view what) {
   std::vector<std::string> names;
   auto add = [&](const Json& v) {
-    if (!v.is_string()) throw InputError("TypeError", std::string(what) + " 应为文本或文本列表");
+    if (!v.is_string()) throw schema::message_error("TypeError", msg::kExportNotTextList, {{"name", what}});
     if (!v.get_ref<const std::string&>().empty()) names.push_back(v.get<std::string>());
   };
   if (value.is_null()) return names;
@@ -50,17 +52,17 @@ struct ExportRequest {
 };
 
 // The variant, table list and pair list of a request; nullopt with `error`
-// set for table names outside the exportable list.
+// set to the failure for table names outside the exportable list.
 std::optional<ExportRequest> export_request(std::string_view lang, const Json& tables, const Json& langs,
-                                            const Json& params, std::string& error) {
+                                            const Json& params, Json& error) {
   ExportRequest r;
   r.lang = std::string(xport::normalise_lang(lang));
   r.tables = name_list(tables, "tables");
-  std::string unknown;
+  Json unknown = Json::array();
   for (const auto& name : r.tables)
-    if (!xport::is_sheet_table(name)) unknown += (unknown.empty() ? "" : "、") + name;
+    if (!xport::is_sheet_table(name)) unknown.push_back(name);
   if (!unknown.empty()) {
-    error = "未知表格：" + unknown;
+    error = failure(msg::kExportUnknownTable, {{"tables", std::move(unknown)}});
     return std::nullopt;
   }
   if (r.lang == "pair") {
@@ -98,7 +100,7 @@ Json write_export(const LastRun& run, const Json& live, const Json& comparisons,
     options.packs = asset_base / "web" / "i18n";
     xport::export_workbook(source, target, options);
   } catch (const std::exception& e) {
-    return failure("导出失败：" + failure_kind(e) + ": " + e.what());
+    return failure(msg::kExportFailed, {{"kind", failure_kind(e)}, {"reason", e.what()}});
   }
   return {{"ok", true}, {"path", path_text(target)}, {"lang", request.lang}};
 }
@@ -108,10 +110,10 @@ Json write_export(const LastRun& run, const Json& live, const Json& comparisons,
 Json Api::export_to(const std::filesystem::path& path, std::string_view lang, const Json& tables,
                     const Json& langs) {
   const std::shared_ptr<const LastRun> run = last_.load();
-  if (!run) return failure("尚未计算");
-  std::string error;
+  if (!run) return failure(msg::kExportNotRun);
+  Json error;
   const auto request = export_request(lang, tables, langs, run->params, error);
-  if (!request) return failure(error);
+  if (!request) return error;
   std::filesystem::path target = path;
   std::error_code ec;
   const std::string text = path_text(path);
@@ -120,22 +122,22 @@ Json Api::export_to(const std::filesystem::path& path, std::string_view lang, co
     target = path / path_of(default_name(*request));
   } else if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
     // A device or pipe the user named: never written, never given a suffix.
-    return failure("导出失败：" + text + " 不是普通文件");
+    return failure(msg::kExportNotRegularFile, {{"path", text}});
   }
   if (const auto with_extension = xport::with_xlsx_extension(target);
       std::filesystem::exists(with_extension, ec) && !std::filesystem::is_regular_file(with_extension, ec))
-    return failure("导出失败：" + path_text(with_extension) + " 不是普通文件");
+    return failure(msg::kExportNotRegularFile, {{"path", path_text(with_extension)}});
   return write_export(*run, *live_record(), comparisons_for(run->params), target, *request, asset_base_);
 }
 
 Json Api::export_workbook(std::string_view lang, const Json& tables, const Json& langs) {
   const std::shared_ptr<const LastRun> run = last_.load();
-  if (!run) return failure("尚未计算");
+  if (!run) return failure(msg::kExportNotRun);
   const std::shared_ptr<Dialogs> dialogs = dialogs_.load();
-  if (!dialogs) return failure("窗口未就绪");
-  std::string error;
+  if (!dialogs) return failure(msg::kWindowNotReady);
+  Json error;
   const auto request = export_request(lang, tables, langs, run->params, error);
-  if (!request) return failure(error);
+  if (!request) return error;
 
   const std::string name = default_name(*request);
   const std::filesystem::path folder = default_folder();

@@ -16,6 +16,7 @@
 #include "base/environment.h"
 #include "base/errors.h"
 #include "base/json_parse.h"
+#include "schema/messages.h"
 #include "wacc/cache.h"
 
 #ifdef _WIN32
@@ -26,6 +27,8 @@
 #endif
 
 namespace trevna::app {
+
+namespace msg = schema::msg;
 namespace {
 
 int process_id() {
@@ -36,9 +39,9 @@ int process_id() {
 #endif
 }
 
-[[noreturn]] void fail(const std::string& what, const std::filesystem::path& path,
+[[noreturn]] void fail(const schema::Message& what, const std::filesystem::path& path,
                        const std::string& reason) {
-  throw InputError("OSError", what + "：" + path_text(path) + "（" + reason + "）");
+  throw schema::message_error("OSError", what, {{"path", path_text(path)}, {"reason", reason}});
 }
 
 // The application data folder of the market-data cache, one level up.
@@ -54,13 +57,13 @@ void write_file_atomic(const std::filesystem::path& path, std::string_view bytes
   temp += "." + std::to_string(process_id()) + "." + std::to_string(counter.fetch_add(1)) + ".tmp";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) fail("无法写入文件", path, std::strerror(errno));
+    if (!out) fail(msg::kFileWriteFailed, path, std::strerror(errno));
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
       std::error_code ignored;
       std::filesystem::remove(temp, ignored);
-      fail("无法写入文件", path, "写入未完成");
+      throw schema::message_error("OSError", msg::kFileWriteIncomplete, {{"path", path_text(path)}});
     }
   }
   std::error_code ec;
@@ -68,7 +71,7 @@ void write_file_atomic(const std::filesystem::path& path, std::string_view bytes
   if (ec) {
     std::error_code ignored;
     std::filesystem::remove(temp, ignored);
-    fail("无法写入文件", path, ec.message());
+    fail(msg::kFileWriteFailed, path, ec.message());
   }
 }
 
@@ -76,7 +79,7 @@ std::string json_text(const Json& value, int indent) {
   try {
     return value.dump(indent, ' ', false);
   } catch (const Json::type_error& e) {
-    throw InputError("ValueError", std::string("内容不是有效的 UTF-8 文本：") + e.what());
+    throw schema::message_error("ValueError", msg::kFileNotUtf8, {{"reason", e.what()}});
   }
 }
 
@@ -84,10 +87,10 @@ Json read_json_file(const std::filesystem::path& path) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
   if (!ec && size > MAX_JSON_FILE_BYTES)
-    throw InputError("JSONDecodeError", "文件过大（超过 " + std::to_string(MAX_JSON_FILE_BYTES >> 10) +
-                                            " KB）：" + path_text(path));
+    throw schema::message_error("JSONDecodeError", msg::kFileTooLarge,
+                                {{"kb", MAX_JSON_FILE_BYTES >> 10}, {"path", path_text(path)}});
   std::string text;
-  if (!read_file(path, text)) fail("无法读取文件", path, std::strerror(errno));
+  if (!read_file(path, text)) fail(msg::kFileReadFailed, path, std::strerror(errno));
   return base::parse_json(text);
 }
 

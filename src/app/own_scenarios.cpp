@@ -9,16 +9,18 @@
 #include "schema/coerce.h"
 
 namespace trevna::app {
+
+namespace msg = schema::msg;
 Json own_scenario_list(const Json& raw, const Json& own) {
   const Json& list = own.is_array() ? own : base::member(raw, OWN_SCENARIOS_KEY);
   if (list.is_null()) return Json::array();
-  if (!list.is_array()) refuse("自定义情景应为列表");
+  if (!list.is_array()) refuse(msg::kOwnNotList);
   for (const Json& s : list) {
     if (!s.is_object() || !base::member(s, "name").is_string() ||
         base::member(s, "name").get<std::string>().empty())
-      refuse("自定义情景须有名称");
+      refuse(msg::kOwnNoName);
     if (!base::member(s, "changes").is_array())
-      refuse("自定义情景「" + base::member(s, "name").get<std::string>() + "」缺少变化列表");
+      refuse(msg::kOwnNoChanges, {{"name", base::member(s, "name")}});
   }
   return list;
 }
@@ -33,10 +35,10 @@ Json apply_own_scenario(const Json& params, const Json& scenario) {
     const engine::ParamField* field = engine::find_param(key);
     if (!field || field->role != engine::ParamRole::Input ||
         (field->type != engine::ParamType::Real && field->type != engine::ParamType::Integer))
-      refuse("自定义情景「" + name + "」中不能改变的参数：" + key);
+      refuse(msg::kOwnFixedParam, {{"name", name}, {"key", key}});
     const Json& v = base::member(change, "value");
     if (!v.is_number() || !std::isfinite(v.get<double>()))
-      refuse("自定义情景「" + name + "」中「" + schema::param_label(key) + "」的变化值应为数字");
+      refuse(msg::kOwnNotNumber, {{"name", name}, {"key", key}});
     const double value = v.get<double>();
     const double unit = schema::form_unit(key);
     const Json current = out.contains(key) ? out[key] : engine::get_param(defaults, key);
@@ -49,7 +51,7 @@ Json apply_own_scenario(const Json& params, const Json& scenario) {
     else if (op == "add")
       next = base + value / unit;
     else
-      refuse("自定义情景「" + name + "」的变化方式无效：" + op);
+      refuse(msg::kOwnBadOp, {{"name", name}, {"op", op}});
     if (field->type == engine::ParamType::Integer)
       out[key] = static_cast<int>(std::lround(next));
     else

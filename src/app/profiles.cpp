@@ -18,6 +18,8 @@
 #include "base/text.h"
 
 namespace trevna::app {
+
+namespace msg = schema::msg;
 namespace {
 
 constexpr std::string_view kLastSession = "_last_session.json";
@@ -179,16 +181,15 @@ Json Api::profiles() {
 
 Json Api::save_profile(std::string_view name_in, const Json& values, bool overwrite) {
   const std::string name(base::trim(name_in));
-  if (name.empty()) return failure("名称不能为空");
-  if (name.size() > kMaxNameBytes)
-    return failure("名称过长：最多 " + std::to_string(kMaxNameBytes) + " 字节");
+  if (name.empty()) return failure(msg::kProfileNameEmpty);
+  if (name.size() > kMaxNameBytes) return failure(msg::kProfileNameTooLong, {{"max", kMaxNameBytes}});
   for (unsigned char c : name)
-    if (c < 0x20 || c == 0x7f) return failure("名称不能包含控制字符");
+    if (c < 0x20 || c == 0x7f) return failure(msg::kProfileNameControl);
   std::string lower;
   for (char c : name) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
   if (lower == kReservedName || lower == std::string(kReservedName) + ".json")
-    return failure("名称“" + name + "”为保留名称，请换一个");
-  if (!values.is_null() && !values.is_object()) return failure("表单取值应为 JSON 对象");
+    return failure(msg::kProfileNameReserved, {{"name", name}});
+  if (!values.is_null() && !values.is_object()) return failure(msg::kValuesNotObject);
 
   // A file of another name already at the id (a case-folding file system, or
   // a hash that collides) is never replaced: the hashed form is tried, then the call fails.
@@ -208,9 +209,9 @@ Json Api::save_profile(std::string_view name_in, const Json& values, bool overwr
       break;
     }
   }
-  if (id.empty()) return failure("无法保存：已有同名文件属于另一个方案");
+  if (id.empty()) return failure(msg::kProfileIdTaken);
   if (exists && !overwrite)
-    return {{"ok", false}, {"exists", true}, {"id", id}, {"error", "方案“" + name + "”已存在"}};
+    return failure({{"ok", false}, {"exists", true}, {"id", id}}, msg::kProfileExists, {{"name", name}});
   const std::string saved_at = local_time_text();
   const Json record = {
       {"name", name}, {"savedAt", saved_at}, {"version", APP_VERSION}, {"values", values_or_empty(values)}};
@@ -221,16 +222,16 @@ Json Api::save_profile(std::string_view name_in, const Json& values, bool overwr
 Json Api::load_profile(std::string_view pid) {
   const auto file = profile_file(pid);
   std::error_code ec;
-  if (!file || !std::filesystem::is_regular_file(*file, ec)) return failure("记录不存在");
+  if (!file || !std::filesystem::is_regular_file(*file, ec)) return failure(msg::kProfileNotFound);
   Json record;
   try {
     record = read_json_file(*file);
   } catch (const InputError& e) {
-    return failure("方案文件已损坏：" + std::string(e.what()));
+    return failure(msg::kProfileDamaged, {{"reason", e.what()}});
   }
-  if (!record.is_object()) return failure("方案文件已损坏：内容不是 JSON 对象");
+  if (!record.is_object()) return failure(msg::kProfileNotObject);
   Json values = record.contains("values") ? record["values"] : Json::object();
-  if (!values.is_object()) return failure("方案文件已损坏：values 不是 JSON 对象");
+  if (!values.is_object()) return failure(msg::kProfileValuesNotObject);
   return {{"ok", true}, {"name", text_or(record, "name", std::string(pid))}, {"values", std::move(values)}};
 }
 
@@ -247,7 +248,7 @@ Json Api::autosave(const Json& values) {
     const Json record = {{"savedAt", local_time_text(true)}, {"values", values_or_empty(values)}};
     write_file_atomic(profile_dir() / path_of(std::string(kLastSession)), json_text(record, -1));
   } catch (const std::exception& e) {
-    return failure(e.what());
+    return failure(e, false);
   }
   return {{"ok", true}};
 }
@@ -257,7 +258,8 @@ Json Api::last_session() {
   const std::filesystem::path file = profile_dir() / path_of(std::string(kLastSession));
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return not_found;
-  std::string problem;
+  const Json head = {{"ok", false}, {"damaged", true}};
+  Json answer;
   try {
     const Json record = read_json_file(file);
     if (record.is_object()) {
@@ -265,16 +267,14 @@ Json Api::last_session() {
       if (values.is_object())
         return {{"ok", true}, {"values", std::move(values)}, {"savedAt", text_or(record, "savedAt", "")}};
     }
-    problem = "内容不是本程序的表单记录";
+    answer = failure(head, msg::kSessionNotRecord);
   } catch (const InputError& e) {
-    problem = e.what();
+    answer = failure(head, msg::kSessionDamaged, {{"reason", e.what()}});
   }
   // A damaged autosave is set aside: the page starts from the defaults and says so.
   const auto aside = set_aside(file);
-  return {{"ok", false},
-          {"damaged", true},
-          {"error", "上次的表单记录已损坏，已从默认值开始：" + problem},
-          {"setAside", aside ? Json(path_text(*aside)) : Json(nullptr)}};
+  answer["setAside"] = aside ? Json(path_text(*aside)) : Json(nullptr);
+  return answer;
 }
 
 Json Api::write_project(const std::filesystem::path& path, const Json& values, std::string& saved_at) {
@@ -286,19 +286,19 @@ Json Api::write_project(const std::filesystem::path& path, const Json& values, s
   try {
     write_file_atomic(path, json_text(record, 1));
   } catch (const std::exception& e) {
-    return failure("写入失败：" + std::string(e.what()));
+    return failure(msg::kProjectWriteFailed, {{"reason", e.what()}});
   }
   return nullptr;
 }
 
 Json Api::save_to_file(const Json& values) {
   const std::shared_ptr<Dialogs> dialogs = dialogs_.load();
-  if (!dialogs) return failure("窗口未就绪");
+  if (!dialogs) return failure(msg::kWindowNotReady);
   std::optional<std::filesystem::path> chosen;
   try {
     chosen = dialogs->save_file(desktop(), std::string(kProjectName), {});
   } catch (const std::exception& e) {
-    return failure("保存对话框失败：" + std::string(e.what()));
+    return failure(msg::kSaveDialogFailed, {{"reason", e.what()}});
   }
   if (!chosen || chosen->empty()) return {{"ok", false}, {"cancelled", true}};
   std::filesystem::path path = *chosen;
@@ -313,15 +313,15 @@ namespace {
 
 // A picture the page made of a chart: PNG bytes as a list of byte values.
 std::string png_of(const Json& bytes) {
-  if (!bytes.is_array() || bytes.empty() || bytes.size() > kMaxPictureBytes) refuse("图片无效");
+  if (!bytes.is_array() || bytes.empty() || bytes.size() > kMaxPictureBytes) refuse(msg::kPictureInvalid);
   std::string data;
   data.reserve(bytes.size());
   for (const Json& b : bytes) {
     if (!b.is_number_integer() || b.get<std::int64_t>() < 0 || b.get<std::int64_t>() > 255)
-      refuse("图片无效");
+      refuse(msg::kPictureInvalid);
     data.push_back(static_cast<char>(b.get<std::int64_t>()));
   }
-  if (!data.starts_with(kPngSignature)) refuse("图片不是 PNG 格式");
+  if (!data.starts_with(kPngSignature)) refuse(msg::kPictureNotPng);
   return data;
 }
 
@@ -331,7 +331,7 @@ std::string png_of(const Json& bytes) {
 Json Api::save_picture(std::string_view name, const Json& bytes) {
   const std::string data = png_of(bytes);
   const std::shared_ptr<Dialogs> dialogs = dialogs_.load();
-  if (!dialogs) return failure("窗口未就绪");
+  if (!dialogs) return failure(msg::kWindowNotReady);
   // Only the name is suggested; the folder is the user's choice.
   std::string suggested = file_name(path_of(std::string(name)).filename());
   if (suggested.empty()) suggested = "chart.png";
@@ -340,7 +340,7 @@ Json Api::save_picture(std::string_view name, const Json& bytes) {
   try {
     chosen = dialogs->save_file(desktop(), suggested, {{"PNG (*.png)", {"*.png"}}});
   } catch (const std::exception& e) {
-    return failure("保存对话框失败：" + std::string(e.what()));
+    return failure(msg::kSaveDialogFailed, {{"reason", e.what()}});
   }
   if (!chosen || chosen->empty()) return {{"ok", false}, {"cancelled", true}};
   std::filesystem::path path = *chosen;
@@ -348,7 +348,7 @@ Json Api::save_picture(std::string_view name, const Json& bytes) {
   try {
     write_file_atomic(path, data);
   } catch (const std::exception& e) {
-    return failure("写入失败：" + std::string(e.what()));
+    return failure(msg::kProjectWriteFailed, {{"reason", e.what()}});
   }
   return {{"ok", true}, {"path", path_text(path)}, {"name", file_name(path)}};
 }
@@ -357,18 +357,18 @@ Json Api::save_picture(std::string_view name, const Json& bytes) {
 Json Api::copy_picture(const Json& bytes) {
   const std::string data = png_of(bytes);
   const std::shared_ptr<Dialogs> dialogs = dialogs_.load();
-  if (!dialogs) return failure("窗口未就绪");
+  if (!dialogs) return failure(msg::kWindowNotReady);
   try {
     dialogs->copy_picture(data);
   } catch (const std::exception& e) {
-    return failure("复制失败：" + std::string(e.what()));
+    return failure(msg::kCopyFailed, {{"reason", e.what()}});
   }
   return {{"ok", true}};
 }
 
 Json Api::save_current(const Json& values) {
   const std::shared_ptr<const std::filesystem::path> current = current_path_.load();
-  if (!current) return failure("还没有命名文件，请先「另存为」", "needs_save_as");
+  if (!current) return failure(msg::kNeedsSaveAs);
   std::string saved_at;
   if (Json failed = write_project(*current, values, saved_at); !failed.is_null()) return failed;
   return {{"ok", true}, {"path", path_text(*current)}, {"name", file_name(*current)}, {"savedAt", saved_at}};
@@ -389,7 +389,7 @@ Json Api::current_file() {
 
 Json Api::open_file() {
   const std::shared_ptr<Dialogs> dialogs = dialogs_.load();
-  if (!dialogs) return failure("窗口未就绪");
+  if (!dialogs) return failure(msg::kWindowNotReady);
   const std::vector<FileFilter> filters = {
       {"Trevna 项目文件 (*.trevnamodel;*.json)", {"*.trevnamodel", "*.json"}},
       {"所有文件 (*.*)", {"*.*"}},
@@ -398,7 +398,7 @@ Json Api::open_file() {
   try {
     chosen = dialogs->open_file(desktop(), filters);
   } catch (const std::exception& e) {
-    return failure("打开对话框失败：" + std::string(e.what()));
+    return failure(msg::kOpenDialogFailed, {{"reason", e.what()}});
   }
   if (!chosen || chosen->empty()) return {{"ok", false}, {"cancelled", true}};
   return open_project(*chosen);
@@ -409,9 +409,9 @@ Json Api::open_project(const std::filesystem::path& path, bool at_start) {
   try {
     record = read_json_file(path);
   } catch (const std::exception& e) {
-    return failure("读取失败：" + std::string(e.what()));
+    return failure(msg::kProjectReadFailed, {{"reason", e.what()}});
   }
-  if (!is_project_record(record)) return failure("不是本模型的项目文件");
+  if (!is_project_record(record)) return failure(msg::kProjectNotProject);
   current_path_.store(std::make_shared<const std::filesystem::path>(path));
   Json answer = {{"ok", true},
                  {"path", path_text(path)},
@@ -424,14 +424,14 @@ Json Api::open_project(const std::filesystem::path& path, bool at_start) {
 
 Json Api::open_project_text(std::string_view name, std::string_view text) {
   if (text.size() > MAX_JSON_FILE_BYTES)
-    return failure("读取失败：文件过大（超过 " + std::to_string(MAX_JSON_FILE_BYTES >> 10) + " KB）");
+    return failure(msg::kProjectTooLarge, {{"kb", MAX_JSON_FILE_BYTES >> 10}});
   Json record;
   try {
     record = base::parse_json(text);
   } catch (const InputError& e) {
-    return failure("读取失败：" + std::string(e.what()));
+    return failure(msg::kProjectReadFailed, {{"reason", e.what()}});
   }
-  if (!is_project_record(record)) return failure("不是本模型的项目文件");
+  if (!is_project_record(record)) return failure(msg::kProjectNotProject);
   // A file from the browser has no path here: saving it again is a download.
   current_path_.store(nullptr);
   return {{"ok", true},
@@ -442,7 +442,7 @@ Json Api::open_project_text(std::string_view name, std::string_view text) {
 }
 
 Json Api::project_download(const Json& values) {
-  if (!values.is_null() && !values.is_object()) return failure("表单取值应为 JSON 对象");
+  if (!values.is_null() && !values.is_object()) return failure(msg::kValuesNotObject);
   const std::string saved_at = local_time_text();
   const Json record = {{"app", app_name_},
                        {"version", APP_VERSION},
@@ -452,7 +452,7 @@ Json Api::project_download(const Json& values) {
   try {
     text = json_text(record, 1);
   } catch (const InputError& e) {
-    return failure("写入失败：" + std::string(e.what()));
+    return failure(msg::kProjectWriteFailed, {{"reason", e.what()}});
   }
   return {{"ok", true},
           {"name", project_file_name(text_or(values, "project_name", ""))},

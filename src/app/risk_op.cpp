@@ -18,6 +18,8 @@
 #include "schema/limits.h"
 
 namespace trevna::app {
+
+namespace msg = schema::msg;
 namespace {
 
 double to_engine(std::string_view key, double form_value) {
@@ -42,15 +44,16 @@ std::pair<double, double> input_range(std::string_view key, const engine::Params
   return {std::max(0.0, allowed.lo), engine::find_limit(key) ? allowed.hi : engine::kInf};
 }
 
-double number_at(const Json& object, std::string_view name, std::string_view label) {
+double number_at(const Json& object, std::string_view name, const std::string& key) {
   const Json& v = base::member(object, name);
-  if (!v.is_number()) refuse("「" + std::string(label) + "」的分布参数 " + std::string(name) + " 应为数字");
+  if (!v.is_number()) refuse(msg::kRiskParamNotNumber, {{"key", key}, {"param", name}});
   return v.get<double>();
 }
-double number_or(const Json& object, std::string_view name, double fallback, std::string_view what) {
+double number_or(const Json& object, std::string_view name, double fallback,
+                 const schema::Message& not_number) {
   const Json& v = base::member(object, name);
   if (v.is_null()) return fallback;
-  if (!v.is_number() || !std::isfinite(v.get<double>())) refuse(std::string(what) + "应为数字");
+  if (!v.is_number() || !std::isfinite(v.get<double>())) refuse(not_number);
   return v.get<double>();
 }
 
@@ -93,54 +96,53 @@ Json risk_default_inputs(const Json& params) {
 
 PreparedRisk prepare_risk(const Json& params, const Json& options_in) {
   const Json options = options_in.is_null() ? Json::object() : options_in;
-  if (!options.is_object()) refuse("风险分析的设置应为 JSON 对象");
+  if (!options.is_object()) refuse(msg::kRiskOptionsNotObject);
   PreparedRisk out;
   out.plan.base = engine::params_with(params);
 
-  const double runs = number_or(options, "runs", static_cast<double>(kRiskDefaultRuns), "模拟次数");
+  const double runs =
+      number_or(options, "runs", static_cast<double>(kRiskDefaultRuns), msg::kRiskRunsNotNumber);
   if (!(runs >= 1 && runs <= static_cast<double>(kRiskMaxRuns)) || runs != std::floor(runs))
-    refuse("模拟次数须为 1 到 1,000,000 之间的整数");
+    refuse(msg::kRiskBadRuns);
   out.plan.runs = static_cast<std::size_t>(runs);
-  const double seed = number_or(options, "seed", 1.0, "随机种子");
-  if (!(seed >= 0 && seed <= 9007199254740991.0) || seed != std::floor(seed)) refuse("随机种子须为非负整数");
+  const double seed = number_or(options, "seed", 1.0, msg::kRiskSeedNotNumber);
+  if (!(seed >= 0 && seed <= 9007199254740991.0) || seed != std::floor(seed)) refuse(msg::kRiskBadSeed);
   out.plan.seed = static_cast<std::uint64_t>(seed);
-  const double threads = number_or(options, "threads", 0.0, "线程数");
-  if (!(threads >= 0 && threads <= 1024) || threads != std::floor(threads))
-    refuse("线程数必须是 0 到 1024 之间的整数");
+  const double threads = number_or(options, "threads", 0.0, msg::kRiskThreadsNotNumber);
+  if (!(threads >= 0 && threads <= 1024) || threads != std::floor(threads)) refuse(msg::kRiskBadThreads);
   out.plan.threads = static_cast<unsigned>(threads);
-  const double hurdle = number_or(options, "hurdle", 8.0, "门槛收益率");
+  const double hurdle = number_or(options, "hurdle", 8.0, msg::kRiskHurdleNotNumber);
   out.hurdle = hurdle / 100.0;
-  out.covenant = number_or(options, "covenant", 1.2, "偿债覆盖率约束");
+  out.covenant = number_or(options, "covenant", 1.2, msg::kRiskCovenantNotNumber);
 
   const Json inputs = base::member(options, "inputs").is_null() ? risk_default_inputs(params)
                                                                 : base::member(options, "inputs");
-  if (!inputs.is_array()) refuse("不确定输入应为列表");
+  if (!inputs.is_array()) refuse(msg::kRiskInputsNotList);
   Json echo_inputs = Json::array();
   for (const Json& in : inputs) {
-    if (!in.is_object() || !base::member(in, "key").is_string()) refuse("每个不确定输入须有参数名 key");
+    if (!in.is_object() || !base::member(in, "key").is_string()) refuse(msg::kRiskInputNoKey);
     const std::string key = base::member(in, "key").get<std::string>();
     const engine::ParamField* field = engine::find_param(key);
     if (!field || field->role != engine::ParamRole::Input ||
         (field->type != engine::ParamType::Real && field->type != engine::ParamType::Integer))
-      refuse("不能作为不确定输入的参数：" + key);
+      refuse(msg::kRiskBadInput, {{"key", key}});
     const std::string label = schema::param_label(key);
     const std::string dist = text_member(in, "dist");
     engine::UncertainInput u{.key = key};
     Json echo = {{"key", key}, {"label", label}, {"dist", dist}};
     const double base = form_number(key, base_value(out.plan.base, key));
     if (dist == "normal") {
-      const double mean = base::member(in, "mean").is_null() ? base : number_at(in, "mean", label);
-      const double sd = number_at(in, "sd", label);
+      const double mean = base::member(in, "mean").is_null() ? base : number_at(in, "mean", key);
+      const double sd = number_at(in, "sd", key);
       u.distribution = engine::Distribution::Normal;
       u.a = to_engine(key, mean);
       u.b = to_engine(key, sd);
       echo["mean"] = mean;
       echo["sd"] = sd;
     } else if (dist == "triangular") {
-      const double low = number_at(in, "low", label), high = number_at(in, "high", label);
-      const double mode = base::member(in, "mode").is_null() ? base : number_at(in, "mode", label);
-      if (!(low <= mode && mode <= high))
-        refuse("「" + label + "」的三角分布须满足 最小值 ≤ 最可能值 ≤ 最大值");
+      const double low = number_at(in, "low", key), high = number_at(in, "high", key);
+      const double mode = base::member(in, "mode").is_null() ? base : number_at(in, "mode", key);
+      if (!(low <= mode && mode <= high)) refuse(msg::kRiskBadTriangular, {{"key", key}});
       u.distribution = engine::Distribution::Triangular;
       u.a = to_engine(key, low);
       u.b = to_engine(key, mode);
@@ -149,20 +151,20 @@ PreparedRisk prepare_risk(const Json& params, const Json& options_in) {
       echo["mode"] = mode;
       echo["high"] = high;
     } else if (dist == "uniform") {
-      const double low = number_at(in, "low", label), high = number_at(in, "high", label);
-      if (!(low <= high)) refuse("「" + label + "」的均匀分布须满足 最小值 ≤ 最大值");
+      const double low = number_at(in, "low", key), high = number_at(in, "high", key);
+      if (!(low <= high)) refuse(msg::kRiskBadUniform, {{"key", key}});
       u.distribution = engine::Distribution::Uniform;
       u.a = to_engine(key, low);
       u.b = to_engine(key, high);
       echo["low"] = low;
       echo["high"] = high;
     } else {
-      refuse("「" + label + "」的分布类型无效：" + dist);
+      refuse(msg::kRiskBadDistribution, {{"key", key}, {"dist", dist}});
     }
     if (u.distribution == engine::Distribution::Normal && !(u.b >= 0))
-      refuse("「" + label + "」的标准差不能为负");
+      refuse(msg::kRiskNegativeSd, {{"key", key}});
     for (const auto& other : out.plan.inputs)
-      if (other.key == key) refuse("不确定输入重复：" + label);
+      if (other.key == key) refuse(msg::kRiskDuplicateInput, {{"key", key}});
     std::tie(u.lower, u.upper) = input_range(key, out.plan.base);
     out.plan.inputs.push_back(std::move(u));
     echo_inputs.push_back(std::move(echo));
@@ -174,17 +176,17 @@ PreparedRisk prepare_risk(const Json& params, const Json& options_in) {
       const Json& k = base::member(c, name);
       for (std::size_t i = 0; i < out.plan.inputs.size(); ++i)
         if (k.is_string() && out.plan.inputs[i].key == k.get<std::string>()) return i;
-      refuse("相关性须指定两个不同的不确定输入");
+      refuse(msg::kRiskCorrelationPair);
     };
     const std::size_t first = index_of("first"), second = index_of("second");
-    const double rho = number_or(c, "rho", 0.0, "相关系数");
-    if (first == second) refuse("相关性须指定两个不同的不确定输入");
-    if (!(rho >= -1 && rho <= 1)) refuse("相关系数须在 -1 与 1 之间");
+    const double rho = number_or(c, "rho", 0.0, msg::kRiskRhoNotNumber);
+    if (first == second) refuse(msg::kRiskCorrelationPair);
+    if (!(rho >= -1 && rho <= 1)) refuse(msg::kRiskBadCorrelation);
     out.plan.correlation = engine::InputCorrelation{first, second, rho};
     echo_correlation = {
         {"first", out.plan.inputs[first].key}, {"second", out.plan.inputs[second].key}, {"rho", rho}};
   } else if (!c.is_null()) {
-    refuse("相关性设置应为 JSON 对象");
+    refuse(msg::kRiskCorrelationNotObject);
   }
 
   out.echo = {{"inputs", std::move(echo_inputs)},
@@ -260,10 +262,8 @@ std::string RiskJobs::start(PreparedRisk prepared, std::function<void(const Json
         result = risk_answer(prepared, outcome);
         if (finished) finished(result);
       }
-    } catch (const InputError& e) {
-      result = failure(e.describe());
     } catch (const std::exception& e) {
-      result = failure(e.what());
+      result = failure(e);
     }
     {
       std::lock_guard lock(raw->mutex);
@@ -279,7 +279,7 @@ Json RiskJobs::poll(const std::string& id) {
   {
     std::lock_guard lock(mutex_);
     auto it = jobs_.find(id);
-    if (it == jobs_.end()) return failure("没有这个风险分析任务：" + id);
+    if (it == jobs_.end()) return failure(msg::kRiskUnknownJob, {{"job", id}});
     job = it->second;
     if (job->finished) jobs_.erase(it);
   }
@@ -328,7 +328,7 @@ Json on_risk_case(Api& api, const Json& raw, Body body) {
     add_market_data(params, *api.live_record());
     return body(params);
   } catch (const InputError& e) {
-    return failure(e.describe());
+    return failure(e);
   }
 }
 

@@ -25,6 +25,8 @@
 #include "schema/report_tables.h"
 
 namespace trevna::app {
+
+namespace msg = schema::msg;
 namespace {
 
 // The form texts of a parameter set.
@@ -123,7 +125,7 @@ Json Api::defaults() {
 
 Json Api::preset(std::string_view name) {
   auto overrides = engine::scenario_overrides(name);
-  if (!overrides) return failure("未知情景：" + std::string(name));
+  if (!overrides) return failure(msg::kScenarioUnknown, {{"name", name}});
   return {{"ok", true}, {"values", scenario_values(*overrides, name)}};
 }
 

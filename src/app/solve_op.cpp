@@ -25,6 +25,8 @@
 #include "schema/format.h"
 
 namespace trevna::app {
+
+namespace msg = schema::msg;
 namespace {
 
 using engine::ModelResult;
@@ -52,32 +54,19 @@ constexpr int kMaxRuns = 200;
 // inside the engine alone would leave the credit spread behind.
 constexpr std::string_view kMarketInputs[] = {"wacc_dscr"};
 
-// A message as a code, its Chinese template and its arguments; the page
-// renders the template in the interface language from the code.
-struct Message {
-  std::string_view code;
-  std::string_view text;  // Chinese, with {name} for each argument
-};
-constexpr Message kBadTarget{"solve.bad_target", "不支持的求解目标：{target}"};
-constexpr Message kBadDriver{"solve.bad_driver", "「{driver}」不能作为求解变量：须为表单中的实数参数"};
-constexpr Message kBadValue{"solve.bad_value", "目标值须为有限数值：{value}"};
-constexpr Message kNoBracket{"solve.no_bracket",
-                             "在 {lo} 至 {hi} 之间，没有任何「{driver}」取值能使「{target}」等于 {value}；"
-                             "它在该区间内的取值为 {min} 至 {max}"};
-constexpr Message kNoValue{"solve.no_value",
-                           "在 {lo} 至 {hi} 之间，「{driver}」的任何取值都算不出「{target}」"};
-constexpr Message kJump{
-    "solve.jump", "「{target}」在「{driver}」= {x} 处跳变，无法恰好等于 {value}；最接近的取值为 {achieved}"};
-constexpr Message kSculptDscr{"sculpt.dscr",
-                              "目标 DSCR 起约束作用：各还款年 DSCR 均为 {target}（迭代 {iterations} 次）"};
-constexpr Message kSculptGearing{
-    "sculpt.gearing",
-    "债务占比上限起约束作用：借款额取上限，各还款年 DSCR 为 {dscr}，高于目标 {target}"
-    "（迭代 {iterations} 次）"};
-constexpr Message kSculptEquity{"sculpt.all_equity", "现金流不足以承担任何债务：项目全部由资本金出资"};
+using msg::kSculptAllEquity;
+using msg::kSculptDscr;
+using msg::kSculptGearing;
+using msg::kSolveBadDriver;
+using msg::kSolveBadTarget;
+using msg::kSolveBadValue;
+using msg::kSolveJump;
+using msg::kSolveNoBracket;
+using msg::kSolveNoValue;
+using schema::Message;
 
 Json message(const Message& m, Json args) {
-  return {{"code", m.code}, {"text", base::fill_template(m.text, args)}, {"args", std::move(args)}};
+  return {{"code", m.code}, {"text", base::fill_template(m.zh, args)}, {"args", std::move(args)}};
 }
 
 // The text of a message in the language of `pack` (a language pack; empty
@@ -92,17 +81,15 @@ std::string text_in(const Message& m, const Json& args, const Json& pack) {
   for (const char* name : {"driver", "target"})
     if (named.contains(name) && named[name].is_string())
       named[name] = in_pack(named[name].get<std::string>());
-  return base::fill_template(in_pack(std::string(m.text)), named);
+  return base::fill_template(in_pack(std::string(m.zh)), named);
 }
 
 // A failure carrying its message: {ok: false, error, code, args}; the error
 // text in the language of `pack`, the arguments as they are (the page puts
 // the message together in its own languages from the code).
 Json coded_failure(const Message& m, Json args, const Json& pack = Json::object()) {
-  Json answer = failure(text_in(m, args, pack));
-  answer["code"] = m.code;
-  answer["args"] = std::move(args);
-  return answer;
+  std::string text = text_in(m, args, pack);
+  return {{"ok", false}, {"error", std::move(text)}, {"code", m.code}, {"args", std::move(args)}};
 }
 
 const SolveTarget* find_target(std::string_view key) {
@@ -189,7 +176,7 @@ Json sculpt_note(const ModelResult& m, double scale) {
       args["dscr"] = schema::fmt_num(m.metrics.min_dscr, 2);
       return message(kSculptGearing, std::move(args));
     case engine::SculptBound::AllEquity:
-      return message(kSculptEquity, std::move(args));
+      return message(kSculptAllEquity, std::move(args));
   }
   return nullptr;
 }
@@ -201,13 +188,14 @@ Json Api::solve(const Json& raw, std::string_view target_key, const Json& target
   const std::string lang = main_lang_code(text_member(raw, "ui_lang"));
   const Json pack = lang == "zh" ? Json::object() : i18n_dict(asset_base_, lang);
   const SolveTarget* target = find_target(target_key);
-  if (!target) return coded_failure(kBadTarget, {{"target", target_key}}, pack);
+  if (!target) return coded_failure(kSolveBadTarget, {{"target", target_key}}, pack);
   const schema::Field* field = nullptr;
   double Params::*member = driver_member(driver, field);
-  if (!member) return coded_failure(kBadDriver, {{"driver", driver}}, pack);
+  if (!member) return coded_failure(kSolveBadDriver, {{"driver", driver}}, pack);
   if (!target_value.is_number() || !std::isfinite(target_value.get<double>()))
-    return coded_failure(
-        kBadValue, {{"value", target_value.is_string() ? target_value : Json(target_value.dump())}}, pack);
+    return coded_failure(kSolveBadValue,
+                         {{"value", target_value.is_string() ? target_value : Json(target_value.dump())}},
+                         pack);
   const double value = target_value.get<double>();
 
   const std::shared_ptr<const Json> live = live_record();
@@ -218,7 +206,7 @@ Json Api::solve(const Json& raw, std::string_view target_key, const Json& target
     add_market_data(params, *live);
     base = engine::params_with(params);
   } catch (const InputError& e) {
-    return failure(e.describe());
+    return failure(e);
   }
 
   const auto metric = [&](const ModelResult& m) { return *engine::find_metric(m.metrics, target->key); };
@@ -257,15 +245,15 @@ Json Api::solve(const Json& raw, std::string_view target_key, const Json& target
                {"lo", driver_text(*field, range.lo)},
                {"hi", driver_text(*field, range.hi)}};
   if (!root.found) {
-    if (std::isnan(root.f_min)) return coded_failure(kNoValue, std::move(args), pack);
+    if (std::isnan(root.f_min)) return coded_failure(kSolveNoValue, std::move(args), pack);
     args["min"] = metric_text(target->kind, root.f_min + value);
     args["max"] = metric_text(target->kind, root.f_max + value);
-    return coded_failure(kNoBracket, std::move(args), pack);
+    return coded_failure(kSolveNoBracket, std::move(args), pack);
   }
   if (!(std::abs(root.fx) <= 100.0 * tolerance)) {
     args["x"] = driver_text(*field, root.x);
     args["achieved"] = metric_text(target->kind, root.fx + value);
-    return coded_failure(kJump, std::move(args), pack);
+    return coded_failure(kSolveJump, std::move(args), pack);
   }
 
   if (!held || held_x != root.x) objective(root.x);

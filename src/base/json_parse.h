@@ -25,7 +25,9 @@ struct JsonLimits {
 // JSON that parses but goes beyond the bounds.
 class JsonLimitError : public InputError {
  public:
-  explicit JsonLimitError(const std::string& message) : InputError("JSONDecodeError", message) {}
+  // The code and the template are the message catalog's (schema/messages.h).
+  explicit JsonLimitError(const std::string& message)
+      : InputError("JSONDecodeError", message, "json.beyond_limits", Json{{"reason", message}}) {}
 };
 
 // Parses text from outside the program. Text that is not JSON, or that goes
@@ -109,7 +111,9 @@ inline Json parse_json(std::string_view text, const JsonLimits& limits) {
   json_limits_detail::LimitCheck check(limits);
   Json::sax_parse(text, &check);
   if (!check.problem.empty()) throw JsonLimitError(check.problem);
-  if (!check.syntax_error.empty()) throw InputError("JSONDecodeError", check.syntax_error);
+  if (!check.syntax_error.empty())
+    throw InputError("JSONDecodeError", check.syntax_error, "json.invalid",
+                     Json{{"reason", check.syntax_error}});
   return Json::parse(text);
 }
 

@@ -81,23 +81,26 @@ double input_value(const UncertainInput& in, double u, double z) {
 }
 
 void check_plan(const RiskPlan& plan) {
-  auto fail = [](const std::string& message) { throw InputError("ValueError", message); };
-  if (plan.runs < 1) fail("模拟次数必须至少为 1");
+  // The codes and templates of these messages are the catalog's (schema/messages.h).
+  auto fail = [](const char* code, const std::string& message, Json args = Json::object()) {
+    throw InputError("ValueError", message, code, std::move(args));
+  };
+  if (plan.runs < 1) fail("risk.too_few_runs", "模拟次数必须至少为 1");
   for (const auto& in : plan.inputs) {
     const ParamField* field = find_param(in.key);
     if (!field || (field->type != ParamType::Real && field->type != ParamType::Integer))
-      fail("不能作为不确定输入的参数：" + in.key);
+      fail("risk.bad_input", "不能作为不确定输入的参数：" + in.key, {{"key", in.key}});
     if (!std::isfinite(in.a) || !std::isfinite(in.b) || !std::isfinite(in.c))
-      fail("分布参数必须是有限数：" + in.key);
+      fail("risk.not_finite", "分布参数必须是有限数：" + in.key, {{"key", in.key}});
     const bool ok = in.distribution == Distribution::Normal       ? in.b >= 0
                     : in.distribution == Distribution::Triangular ? in.a <= in.b && in.b <= in.c
                                                                   : in.a <= in.b;
-    if (!ok) fail("分布参数不合理：" + in.key);
+    if (!ok) fail("risk.unreasonable", "分布参数不合理：" + in.key, {{"key", in.key}});
   }
   if (const auto& c = plan.correlation) {
     if (c->first >= plan.inputs.size() || c->second >= plan.inputs.size() || c->first == c->second)
-      fail("相关性须指定两个不同的不确定输入");
-    if (!(c->rho >= -1 && c->rho <= 1)) fail("相关系数须在 -1 与 1 之间");
+      fail("risk.correlation_pair", "相关性须指定两个不同的不确定输入");
+    if (!(c->rho >= -1 && c->rho <= 1)) fail("risk.bad_correlation", "相关系数须在 -1 与 1 之间");
   }
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/template.h"
 #include "base/text.h"
 #include "engine/limits.h"
 #include "schema/coerce.h"
@@ -14,26 +13,9 @@
 namespace trevna::schema {
 namespace {
 
-// clang-format off
-constexpr MessageTemplate kMessages[] = {
-    {"out_of_range", "「{label}」超出允许范围（{range}）：{value}", "{label} ({range} allowed): {value}"},
-    {"unusual", "「{label}」超出常见范围（{range}），请确认：{value}", "{label} is outside the usual range ({range}), please check: {value}"},
-    {"not_a_number", "「{label}」不是有效数字：{value}", "{label} is not a number: {value}"},
-    {"invalid_choice", "「{label}」取值无效：{value}", "{label} has an invalid value: {value}"},
-    {"too_large", "「{label}」数值超出范围：{value}", "{label} is too large: {value}"},
-    {"invalid_text", "「{label}」含有无效的文字编码", "{label} contains invalid text encoding"},
-    {"non_finite", "计算结果出现非有限数值：{name}", "The calculation produced a non-finite number: {name}"},
-    {"low_dscr", "最低偿债覆盖率（DSCR）低于 {limit}：{value}", "Minimum DSCR is below {limit}: {value}"},
-    {"negative_cash", "现金余额为负（第 {year} 年）：{amount} {unit}", "Negative cash balance (year {year}): {amount} {unit}"},
-    {"no_irr", "「{label}」不存在：现金流没有可求解的收益率", "{label} does not exist: no rate solves the cash flows"},
-    {"message", "{message}", "{message}"},
-};
-// clang-format on
-
-const MessageTemplate& template_of(std::string_view code) {
-  for (const auto& m : kMessages)
-    if (m.code == code) return m;
-  return kMessages[std::size(kMessages) - 1];
+const Message& template_of(std::string_view code) {
+  const Message* m = find_message(code);
+  return m ? *m : msg::kMessage;
 }
 
 // Comma thousands separators in the integer part of a number text.
@@ -107,7 +89,9 @@ std::size_t form_index(std::string_view key) {
 
 Problem problem_from(const InputError& e, const Json& raw) {
   const Json& a = e.args();
-  const std::string key = a.is_object() ? a.value("key", std::string()) : std::string();
+  // Only the form's problems belong to a field; any other message keeps its arguments.
+  const std::string key =
+      a.is_object() && is_form_problem(e.code()) ? a.value("key", std::string()) : std::string();
   if (e.code() == "out_of_range" && !key.empty()) {
     engine::Bounds b;
     b.lo = a["lo"].is_number() ? a["lo"].get<double>() : -engine::kUnbounded;
@@ -128,16 +112,18 @@ Problem problem_from(const InputError& e, const Json& raw) {
 
 }  // namespace
 
-const std::span<const MessageTemplate> MESSAGES{kMessages};
+const std::span<const MessageTemplate> MESSAGES = message_catalog();
 
 std::string problem_message(const Problem& p) {
-  Json args = p.args;
-  // In Chinese the unit follows the range directly.
-  if (args.is_object() && args.contains("range") && args.contains("unit")) {
-    const std::string unit = args.value("unit", std::string());
-    if (!unit.empty()) args["range"] = args["range"].get<std::string>() + " " + unit;
-  }
-  return base::fill_template(template_of(p.code).zh, args);
+  return message_text(template_of(p.code), p.args);
+}
+
+bool is_form_problem(std::string_view code) {
+  for (const Message* m :
+       {&msg::kOutOfRange, &msg::kUnusual, &msg::kNotANumber, &msg::kInvalidChoice, &msg::kTooLarge,
+        &msg::kInvalidText, &msg::kNonFinite, &msg::kLowDscr, &msg::kNegativeCash, &msg::kNoIrr})
+    if (m->code == code) return true;
+  return false;
 }
 
 Json problem_json(const Problem& p) {
@@ -257,7 +243,7 @@ void write_limits(JsonWriter& w) {
 
 void write_messages(JsonWriter& w) {
   w.begin_object();
-  for (const auto& m : kMessages) {
+  for (const auto& m : message_catalog()) {
     w.key(m.code);
     w.begin_object();
     w.member("zh", m.zh);

@@ -13,17 +13,14 @@
 #include "base/json.h"
 #include "engine/model.h"
 #include "schema/json_writer.h"
+#include "schema/messages.h"
 
 namespace trevna::schema {
 
 // A message template: Chinese and English, with {name} placeholders filled
-// from a problem's arguments.
-struct MessageTemplate {
-  std::string_view code;
-  std::string_view zh;
-  std::string_view en;
-};
-// Every template, one per code.
+// from a problem's arguments (the rows of schema/messages.h).
+using MessageTemplate = Message;
+// Every template, one per code: the whole message catalog.
 extern const std::span<const MessageTemplate> MESSAGES;
 
 // One problem of a request: an error refuses it, a warning does not.
@@ -36,6 +33,9 @@ struct Problem {
 
 // The Chinese text of a problem.
 std::string problem_message(const Problem& p);
+// Whether `code` is one of the form's problems or the results' warnings (an
+// input error of such a code is shown as a problem of its field).
+bool is_form_problem(std::string_view code);
 // {key, code, severity ("error"/"warning"), args, message}.
 Json problem_json(const Problem& p);
 Json problems_json(const std::vector<Problem>& problems);
@@ -61,7 +61,7 @@ Problem problem_of(const InputError& e);
 
 // The range rules for the page: key -> {lo, hi, lo_open, hi_open, hi_key,
 // hi_factor, soft_lo, soft_hi} in form units (percent fields in percent; an
-// absent bound null), and the message templates code -> {zh, en}.
+// absent bound null), and the message catalog code -> {zh, en}.
 void write_limits(JsonWriter& w);
 void write_messages(JsonWriter& w);
 

@@ -6,17 +6,35 @@
 
 namespace trevna::shell {
 
+namespace msg = schema::msg;
+
+CallOutcome outcome_of(CallOutcome::Status status, const schema::Message& m, Json args) {
+  std::string text = schema::message_text(m, args);
+  return {status, std::move(text), std::string(m.code), std::move(args)};
+}
+
 CallOutcome run_call(const BridgeCall& call, std::string_view op, const Json& args) {
-  if (!args.is_array()) return {CallOutcome::Status::refused, "请求格式错误：参数必须是 JSON 数组"};
+  if (!args.is_array()) return outcome_of(CallOutcome::Status::refused, msg::kRequestArgsNotList);
   try {
-    return {CallOutcome::Status::ok, call(op, args)};
+    return {CallOutcome::Status::ok, call(op, args), {}, Json::object()};
   } catch (const InputError& e) {
-    return {CallOutcome::Status::refused, e.describe()};
+    if (e.code().empty())
+      return {CallOutcome::Status::refused,
+              e.describe(),
+              std::string(msg::kMessage.code),
+              {{"message", e.what()}}};
+    return {CallOutcome::Status::refused, e.describe(), e.code(),
+            e.args().is_object() ? e.args() : Json::object()};
   } catch (const std::exception& e) {
-    return {CallOutcome::Status::failed, e.what()};
+    return {
+        CallOutcome::Status::failed, e.what(), std::string(msg::kInternalError.code), {{"reason", e.what()}}};
   } catch (...) {
-    return {CallOutcome::Status::failed, "未知错误"};
+    return outcome_of(CallOutcome::Status::failed, msg::kInternalUnknown);
   }
+}
+
+Json error_json(const CallOutcome& outcome) {
+  return {{"error", outcome.text}, {"code", outcome.code}, {"args", outcome.args}};
 }
 
 }  // namespace trevna::shell

@@ -10,6 +10,7 @@
 
 #include "app/dialogs.h"
 #include "base/json.h"
+#include "schema/messages.h"
 
 namespace trevna::shell {
 
@@ -30,7 +31,7 @@ Bridge bridge_of(Api& api) {
 }
 
 // The answer of one bridge call as the page receives it: the result as JSON
-// text, or the failure's message.
+// text, or the failure's message with its code and arguments (schema/messages.h).
 struct CallOutcome {
   enum class Status {
     ok,       // text is the result as JSON
@@ -38,13 +39,24 @@ struct CallOutcome {
     failed,   // any other exception
   };
   Status status = Status::failed;
-  std::string text;  // the result's JSON, or the error message
+  std::string text;            // the result's JSON, or the error message
+  std::string code;            // a failure's message code
+  Json args = Json::object();  // and its arguments
   bool ok() const { return status == Status::ok; }
 };
 
 // Runs one call and turns every failure into a message: a thrown InputError
-// gives "<kind>: <message>", any other exception its message. Arguments that
-// are not a JSON array are refused without calling the bridge.
+// gives "<kind>: <message>" with its code and arguments ("message" with its
+// text for one without a code), any other exception its message as the
+// reason of "internal.error". Arguments that are not a JSON array are refused
+// without calling the bridge.
 CallOutcome run_call(const BridgeCall& call, std::string_view op, const Json& args);
+
+// A refusal or failure of the shell itself, with the message's Chinese text.
+CallOutcome outcome_of(CallOutcome::Status status, const schema::Message& m, Json args = Json::object());
+
+// {"error", "code", "args"} of a failed outcome: what the HTTP shell answers
+// and the window hands to the page beside the text.
+Json error_json(const CallOutcome& outcome);
 
 }  // namespace trevna::shell

@@ -107,9 +107,15 @@ class ElasticPool final : public httplib::TaskQueue {
   bool stopping_ = false;
 };
 
-void answer_error(httplib::Response& response, int status, const std::string& message) {
+// {"error", "code", "args"}: the message's Chinese text with its code and arguments.
+void answer_error(httplib::Response& response, int status, const CallOutcome& outcome) {
   response.status = status;
-  response.set_content(base::dump_json(Json{{"error", message}}), "application/json; charset=utf-8");
+  response.set_content(base::dump_json(error_json(outcome)), "application/json; charset=utf-8");
+}
+
+void answer_error(httplib::Response& response, int status, const schema::Message& m,
+                  Json args = Json::object()) {
+  answer_error(response, status, outcome_of(CallOutcome::Status::refused, m, std::move(args)));
 }
 
 std::optional<std::string> read_file(const std::filesystem::path& file) {
@@ -133,28 +139,27 @@ struct LoopbackServer::Impl {
   void serve_file(const httplib::Request& request, httplib::Response& response) const {
     const auto file = web_file(web_root, request.path);
     const auto content = file ? read_file(*file) : std::nullopt;
-    if (!content) return answer_error(response, 404, "未找到");
+    if (!content) return answer_error(response, 404, schema::msg::kRequestNotFound);
     response.set_content(*content, std::string(content_type(*file)).c_str());
   }
 
   void serve_call(const httplib::Request& request, httplib::Response& response) const {
     if (!token_matches(request.get_header_value(kTokenHeader), token))
-      return answer_error(response, 403, "拒绝访问：缺少或错误的访问令牌");
+      return answer_error(response, 403, schema::msg::kRequestBadToken);
     Json args = Json::array();
     if (request.body.find_first_not_of(" \t\r\n") != std::string::npos) {
       try {
         args = base::parse_json(request.body);
       } catch (const base::JsonLimitError& e) {
-        return answer_error(response, 400,
-                            "请求格式错误：请求体不是合法的 JSON（" + std::string(e.what()) + "）");
+        return answer_error(response, 400, schema::msg::kRequestJsonLimit, {{"reason", e.what()}});
       } catch (const InputError&) {
-        return answer_error(response, 400, "请求格式错误：请求体不是合法的 JSON");
+        return answer_error(response, 400, schema::msg::kRequestBadJson);
       }
     }
     const std::string op = request.matches[1];
     const CallOutcome outcome = run_call(call, op, args);
     if (outcome.ok()) return response.set_content(outcome.text, "application/json; charset=utf-8");
-    answer_error(response, outcome.status == CallOutcome::Status::refused ? 400 : 500, outcome.text);
+    answer_error(response, outcome.status == CallOutcome::Status::refused ? 400 : 500, outcome);
   }
 };
 
@@ -183,7 +188,7 @@ LoopbackServer::LoopbackServer(BridgeCall call, std::filesystem::path web_root)
     // A page of another site that got its name to resolve to 127.0.0.1 still sends its own name.
     if (host_allowed(request.get_header_value("Host"), impl->port))
       return httplib::Server::HandlerResponse::Unhandled;
-    answer_error(response, 403, "拒绝访问：主机名不是 127.0.0.1 或 localhost");
+    answer_error(response, 403, schema::msg::kRequestBadHost);
     return httplib::Server::HandlerResponse::Handled;
   });
   server.Get(".*", [impl](const httplib::Request& request, httplib::Response& response) {
@@ -193,7 +198,7 @@ LoopbackServer::LoopbackServer(BridgeCall call, std::filesystem::path web_root)
     impl->serve_call(request, response);
   });
   server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-    answer_error(response, 500, "服务器内部错误");
+    answer_error(response, 500, schema::msg::kInternalServer);
   });
 }
 

@@ -24,8 +24,9 @@ namespace trevna::shell {
 namespace {
 
 // Injected before any script of the page. Replies arrive through
-// window.__trevnaReply(id, ok, value); an id without a waiting call is ignored
-// (the page was reloaded meanwhile).
+// window.__trevnaReply(id, ok, value, detail); an id without a waiting call is
+// ignored (the page was reloaded meanwhile). A failure rejects with an Error
+// of the message's text whose code and args are the message's.
 constexpr std::string_view kPageBridge = R"JS((() => {
   const channel = window.webkit.messageHandlers.trevna;
   const pending = new Map();
@@ -48,12 +49,17 @@ constexpr std::string_view kPageBridge = R"JS((() => {
     }
   });
   Object.defineProperty(window, '__trevnaReply', {
-    value: (id, ok, value) => {
+    value: (id, ok, value, detail) => {
       const waiting = pending.get(id);
       if (!waiting) return;
       pending.delete(id);
-      if (ok) waiting.resolve(value);
-      else waiting.reject(new Error(value));
+      if (ok) {
+        waiting.resolve(value);
+        return;
+      }
+      const error = new Error(value);
+      if (detail) Object.assign(error, { code: detail.code, args: detail.args });
+      waiting.reject(error);
     },
   });
   Object.defineProperty(window, 'trevna', { value: Object.freeze({ call }), enumerable: true });
@@ -109,9 +115,11 @@ void evaluate(WebKitWebView* view, const std::string& script, GAsyncReadyCallbac
 
 void deliver(const Shell& shell, const std::string& id, const CallOutcome& outcome) {
   if (shell.state->closed || shell.view == nullptr) return;
-  const std::string value = outcome.ok() ? outcome.text : base::dump_json(Json(outcome.text));
-  evaluate(shell.view,
-           "window.__trevnaReply(" + id + "," + (outcome.ok() ? "true," : "false,") + value + ")");
+  const std::string value = outcome.ok()
+                                ? "true," + outcome.text
+                                : "false," + base::dump_json(Json(outcome.text)) + "," +
+                                      base::dump_json(Json{{"code", outcome.code}, {"args", outcome.args}});
+  evaluate(shell.view, "window.__trevnaReply(" + id + "," + value + ")");
 }
 
 void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
@@ -132,7 +140,7 @@ void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoin
   const auto op = message.find("op");
   const auto args = message.find("args");
   if (op == message.end() || !op->is_string()) {
-    deliver(*shell_ptr, id, {CallOutcome::Status::refused, "请求格式错误：缺少操作名"});
+    deliver(*shell_ptr, id, outcome_of(CallOutcome::Status::refused, schema::msg::kRequestNoOperation));
     return;
   }
   shell_ptr->runner.submit([shell = shell_ptr, id, name = op->get<std::string>(),

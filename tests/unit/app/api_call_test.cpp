@@ -15,7 +15,10 @@ void expect_refused(Api& api, std::string_view op, const Json& args, std::string
 
 TEST(ApiCall, DispatchesByNameWithPositionalArgumentsAndDefaults) {
   Api api(TempDir().path());
-  EXPECT_EQ(api.call("preset", Json::array({"x"})), (Json{{"ok", false}, {"error", "未知情景：x"}}));
+  EXPECT_EQ(
+      api.call("preset", Json::array({"x"})),
+      (Json{
+          {"ok", false}, {"error", "未知情景：x"}, {"code", "scenario.unknown"}, {"args", {{"name", "x"}}}}));
   EXPECT_EQ(api.call("i18n", nullptr), (Json{{"ok", true}, {"lang", "zh"}, {"table", Json::object()}}));
   EXPECT_EQ(api.call("field_options", Json::array())["options"]["wacc_ccy"].size(), 2u);
   EXPECT_EQ(api.call("field_options", Json::array({"Kyrgyzstan"}))["options"]["wacc_ccy"].size(), 3u);
@@ -41,8 +44,14 @@ TEST(ApiCall, UnknownOperationsAndBadArgumentsFailTheCall) {
 TEST(ApiCall, NoWindowMeansTheDialogsRefuse) {
   Api api(TempDir().path());
   EXPECT_EQ(api.call("save_to_file", Json::array({Json::object()})),
-            (Json{{"ok", false}, {"error", "窗口未就绪"}}));
-  EXPECT_EQ(api.call("open_file", Json::array()), (Json{{"ok", false}, {"error", "窗口未就绪"}}));
+            (Json{{"ok", false},
+                  {"error", "窗口未就绪"},
+                  {"code", "dialog.window_not_ready"},
+                  {"args", Json::object()}}));
+  EXPECT_EQ(api.call("open_file", Json::array()), (Json{{"ok", false},
+                                                        {"error", "窗口未就绪"},
+                                                        {"code", "dialog.window_not_ready"},
+                                                        {"args", Json::object()}}));
 }
 
 TEST(Quit, AnswersAtOnceThenClosesTheWindowAndEndsWithZero) {

@@ -29,12 +29,20 @@ class Export : public ::testing::Test {
 };
 
 TEST_F(Export, RefusesWithoutRunWindowOrKnownTables) {
-  EXPECT_EQ(api.export_workbook(), (Json{{"ok", false}, {"error", "尚未计算"}}));
+  EXPECT_EQ(
+      api.export_workbook(),
+      (Json{{"ok", false}, {"error", "尚未计算"}, {"code", "export.not_run"}, {"args", Json::object()}}));
   computed();
-  EXPECT_EQ(api.export_workbook(), (Json{{"ok", false}, {"error", "窗口未就绪"}}));
+  EXPECT_EQ(api.export_workbook(), (Json{{"ok", false},
+                                         {"error", "窗口未就绪"},
+                                         {"code", "dialog.window_not_ready"},
+                                         {"args", Json::object()}}));
   api.set_dialogs(dialogs);
   EXPECT_EQ(api.export_workbook("bi", Json::array({"损益表", "甲", "", "乙"})),
-            (Json{{"ok", false}, {"error", "未知表格：甲、乙"}}));
+            (Json{{"ok", false},
+                  {"error", "未知表格：甲、乙"},
+                  {"code", "export.unknown_table"},
+                  {"args", {{"tables", {"甲", "乙"}}}}}));
   EXPECT_FALSE(std::filesystem::exists(home.path() / "Desktop"));
 }
 

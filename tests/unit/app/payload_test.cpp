@@ -212,7 +212,10 @@ TEST(Presets, DefaultsPresetsAndUnknownNames) {
   EXPECT_EQ(optimistic["values"]["scenario"], "乐观");
   EXPECT_EQ(optimistic["values"]["benchmark_tariff"], "0.4");
   EXPECT_EQ(optimistic["values"]["actual_gen_hours"], "1620");
-  EXPECT_EQ(api.preset("x"), (Json{{"ok", false}, {"error", "未知情景：x"}}));
+  EXPECT_EQ(
+      api.preset("x"),
+      (Json{
+          {"ok", false}, {"error", "未知情景：x"}, {"code", "scenario.unknown"}, {"args", {{"name", "x"}}}}));
 }
 
 TEST(MarketDataStep, InjectsCountrySectorRatesAndCreditSpread) {

@@ -39,7 +39,10 @@ TEST_F(Profiles, SaveTrimsTheNameAndKeepsItExactlyInTheFile) {
   EXPECT_EQ(stored["savedAt"].get<std::string>().size(), 19u);  // YYYY-MM-DD HH:MM:SS
   // Pretty-printed with one space per level, Chinese unescaped.
   EXPECT_NE(read_text(dir() / "甲 方案.json").find("\n \"name\": \"甲 方案\""), std::string::npos);
-  EXPECT_EQ(api.save_profile(" ", values), (Json{{"ok", false}, {"error", "名称不能为空"}}));
+  EXPECT_EQ(api.save_profile(" ", values), (Json{{"ok", false},
+                                                 {"error", "名称不能为空"},
+                                                 {"code", "profile.name_empty"},
+                                                 {"args", Json::object()}}));
   EXPECT_EQ(api.save_profile("", values)["error"], "名称不能为空");
 }
 
@@ -71,24 +74,38 @@ TEST_F(Profiles, ReservedOrUnusableNamesAreRefused) {
   const struct {
     std::string name;
     std::string error;
+    std::string code;
+    Json args;
   } cases[] = {
-      {"_last_session", "名称“_last_session”为保留名称，请换一个"},
-      {"_LAST_SESSION.json", "名称“_LAST_SESSION.json”为保留名称，请换一个"},
-      {std::string("a\0b", 3), "名称不能包含控制字符"},
-      {"a\nb", "名称不能包含控制字符"},
-      {std::string(151, 'x'), "名称过长：最多 150 字节"},
+      {"_last_session",
+       "名称“_last_session”为保留名称，请换一个",
+       "profile.name_reserved",
+       {{"name", "_last_session"}}},
+      {"_LAST_SESSION.json",
+       "名称“_LAST_SESSION.json”为保留名称，请换一个",
+       "profile.name_reserved",
+       {{"name", "_LAST_SESSION.json"}}},
+      {std::string("a\0b", 3), "名称不能包含控制字符", "profile.name_control", Json::object()},
+      {"a\nb", "名称不能包含控制字符", "profile.name_control", Json::object()},
+      {std::string(151, 'x'), "名称过长：最多 150 字节", "profile.name_too_long", {{"max", 150}}},
   };
   api.autosave({{"kept", "1"}});
   for (const auto& c : cases)
-    EXPECT_EQ(api.save_profile(c.name, {{"a", "1"}}), (Json{{"ok", false}, {"error", c.error}})) << c.name;
+    EXPECT_EQ(api.save_profile(c.name, {{"a", "1"}}),
+              (Json{{"ok", false}, {"error", c.error}, {"code", c.code}, {"args", c.args}}))
+        << c.name;
   EXPECT_EQ(api.last_session()["values"], (Json{{"kept", "1"}}));
   EXPECT_EQ(api.profiles()["items"], Json::array());
 }
 
 TEST_F(Profiles, OverwritingAsksFirstAndOldFilesStayReadable) {
   ASSERT_EQ(api.save_profile("甲", {{"a", "1"}})["ok"], true);
-  EXPECT_EQ(api.save_profile("甲", {{"a", "2"}}, false),
-            (Json{{"ok", false}, {"exists", true}, {"id", "甲"}, {"error", "方案“甲”已存在"}}));
+  EXPECT_EQ(api.save_profile("甲", {{"a", "2"}}, false), (Json{{"ok", false},
+                                                               {"exists", true},
+                                                               {"id", "甲"},
+                                                               {"error", "方案“甲”已存在"},
+                                                               {"code", "profile.exists"},
+                                                               {"args", {{"name", "甲"}}}}));
   EXPECT_EQ(api.load_profile("甲")["values"], (Json{{"a", "1"}}));
   EXPECT_EQ(api.save_profile("甲", {{"a", "2"}}, true)["ok"], true);
   EXPECT_EQ(api.load_profile("甲")["values"], (Json{{"a", "2"}}));
@@ -123,7 +140,11 @@ TEST_F(Profiles, ListNewestFirstSkippingHiddenAndBrokenFiles) {
 TEST_F(Profiles, IdsWithPathStepsNameNothing) {
   write_file(data.path() / "Trevna Financial Model" / "secret.json", R"({"name":"s","values":{"k":"v"}})");
   for (std::string_view id : {"../secret", "..\\secret", "..", "a/b", "C:x"}) {
-    EXPECT_EQ(api.load_profile(id), (Json{{"ok", false}, {"error", "记录不存在"}})) << id;
+    EXPECT_EQ(
+        api.load_profile(id),
+        (Json{
+            {"ok", false}, {"error", "记录不存在"}, {"code", "profile.not_found"}, {"args", Json::object()}}))
+        << id;
     EXPECT_EQ(api.delete_profile(id), (Json{{"ok", true}})) << id;
   }
   EXPECT_TRUE(std::filesystem::exists(data.path() / "Trevna Financial Model" / "secret.json"));
@@ -205,8 +226,10 @@ class ProjectFiles : public Profiles {
 };
 
 TEST_F(ProjectFiles, SaveAsAddsTheExtensionThenSaveOverwrites) {
-  EXPECT_EQ(api.save_current({{"a", "1"}}),
-            (Json{{"ok", false}, {"error", "还没有命名文件，请先「另存为」"}, {"code", "needs_save_as"}}));
+  EXPECT_EQ(api.save_current({{"a", "1"}}), (Json{{"ok", false},
+                                                  {"error", "还没有命名文件，请先「另存为」"},
+                                                  {"code", "needs_save_as"},
+                                                  {"args", Json::object()}}));
   dialogs->chosen = home.path() / "项目甲";
   const Json saved = api.save_to_file({{"a", "1"}});
   const auto file = home.path() / "项目甲.trevnamodel";
@@ -238,8 +261,14 @@ TEST_F(ProjectFiles, CancelRefusalAndWriteFailureKeepTheCurrentFile) {
   EXPECT_EQ(api.save_to_file({}), (Json{{"ok", false}, {"cancelled", true}}));
   EXPECT_EQ(api.open_file(), (Json{{"ok", false}, {"cancelled", true}}));
   dialogs->refusal = "无法显示";
-  EXPECT_EQ(api.save_to_file({}), (Json{{"ok", false}, {"error", "保存对话框失败：无法显示"}}));
-  EXPECT_EQ(api.open_file(), (Json{{"ok", false}, {"error", "打开对话框失败：无法显示"}}));
+  EXPECT_EQ(api.save_to_file({}), (Json{{"ok", false},
+                                        {"error", "保存对话框失败：无法显示"},
+                                        {"code", "dialog.save_failed"},
+                                        {"args", {{"reason", "无法显示"}}}}));
+  EXPECT_EQ(api.open_file(), (Json{{"ok", false},
+                                   {"error", "打开对话框失败：无法显示"},
+                                   {"code", "dialog.open_failed"},
+                                   {"args", {{"reason", "无法显示"}}}}));
   dialogs->refusal.reset();
   dialogs->chosen = home.path() / "no-such-folder" / "x";
   const Json failed = api.save_to_file({});
@@ -285,13 +314,19 @@ TEST_F(ProjectFiles, OpenAcceptsAnyObjectWithValues) {
 
   write_file(home.path() / "b.json", R"({"app":"x"})");
   dialogs->chosen = home.path() / "b.json";
-  EXPECT_EQ(api.open_file(), (Json{{"ok", false}, {"error", "不是本模型的项目文件"}}));
+  EXPECT_EQ(api.open_file(), (Json{{"ok", false},
+                                   {"error", "不是本模型的项目文件"},
+                                   {"code", "project.not_project"},
+                                   {"args", Json::object()}}));
   write_file(home.path() / "c.json", "{");
   dialogs->chosen = home.path() / "c.json";
   EXPECT_TRUE(api.open_file()["error"].get<std::string>().starts_with("读取失败："));
   write_file(home.path() / "d.json", R"({"values":"abc"})");
   dialogs->chosen = home.path() / "d.json";
-  EXPECT_EQ(api.open_file(), (Json{{"ok", false}, {"error", "不是本模型的项目文件"}}));
+  EXPECT_EQ(api.open_file(), (Json{{"ok", false},
+                                   {"error", "不是本模型的项目文件"},
+                                   {"code", "project.not_project"},
+                                   {"args", Json::object()}}));
   EXPECT_EQ(api.current_file()["path"], path_text(good));
 }
 

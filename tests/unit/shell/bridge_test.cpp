@@ -7,8 +7,10 @@
 #include <limits>
 #include <stdexcept>
 
+#include "app/api.h"
 #include "base/errors.h"
 #include "base/json.h"
+#include "support/temp_dir.h"
 
 namespace trevna::shell {
 namespace {
@@ -66,6 +68,44 @@ TEST(RunCall, RefusesArgumentsThatAreNotAListWithoutCalling) {
     EXPECT_EQ(outcome.text, "请求格式错误：参数必须是 JSON 数组");
   }
   EXPECT_FALSE(called);
+}
+
+// The bridge's own refusals reach the page with their code and arguments.
+TEST(RunCall, RefusalsOfTheBridgeCarryTheirCodeAndArguments) {
+  const trevna::testing::TempDir data;
+  app::Api api(data.path());
+  const BridgeCall call = bridge_of(api).call;
+  const struct {
+    const char* op;
+    Json args;
+    std::string text;
+    std::string code;
+    Json code_args;
+  } cases[] = {
+      {"nope", Json::array(), "AttributeError: 未知操作：nope", "call.unknown_operation", {{"op", "nope"}}},
+      {"preset",
+       Json::array({"a", "b"}),
+       "TypeError: preset(name) 最多接受 1 个参数，收到 2 个",
+       "call.too_many_args",
+       {{"signature", "preset(name)"}, {"max", 1}, {"given", 2}}},
+      {"preset",
+       Json::array(),
+       "TypeError: preset(name) 缺少参数 name",
+       "call.missing_arg",
+       {{"signature", "preset(name)"}, {"name", "name"}}},
+      {"preset",
+       Json::array({Json::array()}),
+       "TypeError: preset(name) 的参数 name 应为文本",
+       "call.arg_not_text",
+       {{"signature", "preset(name)"}, {"name", "name"}}},
+      {"compute", Json::object(), "请求格式错误：参数必须是 JSON 数组", "request.args_not_list",
+       Json::object()},
+  };
+  for (const auto& c : cases) {
+    const CallOutcome outcome = run_call(call, c.op, c.args);
+    EXPECT_EQ(outcome.status, CallOutcome::Status::refused) << c.text;
+    EXPECT_EQ(error_json(outcome), (Json{{"error", c.text}, {"code", c.code}, {"args", c.code_args}}));
+  }
 }
 
 }  // namespace

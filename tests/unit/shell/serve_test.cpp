@@ -141,10 +141,28 @@ TEST_F(ServeTest, ReportsFailuresWithTheirMessages) {
     Json reply;
   };
   const Case cases[] = {
-      {"boom", "[]", 500, {{"error", "写入失败：磁盘已满"}}},
-      {"nope", "[]", 400, {{"error", "未知操作: nope"}}},
-      {"echo", "{\"a\":1}", 400, {{"error", "请求格式错误：参数必须是 JSON 数组"}}},
-      {"echo", "[1,", 400, {{"error", "请求格式错误：请求体不是合法的 JSON"}}},
+      {"boom",
+       "[]",
+       500,
+       {{"error", "写入失败：磁盘已满"},
+        {"code", "internal.error"},
+        {"args", {{"reason", "写入失败：磁盘已满"}}}}},
+      {"nope",
+       "[]",
+       400,
+       {{"error", "未知操作: nope"}, {"code", "message"}, {"args", {{"message", "nope"}}}}},
+      {"echo",
+       "{\"a\":1}",
+       400,
+       {{"error", "请求格式错误：参数必须是 JSON 数组"},
+        {"code", "request.args_not_list"},
+        {"args", Json::object()}}},
+      {"echo",
+       "[1,",
+       400,
+       {{"error", "请求格式错误：请求体不是合法的 JSON"},
+        {"code", "request.bad_json"},
+        {"args", Json::object()}}},
   };
   for (const auto& c : cases) {
     auto response = api(c.op, c.body);

@@ -1,0 +1,172 @@
+// Every message that crosses the bridge, in one table: a stable code, the
+// Chinese template and the English one, each with {name} slots filled from
+// the message's arguments. Answers carry the code and the arguments beside
+// the Chinese text, so the page can say the same in its own language.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/errors.h"
+#include "base/json.h"
+
+namespace trevna::schema {
+
+struct Message {
+  std::string_view code;
+  std::string_view zh;
+  std::string_view en;
+};
+
+// One row a message: X(constant, code, zh, en). Codes are ASCII, dotted by
+// family; the codes of the form's problems predate the families and stay.
+// Slots are arguments, with three read by the renderer (message_text):
+//   {label}  the form's label of the argument "key" (unless "label" is given)
+//   a list of texts is written joined ("、" in Chinese, ", " in English)
+//   an argument {code, args} is the message of that code, rendered in place
+// clang-format off
+#define TREVNA_MESSAGES(X)                                                                                       \
+  /* the form's problems and the results' warnings */                                                           \
+  X(kOutOfRange, "out_of_range", "「{label}」超出允许范围（{range}）：{value}", "{label} ({range} allowed): {value}") \
+  X(kUnusual, "unusual", "「{label}」超出常见范围（{range}），请确认：{value}", "{label} is outside the usual range ({range}), please check: {value}") \
+  X(kNotANumber, "not_a_number", "「{label}」不是有效数字：{value}", "{label} is not a number: {value}")              \
+  X(kInvalidChoice, "invalid_choice", "「{label}」取值无效：{value}", "{label} has an invalid value: {value}")         \
+  X(kTooLarge, "too_large", "「{label}」数值超出范围：{value}", "{label} is too large: {value}")                        \
+  X(kInvalidText, "invalid_text", "「{label}」含有无效的文字编码", "{label} contains invalid text encoding")           \
+  X(kNonFinite, "non_finite", "计算结果出现非有限数值：{name}", "The calculation produced a non-finite number: {name}") \
+  X(kLowDscr, "low_dscr", "最低偿债覆盖率（DSCR）低于 {limit}：{value}", "Minimum DSCR is below {limit}: {value}")     \
+  X(kNegativeCash, "negative_cash", "现金余额为负（第 {year} 年）：{amount} {unit}", "Negative cash balance (year {year}): {amount} {unit}") \
+  X(kNoIrr, "no_irr", "「{label}」不存在：现金流没有可求解的收益率", "{label} does not exist: no rate solves the cash flows") \
+  /* an error that carries only its text (a system's, or one not yet given a code) */                          \
+  X(kMessage, "message", "{message}", "{message}")                                                               \
+  /* goal seek and the sculpted loan */                                                                          \
+  X(kSolveBadTarget, "solve.bad_target", "不支持的求解目标：{target}", "This metric cannot be solved for: {target}") \
+  X(kSolveBadDriver, "solve.bad_driver", "「{driver}」不能作为求解变量：须为表单中的实数参数", "{driver} cannot be varied: it must be a real number of the form") \
+  X(kSolveBadValue, "solve.bad_value", "目标值须为有限数值：{value}", "The target value must be a finite number: {value}") \
+  X(kSolveNoBracket, "solve.no_bracket", "在 {lo} 至 {hi} 之间，没有任何「{driver}」取值能使「{target}」等于 {value}；它在该区间内的取值为 {min} 至 {max}", "No value of {driver} between {lo} and {hi} gives {target} = {value}; it ranges from {min} to {max}") \
+  X(kSolveNoValue, "solve.no_value", "在 {lo} 至 {hi} 之间，「{driver}」的任何取值都算不出「{target}」", "No value of {driver} between {lo} and {hi} gives any {target}") \
+  X(kSolveJump, "solve.jump", "「{target}」在「{driver}」= {x} 处跳变，无法恰好等于 {value}；最接近的取值为 {achieved}", "{target} jumps at {driver} = {x} and cannot equal {value} exactly; the closest is {achieved}") \
+  X(kSculptDscr, "sculpt.dscr", "目标 DSCR 起约束作用：各还款年 DSCR 均为 {target}（迭代 {iterations} 次）", "The target DSCR holds: every repayment year has a DSCR of {target} ({iterations} iterations)") \
+  X(kSculptGearing, "sculpt.gearing", "债务占比上限起约束作用：借款额取上限，各还款年 DSCR 为 {dscr}，高于目标 {target}（迭代 {iterations} 次）", "The gearing cap holds: the loan is capped, and every repayment year has a DSCR of {dscr}, above the target {target} ({iterations} iterations)") \
+  X(kSculptAllEquity, "sculpt.all_equity", "现金流不足以承担任何债务：项目全部由资本金出资", "The cash flow carries no debt: the project is all equity") \
+  /* the bridge call itself */                                                                                   \
+  X(kCallUnknownOperation, "call.unknown_operation", "未知操作：{op}", "Unknown operation: {op}")                  \
+  X(kCallArgsNotList, "call.args_not_list", "参数应为 JSON 数组", "The arguments must be a JSON array")              \
+  X(kCallTooManyArgs, "call.too_many_args", "{signature} 最多接受 {max} 个参数，收到 {given} 个", "{signature} takes at most {max} arguments, got {given}") \
+  X(kCallMissingArg, "call.missing_arg", "{signature} 缺少参数 {name}", "{signature} is missing the argument {name}") \
+  X(kCallArgNotText, "call.arg_not_text", "{signature} 的参数 {name} 应为文本", "The argument {name} of {signature} must be text") \
+  X(kRequestArgsNotList, "request.args_not_list", "请求格式错误：参数必须是 JSON 数组", "Bad request: the arguments must be a JSON array") \
+  X(kRequestNoOperation, "request.no_operation", "请求格式错误：缺少操作名", "Bad request: no operation named")      \
+  X(kRequestBadJson, "request.bad_json", "请求格式错误：请求体不是合法的 JSON", "Bad request: the body is not valid JSON") \
+  X(kRequestJsonLimit, "request.json_limit", "请求格式错误：请求体不是合法的 JSON（{reason}）", "Bad request: the body is not valid JSON ({reason})") \
+  X(kRequestBadToken, "request.bad_token", "拒绝访问：缺少或错误的访问令牌", "Access denied: the access token is missing or wrong") \
+  X(kRequestBadHost, "request.bad_host", "拒绝访问：主机名不是 127.0.0.1 或 localhost", "Access denied: the host name is not 127.0.0.1 or localhost") \
+  X(kRequestNotFound, "request.not_found", "未找到", "Not found")                                                  \
+  X(kInternalError, "internal.error", "{reason}", "{reason}")                                                     \
+  X(kInternalUnknown, "internal.unknown", "未知错误", "Unknown error")                                              \
+  X(kInternalServer, "internal.server", "服务器内部错误", "Internal server error")                                  \
+  /* files on disk */                                                                                            \
+  X(kFileWriteFailed, "file.write_failed", "无法写入文件：{path}（{reason}）", "Cannot write the file {path} ({reason})") \
+  X(kFileWriteIncomplete, "file.write_incomplete", "无法写入文件：{path}（写入未完成）", "Cannot write the file {path} (the write did not complete)") \
+  X(kFileReadFailed, "file.read_failed", "无法读取文件：{path}（{reason}）", "Cannot read the file {path} ({reason})") \
+  X(kFileTooLarge, "file.too_large", "文件过大（超过 {kb} KB）：{path}", "The file is too large (over {kb} KB): {path}") \
+  X(kFileNotUtf8, "file.not_utf8", "内容不是有效的 UTF-8 文本：{reason}", "The content is not valid UTF-8 text: {reason}") \
+  X(kJsonInvalid, "json.invalid", "{reason}", "{reason}")                                                         \
+  X(kJsonBeyondLimits, "json.beyond_limits", "{reason}", "{reason}")                                                         \
+  /* project files */                                                                                            \
+  X(kProjectReadFailed, "project.read_failed", "读取失败：{reason}", "Cannot read the file: {reason}")              \
+  X(kProjectTooLarge, "project.too_large", "读取失败：文件过大（超过 {kb} KB）", "Cannot read the file: it is too large (over {kb} KB)") \
+  X(kProjectNotProject, "project.not_project", "不是本模型的项目文件", "Not a project file of this model")          \
+  X(kProjectWriteFailed, "project.write_failed", "写入失败：{reason}", "Cannot write: {reason}")                    \
+  X(kNeedsSaveAs, "needs_save_as", "还没有命名文件，请先「另存为」", "The project has no file yet: use Save As first") \
+  X(kValuesNotObject, "form.values_not_object", "表单取值应为 JSON 对象", "The form values must be a JSON object")  \
+  /* saved profiles and the autosave */                                                                          \
+  X(kProfileNameEmpty, "profile.name_empty", "名称不能为空", "The name cannot be empty")                           \
+  X(kProfileNameTooLong, "profile.name_too_long", "名称过长：最多 {max} 字节", "The name is too long: at most {max} bytes") \
+  X(kProfileNameControl, "profile.name_control", "名称不能包含控制字符", "The name cannot contain control characters") \
+  X(kProfileNameReserved, "profile.name_reserved", "名称“{name}”为保留名称，请换一个", "The name \"{name}\" is reserved, please choose another") \
+  X(kProfileIdTaken, "profile.id_taken", "无法保存：已有同名文件属于另一个方案", "Cannot save: a file of that name belongs to another profile") \
+  X(kProfileExists, "profile.exists", "方案“{name}”已存在", "The profile \"{name}\" already exists")               \
+  X(kProfileNotFound, "profile.not_found", "记录不存在", "No such profile")                                          \
+  X(kProfileDamaged, "profile.damaged", "方案文件已损坏：{reason}", "The profile file is damaged: {reason}")          \
+  X(kProfileNotObject, "profile.not_object", "方案文件已损坏：内容不是 JSON 对象", "The profile file is damaged: it is not a JSON object") \
+  X(kProfileValuesNotObject, "profile.values_not_object", "方案文件已损坏：values 不是 JSON 对象", "The profile file is damaged: values is not a JSON object") \
+  X(kSessionDamaged, "profile.session_damaged", "上次的表单记录已损坏，已从默认值开始：{reason}", "The last form record was damaged; starting from the defaults: {reason}") \
+  X(kSessionNotRecord, "profile.session_not_record", "上次的表单记录已损坏，已从默认值开始：内容不是本程序的表单记录", "The last form record was damaged; starting from the defaults: it is not a form record of this program") \
+  /* dialogs and pictures */                                                                                     \
+  X(kWindowNotReady, "dialog.window_not_ready", "窗口未就绪", "The window is not ready")                            \
+  X(kSaveDialogFailed, "dialog.save_failed", "保存对话框失败：{reason}", "The save dialog failed: {reason}")         \
+  X(kOpenDialogFailed, "dialog.open_failed", "打开对话框失败：{reason}", "The open dialog failed: {reason}")         \
+  X(kCopyFailed, "dialog.copy_failed", "复制失败：{reason}", "Copying failed: {reason}")                            \
+  X(kPictureInvalid, "picture.invalid", "图片无效", "The picture is not valid")                                    \
+  X(kPictureNotPng, "picture.not_png", "图片不是 PNG 格式", "The picture is not a PNG")                            \
+  /* the workbook export */                                                                                      \
+  X(kExportNotRun, "export.not_run", "尚未计算", "Nothing has been calculated yet")                                 \
+  X(kExportUnknownTable, "export.unknown_table", "未知表格：{tables}", "Unknown tables: {tables}")                  \
+  X(kExportNotTextList, "export.not_text_list", "{name} 应为文本或文本列表", "{name} must be a text or a list of texts") \
+  X(kExportNotRegularFile, "export.not_regular_file", "导出失败：{path} 不是普通文件", "Export failed: {path} is not a regular file") \
+  X(kExportFailed, "export.failed", "导出失败：{kind}: {reason}", "Export failed: {kind}: {reason}")                \
+  /* scenarios and case comparisons */                                                                           \
+  X(kScenarioUnknown, "scenario.unknown", "未知情景：{name}", "Unknown scenario: {name}")                            \
+  X(kScenarioRefused, "scenario.refused", "{name}: {kind}: {cause}", "{name}: {kind}: {cause}")                  \
+  X(kOwnNotList, "scenario.own_not_list", "自定义情景应为列表", "The own scenarios must be a list")                  \
+  X(kOwnNoName, "scenario.own_no_name", "自定义情景须有名称", "An own scenario needs a name")                        \
+  X(kOwnNoChanges, "scenario.own_no_changes", "自定义情景「{name}」缺少变化列表", "The own scenario \"{name}\" has no list of changes") \
+  X(kOwnFixedParam, "scenario.own_fixed_param", "自定义情景「{name}」中不能改变的参数：{key}", "The own scenario \"{name}\" changes a parameter that cannot change: {key}") \
+  X(kOwnNotNumber, "scenario.own_not_number", "自定义情景「{name}」中「{label}」的变化值应为数字", "In the own scenario \"{name}\", the change of {label} must be a number") \
+  X(kOwnBadOp, "scenario.own_bad_op", "自定义情景「{name}」的变化方式无效：{op}", "The own scenario \"{name}\" has an invalid kind of change: {op}") \
+  X(kCasesCount, "cases.count", "请选择 2 到 4 个方案进行对比", "Choose 2 to 4 cases to compare")                   \
+  X(kCasesProfile, "cases.profile", "{cause}：{id}", "{cause}: {id}")                                              \
+  X(kCasesNoValues, "cases.no_values", "方案「{name}」没有表单取值", "The case \"{name}\" has no form values")        \
+  X(kCasesRefused, "cases.refused", "{name}: {kind}: {cause}", "{name}: {kind}: {cause}")                           \
+  /* risk analysis */                                                                                            \
+  X(kRiskOptionsNotObject, "risk.options_not_object", "风险分析的设置应为 JSON 对象", "The risk analysis settings must be a JSON object") \
+  X(kRiskRunsNotNumber, "risk.runs_not_number", "模拟次数应为数字", "The number of runs must be a number")          \
+  X(kRiskSeedNotNumber, "risk.seed_not_number", "随机种子应为数字", "The random seed must be a number")             \
+  X(kRiskThreadsNotNumber, "risk.threads_not_number", "线程数应为数字", "The number of threads must be a number")   \
+  X(kRiskHurdleNotNumber, "risk.hurdle_not_number", "门槛收益率应为数字", "The hurdle rate must be a number")       \
+  X(kRiskCovenantNotNumber, "risk.covenant_not_number", "偿债覆盖率约束应为数字", "The DSCR covenant must be a number") \
+  X(kRiskRhoNotNumber, "risk.rho_not_number", "相关系数应为数字", "The correlation must be a number")               \
+  X(kRiskBadRuns, "risk.bad_runs", "模拟次数须为 1 到 1,000,000 之间的整数", "The number of runs must be a whole number from 1 to 1,000,000") \
+  X(kRiskTooFewRuns, "risk.too_few_runs", "模拟次数必须至少为 1", "There must be at least 1 run")                  \
+  X(kRiskBadSeed, "risk.bad_seed", "随机种子须为非负整数", "The random seed must be a whole number of at least 0")  \
+  X(kRiskBadThreads, "risk.bad_threads", "线程数必须是 0 到 1024 之间的整数", "The number of threads must be a whole number from 0 to 1024") \
+  X(kRiskInputsNotList, "risk.inputs_not_list", "不确定输入应为列表", "The uncertain inputs must be a list")         \
+  X(kRiskInputNoKey, "risk.input_no_key", "每个不确定输入须有参数名 key", "Every uncertain input needs a parameter name, key") \
+  X(kRiskBadInput, "risk.bad_input", "不能作为不确定输入的参数：{key}", "This parameter cannot be an uncertain input: {key}") \
+  X(kRiskDuplicateInput, "risk.duplicate_input", "不确定输入重复：{label}", "This uncertain input is given twice: {label}") \
+  X(kRiskParamNotNumber, "risk.param_not_number", "「{label}」的分布参数 {param} 应为数字", "The distribution parameter {param} of {label} must be a number") \
+  X(kRiskBadDistribution, "risk.bad_distribution", "「{label}」的分布类型无效：{dist}", "{label} has an invalid distribution: {dist}") \
+  X(kRiskBadTriangular, "risk.bad_triangular", "「{label}」的三角分布须满足 最小值 ≤ 最可能值 ≤ 最大值", "The triangular distribution of {label} needs low ≤ mode ≤ high") \
+  X(kRiskBadUniform, "risk.bad_uniform", "「{label}」的均匀分布须满足 最小值 ≤ 最大值", "The uniform distribution of {label} needs low ≤ high") \
+  X(kRiskNegativeSd, "risk.negative_sd", "「{label}」的标准差不能为负", "The standard deviation of {label} cannot be negative") \
+  X(kRiskNotFinite, "risk.not_finite", "分布参数必须是有限数：{key}", "The distribution parameters must be finite: {key}") \
+  X(kRiskUnreasonable, "risk.unreasonable", "分布参数不合理：{key}", "The distribution parameters do not fit together: {key}") \
+  X(kRiskCorrelationPair, "risk.correlation_pair", "相关性须指定两个不同的不确定输入", "The correlation needs two different uncertain inputs") \
+  X(kRiskBadCorrelation, "risk.bad_correlation", "相关系数须在 -1 与 1 之间", "The correlation must lie between -1 and 1") \
+  X(kRiskCorrelationNotObject, "risk.correlation_not_object", "相关性设置应为 JSON 对象", "The correlation setting must be a JSON object") \
+  X(kRiskUnknownJob, "risk.unknown_job", "没有这个风险分析任务：{job}", "No such risk analysis job: {job}")
+// clang-format on
+
+namespace msg {
+#define TREVNA_MESSAGE_CONSTANT(name, code, zh, en) inline constexpr Message name{code, zh, en};
+TREVNA_MESSAGES(TREVNA_MESSAGE_CONSTANT)
+#undef TREVNA_MESSAGE_CONSTANT
+}  // namespace msg
+
+// Every message, in the order of the table.
+std::span<const Message> message_catalog();
+// The message of a code, or nullptr.
+const Message* find_message(std::string_view code);
+
+// The message's template in Chinese or English, with its arguments filled in
+// (the rules above).
+std::string message_text(const Message& m, const Json& args, bool english = false);
+// {code, args}: a message as an argument of another.
+Json message_ref(const Message& m, Json args = Json::object());
+
+// An input error of `kind` with the message's Chinese text, code and arguments.
+InputError message_error(std::string kind, const Message& m, Json args = Json::object());
+
+}  // namespace trevna::schema
