@@ -28,6 +28,7 @@ import * as marketControl from './js/market_control.js';
 import * as project from './js/project_control.js';
 import * as reportControl from './js/report_control.js';
 import { currentValues, savedValues, fullValues } from './js/values.js';
+import { fieldNames } from './js/schema_fields.js';
 import * as definitions from './js/definitions.js';
 import * as chartFiles from './js/chart_files.js';
 
@@ -427,6 +428,7 @@ async function start() {
     setTableList(schema.tables);
     lang.setLanguageOptions(schema.choices.ui_lang, schema.choices.ui_lang2);
     problems.setTemplates(schema.messages);
+    problems.setFieldNames(fieldNames);
     S.defaults = (defaults && defaults.ok && defaults.values) || schema.defaults || {};
     el.appName.textContent = schema.appName || 'Trevna';
     el.appName.title = el.appName.textContent;

@@ -32,7 +32,10 @@ async function callOverHttp(op, args, keepalive = false) {
     // Not JSON: reported by status below.
   }
   if (!response.ok) {
-    throw new Error(body && typeof body.error === 'string' ? body.error : `HTTP ${response.status}`);
+    // The failure's code and arguments travel with its text, as in the window.
+    const failure = new Error(body && typeof body.error === 'string' ? body.error : `HTTP ${response.status}`);
+    if (body && typeof body.code === 'string') Object.assign(failure, { code: body.code, args: body.args || {} });
+    throw failure;
   }
   return body;
 }

@@ -3,10 +3,14 @@
 import { esc } from './escape.js';
 import { tr } from './lang.js';
 import * as status from './status.js';
+import { hasMessage, problemTexts } from './problems.js';
 
-// The message of a thrown error, or of a failed answer (`fallback` when it names none).
+// The message of a thrown error, or of a failed answer (`fallback` when it
+// names none): in the interface language from its code when the catalog has
+// it, else the text the back end sent.
 export function errorText(failure, fallback = '') {
   if (failure && typeof failure === 'object') {
+    if (hasMessage(failure.code)) return problemTexts(failure)[0];
     if ('ok' in failure) return failure.error || fallback || tr('运行失败', 'Run failed');
     return failure.message || String(failure);
   }
@@ -14,8 +18,9 @@ export function errorText(failure, fallback = '') {
 }
 
 // The message of a failed answer of the bridge ({ok: false, error}, or no
-// answer at all): its error, else that the run failed.
+// answer at all): its message, else that the run failed.
 export function answerError(res) {
+  if (res && hasMessage(res.code)) return problemTexts(res)[0];
   return (res && res.error) || tr('运行失败', 'Run failed');
 }
 

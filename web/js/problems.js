@@ -1,31 +1,60 @@
-// Problems of the form and of the results as the back end reports them: a
-// stable code with arguments, written here in the interface language (with the
-// secondary language beside it) from the templates the schema carries.
+// Messages of the back end: a stable code with arguments (a failure, a
+// problem of the form or of the results, a goal-seek note), written here in
+// the interface language (with the secondary language beside it) from the
+// catalog the schema carries. Nothing here reads the wording of a message.
 import { esc } from './escape.js';
-import { pair } from './lang.js';
+import { languages, pair } from './lang.js';
 import { fill } from './template.js';
 
 let templates = {};
+let labelOfKey = () => null;
 
+// The catalog of the schema answer: code -> {zh, en}.
 export function setTemplates(messages) {
   templates = messages || {};
 }
 
-// [main text, secondary text or ''] of a problem {code, args, message}.
-export function problemTexts(problem) {
-  const t = templates[problem.code];
-  if (!t) return [String(problem.message || ''), ''];
-  const a = problem.args || {};
-  const [tMain, tSub] = pair(t.zh, t.en);
-  const [labelMain, labelSub] = pair(a.label || '', a.label_en || '');
-  const [unitMain, unitSub] = a.unit ? pair(a.unit, a.unit_en || a.unit) : ['', ''];
-  const render = (tmpl, label, unit) => {
-    if (!tmpl) return '';
-    const range = a.range === undefined ? undefined : a.range + (unit ? ' ' + unit : '');
-    return fill(tmpl, { ...a, label, range, unit });
-  };
-  const main = render(tMain, labelMain, unitMain);
-  const sub = tSub ? render(tSub, labelSub || labelMain, unitSub || unitMain) : '';
+// How a field key is named: key -> {label, label_en}, or null.
+export function setFieldNames(lookup) {
+  labelOfKey = lookup;
+}
+
+export function hasMessage(code) {
+  return typeof code === 'string' && Object.prototype.hasOwnProperty.call(templates, code);
+}
+
+const isChinese = (code) => code === 'zh' || code === 'zh-TW';
+// A name in one side's language, the main one where the other has none.
+const pairSide = (zh, en, side) => { const [main, sub] = pair(zh || '', en || ''); return side === 0 ? main : sub || main; };
+
+// One side's text of a message: `side` 0 is the main language, 1 the secondary.
+function sideText(message, side) {
+  const t = templates[message.code];
+  const tmpl = pair(t.zh, t.en)[side];
+  if (!tmpl) return '';
+  const a = message.args || {};
+  const language = side === 0 ? languages().main : languages().sub;
+  const values = {};
+  for (const [name, value] of Object.entries(a)) {
+    if (Array.isArray(value)) values[name] = value.map(String).join(isChinese(language) ? '、' : ', ');
+    else if (value && typeof value === 'object' && hasMessage(value.code)) values[name] = sideText(value, side) || sideText(value, 0);
+    else if (value && typeof value === 'object' && 'label' in value) values[name] = pairSide(value.label, value.label_en, side);
+    else values[name] = value;
+  }
+  const named = a.label !== undefined ? { label: a.label, label_en: a.label_en } : (a.key ? labelOfKey(a.key) : null);
+  if (named) values.label = pairSide(named.label, named.label_en, side);
+  if (a.unit) values.unit = pairSide(a.unit, a.unit_en || a.unit, side);
+  if (a.range !== undefined) values.range = a.range + (values.unit ? ' ' + values.unit : '');
+  return fill(tmpl, values);
+}
+
+// [main text, secondary text or ''] of a message {code, args, message|error};
+// an argument {label, label_en} is a name shown in each side's language;
+// a code the catalog does not know shows the text the back end sent.
+export function problemTexts(message) {
+  if (!message || !hasMessage(message.code)) return [String((message && (message.message || message.error)) || ''), ''];
+  const main = sideText(message, 0);
+  const sub = languages().sub === 'none' ? '' : sideText(message, 1);
   return [main, sub === main ? '' : sub];
 }
 

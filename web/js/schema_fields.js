@@ -12,6 +12,12 @@ function fieldOf(key) {
   return null;
 }
 
+// A field's names {label, label_en} as the schema gives them, or null.
+export function fieldNames(key) {
+  const f = S.schema ? fieldOf(key) : null;
+  return f ? { label: f.label, label_en: f.label_en } : null;
+}
+
 // A field's label in the main language, or its key.
 export function fieldLabel(key) {
   const f = fieldOf(key);

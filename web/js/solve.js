@@ -3,9 +3,9 @@
 // loan sculpted to a DSCR. The view never calls the bridge: the controller
 // binds the handlers and hands back the answers.
 import { esc } from './escape.js';
-import { bi, tr, flat, pair } from './lang.js';
+import { bi, tr, flat } from './lang.js';
 import { fmtNum, fmtPct, parseUserNumber } from './format.js';
-import { fill } from './template.js';
+import { hasMessage, problemTexts } from './problems.js';
 
 // Targets: the metric, its label (the card's) and how its value is typed.
 const TARGETS = [
@@ -27,24 +27,6 @@ const QUESTIONS = [
   { id: 'max-debt', zh: '满足最小 DSCR 的最高债务占比', en: 'Highest debt ratio at the minimum DSCR', target: 'min_dscr', value: '1.3', driver: 'debt_ratio' },
 ];
 
-// Messages of the back end by code: the Chinese template (as the back end
-// writes it) and the English one; {name} stands for an argument.
-const MESSAGES = {
-  'solve.bad_target': ['不支持的求解目标：{target}', 'This metric cannot be solved for: {target}'],
-  'solve.bad_driver': ['「{driver}」不能作为求解变量：须为表单中的实数参数', '{driver} cannot be varied: it must be a real number of the form'],
-  'solve.bad_value': ['目标值须为有限数值：{value}', 'The target value must be a finite number: {value}'],
-  'solve.no_bracket': ['在 {lo} 至 {hi} 之间，没有任何「{driver}」取值能使「{target}」等于 {value}；它在该区间内的取值为 {min} 至 {max}',
-    'No value of {driver} between {lo} and {hi} gives {target} = {value}; it ranges from {min} to {max}'],
-  'solve.no_value': ['在 {lo} 至 {hi} 之间，「{driver}」的任何取值都算不出「{target}」', 'No value of {driver} between {lo} and {hi} gives any {target}'],
-  'solve.jump': ['「{target}」在「{driver}」= {x} 处跳变，无法恰好等于 {value}；最接近的取值为 {achieved}',
-    '{target} jumps at {driver} = {x} and cannot equal {value} exactly; the closest is {achieved}'],
-  'sculpt.dscr': ['目标 DSCR 起约束作用：各还款年 DSCR 均为 {target}（迭代 {iterations} 次）',
-    'The target DSCR holds: every repayment year has a DSCR of {target} ({iterations} iterations)'],
-  'sculpt.gearing': ['债务占比上限起约束作用：借款额取上限，各还款年 DSCR 为 {dscr}，高于目标 {target}（迭代 {iterations} 次）',
-    'The gearing cap holds: the loan is capped, and every repayment year has a DSCR of {dscr}, above the target {target} ({iterations} iterations)'],
-  'sculpt.all_equity': ['现金流不足以承担任何债务：项目全部由资本金出资', 'The cash flow carries no debt: the project is all equity'],
-};
-
 let root = null;
 let fields = [];  // numeric fields of the form: { key, label, label_en, kind, group, group_en }
 let solveHandler = () => {};
@@ -61,17 +43,13 @@ function targetOf(key) { return TARGETS.find((t) => t.key === key); }
 // template in each language with the arguments filled in; the names inside
 // (the driver's and the target's labels) are translated too.
 function messageParts(message) {
-  const entry = MESSAGES[message && message.code];
-  if (!entry) return [String((message && (message.text || message.error)) || ''), ''];
-  const args = message.args || {};
+  if (!message || !hasMessage(message.code)) return [String((message && (message.text || message.error)) || ''), ''];
+  const args = { ...(message.args || {}) };
   const field = fields.find((f) => f.label === args.driver);
   const target = TARGETS.find((t) => t.zh === args.target);
-  const names = [field ? pair(field.label, field.label_en) : null, target ? pair(target.zh, target.en) : null];
-  return pair(entry[0], entry[1]).map((template, side) => template && fill(template, {
-    ...args,
-    ...(names[0] ? { driver: names[0][side] || names[0][0] } : {}),
-    ...(names[1] ? { target: names[1][side] || names[1][0] } : {}),
-  }));
+  if (field) args.driver = { label: field.label, label_en: field.label_en };
+  if (target) args.target = { label: target.zh, label_en: target.en };
+  return problemTexts({ code: message.code, args });
 }
 
 export function messageText(message) {
