@@ -69,18 +69,27 @@ Json message(const Message& m, Json args) {
   return {{"code", m.code}, {"text", base::fill_template(m.zh, args)}, {"args", std::move(args)}};
 }
 
+const SolveTarget* find_target(std::string_view key);
+std::string_view target_label(std::string_view key);
+double Params::*driver_member(std::string_view key, const schema::Field*& field);
+
 // The text of a message in the language of `pack` (a language pack; empty
 // for Chinese): the pack's template with the pack's names of the driver and
-// the target, each falling back to the Chinese.
+// the target (the arguments hold their keys; a key that names no driver or
+// target stays as given), each falling back to the Chinese.
 std::string text_in(const Message& m, const Json& args, const Json& pack) {
   const auto in_pack = [&](const std::string& zh) {
     const auto it = pack.find(zh);
     return it != pack.end() && it->is_string() ? it->get<std::string>() : zh;
   };
   Json named = args;
-  for (const char* name : {"driver", "target"})
-    if (named.contains(name) && named[name].is_string())
-      named[name] = in_pack(named[name].get<std::string>());
+  const schema::Field* field = nullptr;
+  if (const Json& driver = base::member(args, "driver");
+      driver.is_string() && driver_member(driver.get<std::string>(), field))
+    named["driver"] = in_pack(std::string(field->label));
+  if (const Json& target = base::member(args, "target");
+      target.is_string() && find_target(target.get<std::string>()))
+    named["target"] = in_pack(std::string(target_label(target.get<std::string>())));
   return base::fill_template(in_pack(std::string(m.zh)), named);
 }
 
@@ -239,8 +248,8 @@ Json Api::solve(const Json& raw, std::string_view target_key, const Json& target
   const engine::RootResult root =
       engine::find_root(objective, {current, range.lo, range.hi, tolerance, kMaxRuns});
 
-  Json args = {{"driver", field->label},
-               {"target", target_label(target->key)},
+  Json args = {{"driver", driver},
+               {"target", target->key},
                {"value", metric_text(target->kind, value)},
                {"lo", driver_text(*field, range.lo)},
                {"hi", driver_text(*field, range.hi)}};

@@ -45,8 +45,8 @@ function targetOf(key) { return TARGETS.find((t) => t.key === key); }
 function messageParts(message) {
   if (!message || !hasMessage(message.code)) return [String((message && (message.text || message.error)) || ''), ''];
   const args = { ...(message.args || {}) };
-  const field = fields.find((f) => f.label === args.driver);
-  const target = TARGETS.find((t) => t.zh === args.target);
+  const field = fields.find((f) => f.key === args.driver);
+  const target = TARGETS.find((t) => t.key === args.target);
   if (field) args.driver = { label: field.label, label_en: field.label_en };
   if (target) args.target = { label: target.zh, label_en: target.en };
   return problemTexts({ code: message.code, args });

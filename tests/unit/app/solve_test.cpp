@@ -88,8 +88,9 @@ TEST(Solve, NoValueInTheRangeNamesTheRangeAndWhatTheMetricReaches) {
   ASSERT_EQ(answer["ok"], false);
   EXPECT_EQ(answer["code"], "solve.no_bracket");
   const Json& args = answer["args"];
-  EXPECT_EQ(args["driver"], "债务利率");
-  EXPECT_EQ(args["target"], "全投资 IRR（税后）");
+  // The arguments name the driver and the target by their keys; the text by their labels.
+  EXPECT_EQ(args["driver"], "debt_rate");
+  EXPECT_EQ(args["target"], "project_irr");
   EXPECT_EQ(args["lo"], "0%");
   EXPECT_EQ(args["hi"], "100%");
   EXPECT_EQ(args["value"], "50.00%");
@@ -122,7 +123,7 @@ TEST(Solve, TheErrorTextIsInTheInterfaceLanguage) {
   request["ui_lang"] = "English 英语 (en)";
   const Json answer = api.solve(request, "project_irr", 0.5, "debt_rate");
   ASSERT_EQ(answer["code"], "solve.no_bracket") << answer.dump();
-  EXPECT_EQ(answer["args"]["driver"], "债务利率");
+  EXPECT_EQ(answer["args"]["driver"], "debt_rate");
   const std::string error = answer["error"];
   EXPECT_EQ(error.rfind("No value of Debt Rate between 0% and 100% gives Project IRR (after tax) = 50.00%; "
                         "it ranges from ",
