@@ -28,7 +28,7 @@ import * as marketControl from './js/market_control.js';
 import * as project from './js/project_control.js';
 import * as reportControl from './js/report_control.js';
 import { currentValues, savedValues, fullValues } from './js/values.js';
-import { fieldNames } from './js/schema_fields.js';
+import { choiceText, fieldNames } from './js/schema_fields.js';
 import * as definitions from './js/definitions.js';
 import * as chartFiles from './js/chart_files.js';
 
@@ -251,8 +251,8 @@ async function applyPreset(name) {
   if (!res.ok) { toastError(res); return; }
   const keep = { ui_lang: form.getValue('ui_lang'), ui_lang2: form.getValue('ui_lang2'), display_ccy: form.getValue('display_ccy') };
   await loadValues({ ...res.values, ...keep });
-  history.recordNow(`${tr('情景预设', 'Scenario')}: ${name}`);
-  status.toast('info', `${bi('已载入情景预设', 'Scenario preset loaded')}：<b>${esc(name)}</b> <button type="button" class="btn small" data-undo>${bi('撤销', 'Undo')}</button>`, 8000);
+  history.recordNow(`${tr('情景预设', 'Scenario')}: ${choiceText('scenario', name)}`);
+  status.toast('info', `${bi('已载入情景预设', 'Scenario preset loaded')}：<b>${esc(choiceText('scenario', name))}</b> <button type="button" class="btn small" data-undo>${bi('撤销', 'Undo')}</button>`, 8000);
   const undo = document.querySelector('.toast:last-child [data-undo]');
   if (undo) undo.onclick = async () => { undo.closest('.toast').remove(); await history.stepHistory('undo'); };
 }

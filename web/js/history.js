@@ -8,7 +8,7 @@
 import { tr } from './lang.js';
 import * as form from './form.js';
 import { fill } from './template.js';
-import { fieldLabel } from './schema_fields.js';
+import { choiceText, fieldLabel } from './schema_fields.js';
 import { savedValues } from './values.js';
 import { S } from './state.js';
 
@@ -107,7 +107,10 @@ function describeStep(before, after) {
   const keys = [...new Set([...Object.keys(before), ...Object.keys(after)])]
     .filter((k) => k !== 'decision_edits' && k !== 'own_scenarios' && !same(before[k], after[k]));
   const parts = [];
-  if (keys.length === 1) parts.push(`${fieldLabel(keys[0])}: ${before[keys[0]] ?? ''} → ${after[keys[0]] ?? ''}`);
+  if (keys.length === 1) {
+    const key = keys[0];
+    parts.push(`${fieldLabel(key)}: ${choiceText(key, before[key])} → ${choiceText(key, after[key])}`);
+  }
   else if (keys.length > 1) parts.push(fill(tr('{0} 项参数', '{0} values'), { 0: keys.length }));
   if (!same(before.decision_edits, after.decision_edits)) parts.push(tr('决策表编辑', 'Decision table edit'));
   if (!same(before.own_scenarios, after.own_scenarios)) parts.push(tr('自定义情景', 'Own scenarios'));

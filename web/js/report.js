@@ -6,6 +6,7 @@
 import { esc } from './escape.js';
 import { bi, tr, unitText } from './lang.js';
 import * as tables from './tables.js';
+import { choiceText } from './schema_fields.js';
 import * as compare from './compare.js';
 
 // The annual tables the report prints (their keys in the schema's table
@@ -14,13 +15,6 @@ export const REPORT_TABLES = ['project_cash_flow', 'equity_cash_flow', 'debt_ser
 
 function page(cls, inner) {
   return `<section class="r-page ${cls}">${inner}</section>`;
-}
-
-function choiceText(schema, key, value) {
-  const labels = (schema.choices && schema.choices[key]) || [];
-  const en = (schema.choicesEn && schema.choicesEn[key]) || [];
-  const i = labels.indexOf(value);
-  return i >= 0 ? tr(labels[i], en[i] || '') : value;
 }
 
 function coverHtml({ appName, projectName, date, cards }) {
@@ -39,7 +33,7 @@ function inputsHtml(schema, values, unitMap) {
   const groups = schema.groups.map((g) => {
     const rows = g.fields.map((f) => {
       const raw = values[f.key] ?? '';
-      const value = f.kind === 'choice' ? choiceText(schema, f.key, String(raw)) : String(raw);
+      const value = f.kind === 'choice' ? choiceText(f.key, raw) : String(raw);
       const unit = f.kind === 'choice' ? '' : unitText(f.unit, f.unit_en, unitMap);
       return `<tr><th>${esc(tr(f.label, f.label_en))}</th><td><bdi>${esc(value)}</bdi></td><td class="unit">${esc(unit)}</td></tr>`;
     }).join('');

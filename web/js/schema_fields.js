@@ -24,6 +24,16 @@ export function fieldLabel(key) {
   return f ? tr(f.label, f.label_en) : key;
 }
 
+// A choice value (the option's Chinese label, as the form keeps it) in the
+// main language; any other value as it is.
+export function choiceText(key, value) {
+  const text = String(value ?? '');
+  const labels = (S.schema && S.schema.choices && S.schema.choices[key]) || [];
+  const en = (S.schema && S.schema.choicesEn && S.schema.choicesEn[key]) || [];
+  const i = labels.indexOf(text);
+  return i >= 0 ? tr(labels[i], en[i] || '') : text;
+}
+
 // A field's unit as the form shows it.
 export function fieldUnit(key) {
   const f = fieldOf(key);
