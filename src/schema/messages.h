@@ -57,7 +57,7 @@ struct Message {
   X(kCallMissingArg, "call.missing_arg", "{signature} 缺少参数 {name}", "{signature} is missing the argument {name}") \
   X(kCallArgNotText, "call.arg_not_text", "{signature} 的参数 {name} 应为文本", "The argument {name} of {signature} must be text") \
   X(kRequestArgsNotList, "request.args_not_list", "请求格式错误：参数必须是 JSON 数组", "Bad request: the arguments must be a JSON array") \
-  X(kRequestNoOperation, "request.no_operation", "请求格式错误：缺少操作名", "Bad request: no operation named")      \
+  X(kRequestNoOperation, "request.no_operation", "请求格式错误：缺少操作名", "Bad request: no operation name")      \
   X(kRequestBadJson, "request.bad_json", "请求格式错误：请求体不是合法的 JSON", "Bad request: the body is not valid JSON") \
   X(kRequestJsonLimit, "request.json_limit", "请求格式错误：请求体不是合法的 JSON（{reason}）", "Bad request: the body is not valid JSON ({reason})") \
   X(kRequestBadToken, "request.bad_token", "拒绝访问：缺少或错误的访问令牌", "Access denied: the access token is missing or wrong") \
