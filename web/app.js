@@ -111,7 +111,7 @@ async function runCompute() {
       status.showProblems(res.problems, form.focusField);
       if (!S.started) document.body.dataset.state = 'error';
     } else {
-      status.showError((res && res.error) || tr('计算失败', 'Compute failed'));
+      status.showError(errorText(res, tr('计算失败', 'Compute failed')));
       if (!S.started) document.body.dataset.state = 'error';
     }
   } catch (error) {

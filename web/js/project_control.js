@@ -4,7 +4,7 @@
 // is the view.
 import { call, transport } from './api.js';
 import { esc } from './escape.js';
-import { errorText, toastError } from './errors.js';
+import { answerError, errorText, toastError } from './errors.js';
 import * as lang from './lang.js';
 import { bi } from './lang.js';
 import * as form from './form.js';
@@ -57,7 +57,7 @@ function openFileNotice(detail) {
 }
 
 async function openedProject(res) {
-  if (!res.ok) { openFileNotice(res.error); return; }
+  if (!res.ok) { openFileNotice(answerError(res)); return; }
   await hooks.loadValues(res.values);
   S.fileName = res.name;
   hooks.setDirty(false);
@@ -210,7 +210,7 @@ async function doExport(variant, tablesWanted, langs) {
     if (res.ok) {
       dialogs.showExportResult('ok', '', res.path);
       status.toast('ok', `${bi('已导出', 'Exported')} <code>${esc(res.path)}</code>`, 7000);
-    } else dialogs.showExportResult('error', res.error);
+    } else dialogs.showExportResult('error', answerError(res));
   } catch (error) {
     dialogs.showExportResult('error', errorText(error));
   } finally {

@@ -88,7 +88,7 @@ async function runRisk() {
       risk.showRunning($('risk-settings'), true, res.progress);
       if (res.done) {
         if (res.result && res.result.ok) { S.risk.result = res.result; drawRisk(); }
-        else if (res.result && !res.result.cancelled) risk.showError($('risk-settings'), res.result.error);
+        else if (res.result && !res.result.cancelled) risk.showError($('risk-settings'), answerError(res.result));
         break;
       }
     }
