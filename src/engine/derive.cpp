@@ -87,19 +87,24 @@ void derive(Params& p) {
 namespace {
 constexpr double kMaxReplacements = 100000.0;
 
-[[noreturn]] void out_of_domain(std::string_view key, const std::string& rule, const std::string& got) {
-  throw InputError("ValueError", "参数「" + std::string(key) + "」" + rule + "，收到：" + got);
+// The code and template of each rule are the message catalog's (schema/messages.h).
+[[noreturn]] void out_of_domain(const char* code, std::string_view key, const std::string& rule,
+                                const std::string& got) {
+  throw InputError("ValueError", "参数「" + std::string(key) + "」" + rule + "，收到：" + got, code,
+                   Json{{"key", key}, {"value", got}});
 }
 }  // namespace
 
 void check_domain(const Params& p) {
   for (const auto& f : param_fields()) {
     if (const auto* real = std::get_if<double Params::*>(&f.member)) {
-      if (!std::isfinite(p.**real)) out_of_domain(f.name, "须为有限数值", std::to_string(p.**real));
+      if (!std::isfinite(p.**real))
+        out_of_domain("domain.not_finite", f.name, "须为有限数值", std::to_string(p.**real));
     } else if (const auto* list = std::get_if<RealList Params::*>(&f.member)) {
       if (const auto& values = p.**list) {
         for (double v : *values)
-          if (!std::isfinite(v)) out_of_domain(f.name, "须为有限数值", std::to_string(v));
+          if (!std::isfinite(v))
+            out_of_domain("domain.not_finite", f.name, "须为有限数值", std::to_string(v));
       }
     }
   }
@@ -108,15 +113,15 @@ void check_domain(const Params& p) {
   const std::vector<Violation> violations = limit_violations(p);
   if (!violations.empty()) throw_violation(violations.front());
   if (p.repay_method == kRepaySculpted && !(p.sculpt_dscr > 0.0))
-    out_of_domain("sculpt_dscr", "须大于 0", std::to_string(p.sculpt_dscr));
+    out_of_domain("domain.not_positive", "sculpt_dscr", "须大于 0", std::to_string(p.sculpt_dscr));
 }
 
 void check_derived(const Params& p) {
   // Each cell replacement is scheduled one by one; a cell life that is a tiny
   // fraction of a year would schedule an unbounded number of them.
   if (p.stor_replace_count > kMaxReplacements)
-    out_of_domain("storage_usable_hours", "过小：运营期内电芯更换次数超过 100000 次",
-                  std::to_string(p.storage_usable_hours));
+    out_of_domain("domain.too_many_replacements", "storage_usable_hours",
+                  "过小：运营期内电芯更换次数超过 100000 次", std::to_string(p.storage_usable_hours));
 }
 
 }  // namespace trevna::engine

@@ -40,6 +40,10 @@ struct Message {
   X(kNoIrr, "no_irr", "「{label}」不存在：现金流没有可求解的收益率", "{label} does not exist: no rate solves the cash flows") \
   /* an error that carries only its text (a system's, or one not yet given a code) */                          \
   X(kMessage, "message", "{message}", "{message}")                                                               \
+  /* the model's domain, checked by the engine before a run */                                                  \
+  X(kDomainNotFinite, "domain.not_finite", "参数「{key}」须为有限数值，收到：{value}", "Parameter {key} must be a finite number, got: {value}") \
+  X(kDomainNotPositive, "domain.not_positive", "参数「{key}」须大于 0，收到：{value}", "Parameter {key} must be greater than 0, got: {value}") \
+  X(kDomainTooManyReplacements, "domain.too_many_replacements", "参数「{key}」过小：运营期内电芯更换次数超过 100000 次，收到：{value}", "Parameter {key} is too small: more than 100000 cell replacements over the operating period, got: {value}") \
   /* goal seek and the sculpted loan */                                                                          \
   X(kSolveBadTarget, "solve.bad_target", "不支持的求解目标：{target}", "This metric cannot be solved for: {target}") \
   X(kSolveBadDriver, "solve.bad_driver", "「{driver}」不能作为求解变量：须为表单中的实数参数", "{driver} cannot be varied: it must be a real number of the form") \

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/errors.h"
 #include "engine/model.h"
 
 namespace trevna::engine {
@@ -77,6 +78,37 @@ TEST(Derive, EdgeRules) {
   const Params full_debt = derived(R"({"debt_ratio": 1.0})");
   EXPECT_EQ(full_debt.beta_l, full_debt.beta_u);
   EXPECT_DOUBLE_EQ(full_debt.discount_rate, full_debt.wacc_rd * 0.9);
+}
+
+// The model's domain refuses a run with a code, the key and the value it got;
+// the text is the one the command line prints.
+TEST(Derive, DomainRefusalsCarryTheirCodeKeyAndValue) {
+  struct Case {
+    Json overrides;
+    const char* code;
+    const char* key;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{{"repay_method", 3}, {"sculpt_dscr", 0.0}},
+       "domain.not_positive",
+       "sculpt_dscr",
+       "参数「sculpt_dscr」须大于 0，收到：0.000000"},
+      {{{"storage_usable_hours", 0.00001}},
+       "domain.too_many_replacements",
+       "storage_usable_hours",
+       "参数「storage_usable_hours」过小：运营期内电芯更换次数超过 100000 次，收到：0.000010"},
+  };
+  for (const Case& c : cases) {
+    try {
+      compute(c.overrides);
+      ADD_FAILURE() << c.code << " was not refused";
+    } catch (const InputError& e) {
+      EXPECT_EQ(e.code(), c.code);
+      EXPECT_EQ(e.args()["key"], c.key);
+      EXPECT_EQ(std::string(e.what()), c.text);
+    }
+  }
 }
 
 }  // namespace
