@@ -30,6 +30,7 @@ constexpr UnitEnglish kUnitEnFallback[] = {
     {"天", "day"},
     {"小时", "h"},
     {"人次", "person-times"},
+    {"倍", "×"},  // a coverage ratio such as a DSCR target
 };
 
 constexpr UnitEnglish kUnitEnExact[] = {

@@ -4,6 +4,7 @@
 #include "app/i18n.h"
 #include "app/market_step.h"
 #include "app/numbers.h"
+#include "base/utf8.h"
 #include "schema/cards.h"
 #include "schema/format.h"
 #include "schema/report_series.h"
@@ -241,6 +242,24 @@ TEST(MarketDataStep, InjectsCountrySectorRatesAndCreditSpread) {
   run_with_market_data(unknown, *api.live_record());
   EXPECT_EQ(unknown["crp"], 0.05);
   EXPECT_FALSE(unknown.contains("country_def_spread"));
+}
+
+// Every field's English unit is English: a unit without a dictionary entry
+// falls back to the table of English units (the DSCR targets' 倍 among them).
+TEST(Schema, EveryFieldHasAnEnglishUnit) {
+  Api api(TempDir().path());
+  const Json s = api.schema();
+  for (const Json& group : s["groups"])
+    for (const Json& f : group["fields"]) {
+      const std::string unit_en = f["unit_en"];
+      bool ideograph = false;
+      for (std::size_t i = 0; i < unit_en.size();) {
+        const base::Utf8Char c = base::decode_at(unit_en, i);
+        ideograph = ideograph || (c.cp >= 0x3400 && c.cp <= 0x9FFF);
+        i += c.len;
+      }
+      EXPECT_FALSE(ideograph) << f["key"] << ": " << unit_en;
+    }
 }
 
 TEST(Schema, MapInOrderWithGroupsTablesCardsAndDerivedRows) {
