@@ -102,10 +102,10 @@ std::vector<SheetModel> build_workbook_sheets(const ExportRun& run, const Export
         sheets.push_back(sheet_only(t, run, ctx));
         break;
       case schema::TableGroup::Annual: {
-        const auto spec = std::ranges::find(schema::TABLE_SPECS, t.zh, &schema::TableSpec::name);
-        if (spec == schema::TABLE_SPECS.end()) no_sheet(t);
+        const auto columns = std::ranges::find(schema::TABLE_SPECS, t.zh, &schema::TableSpec::name);
+        if (columns == schema::TABLE_SPECS.end()) no_sheet(t);
         if (!extra) extra.emplace(schema::build_extra(run.m));
-        sheets.push_back(annual_sheet(run.m, *extra, *spec, ctx));
+        sheets.push_back(annual_sheet(run.m, *extra, *columns, ctx));
         break;
       }
       case schema::TableGroup::Structured:
