@@ -4,7 +4,7 @@
 #include "app/i18n.h"
 #include "app/market_step.h"
 #include "app/numbers.h"
-#include "base/utf8.h"
+#include "export/utf8.h"
 #include "schema/cards.h"
 #include "schema/format.h"
 #include "schema/report_series.h"
@@ -252,13 +252,7 @@ TEST(Schema, EveryFieldHasAnEnglishUnit) {
   for (const Json& group : s["groups"])
     for (const Json& f : group["fields"]) {
       const std::string unit_en = f["unit_en"];
-      bool ideograph = false;
-      for (std::size_t i = 0; i < unit_en.size();) {
-        const base::Utf8Char c = base::decode_at(unit_en, i);
-        ideograph = ideograph || (c.cp >= 0x3400 && c.cp <= 0x9FFF);
-        i += c.len;
-      }
-      EXPECT_FALSE(ideograph) << f["key"] << ": " << unit_en;
+      EXPECT_FALSE(xport::has_wide_chinese(unit_en)) << f["key"] << ": " << unit_en;
     }
 }
 
