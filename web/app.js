@@ -28,7 +28,7 @@ import * as marketControl from './js/market_control.js';
 import * as project from './js/project_control.js';
 import * as reportControl from './js/report_control.js';
 import { currentValues, savedValues, fullValues } from './js/values.js';
-import { choiceText, fieldNames } from './js/schema_fields.js';
+import { choiceNames, choiceText, fieldLabel, fieldNames } from './js/schema_fields.js';
 import * as definitions from './js/definitions.js';
 import * as chartFiles from './js/chart_files.js';
 
@@ -111,7 +111,7 @@ async function runCompute() {
       status.showProblems(res.problems, form.focusField);
       if (!S.started) document.body.dataset.state = 'error';
     } else {
-      status.showError(errorText(res, tr('计算失败', 'Compute failed')));
+      status.showError(errorText(res, problems.messageText('page.compute_failed')));
       if (!S.started) document.body.dataset.state = 'error';
     }
   } catch (error) {
@@ -251,8 +251,9 @@ async function applyPreset(name) {
   if (!res.ok) { toastError(res); return; }
   const keep = { ui_lang: form.getValue('ui_lang'), ui_lang2: form.getValue('ui_lang2'), display_ccy: form.getValue('display_ccy') };
   await loadValues({ ...res.values, ...keep });
-  history.recordNow(`${tr('情景预设', 'Scenario')}: ${choiceText('scenario', name)}`);
-  status.toast('info', `${bi('已载入情景预设', 'Scenario preset loaded')}：<b>${esc(choiceText('scenario', name))}</b> <button type="button" class="btn small" data-undo>${bi('撤销', 'Undo')}</button>`, 8000);
+  history.recordNow(`${fieldLabel('scenario')}: ${choiceText('scenario', name)}`);
+  const loaded = problems.problemHtml({ code: 'page.preset_loaded', args: { name: choiceNames('scenario', name) } });
+  status.toast('info', `${loaded} <button type="button" class="btn small" data-undo>${problems.problemHtml({ code: 'page.undo' })}</button>`, 8000);
   const undo = document.querySelector('.toast:last-child [data-undo]');
   if (undo) undo.onclick = async () => { undo.closest('.toast').remove(); await history.stepHistory('undo'); };
 }

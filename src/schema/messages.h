@@ -40,6 +40,10 @@ struct Message {
   X(kNoIrr, "no_irr", "「{label}」不存在：现金流没有可求解的收益率", "{label} does not exist: no rate solves the cash flows") \
   /* an error that carries only its text (a system's, or one not yet given a code) */                          \
   X(kMessage, "message", "{message}", "{message}")                                                               \
+  /* the page's own notices */                                                                                   \
+  X(kPageComputeFailed, "page.compute_failed", "计算失败", "Compute failed")                                      \
+  X(kPagePresetLoaded, "page.preset_loaded", "已载入情景预设：{name}", "Scenario preset loaded: {name}")          \
+  X(kPageUndo, "page.undo", "撤销", "Undo")                                                                        \
   /* the model's domain, checked by the engine before a run */                                                  \
   X(kDomainNotFinite, "domain.not_finite", "参数「{key}」须为有限数值，收到：{value}", "Parameter {key} must be a finite number, got: {value}") \
   X(kDomainNotPositive, "domain.not_positive", "参数「{key}」须大于 0，收到：{value}", "Parameter {key} must be greater than 0, got: {value}") \

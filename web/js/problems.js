@@ -58,6 +58,11 @@ export function problemTexts(message) {
   return [main, sub === main ? '' : sub];
 }
 
+// The main-language text of a message of the catalog.
+export function messageText(code, args = {}) {
+  return problemTexts({ code, args })[0];
+}
+
 export function problemHtml(problem) {
   const [main, sub] = problemTexts(problem);
   return `<span class="t-main"><bdi>${esc(main)}</bdi></span>${sub ? `<span class="t-sub"><bdi>${esc(sub)}</bdi></span>` : ''}`;

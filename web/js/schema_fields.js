@@ -27,11 +27,18 @@ export function fieldLabel(key) {
 // A choice value (the option's Chinese label, as the form keeps it) in the
 // main language; any other value as it is.
 export function choiceText(key, value) {
+  const { label, label_en: en } = choiceNames(key, value);
+  return en ? tr(label, en) : label;
+}
+
+// A choice value's names {label, label_en} (label_en empty when it has none),
+// as a message argument that is written in each language.
+export function choiceNames(key, value) {
   const text = String(value ?? '');
   const labels = (S.schema && S.schema.choices && S.schema.choices[key]) || [];
   const en = (S.schema && S.schema.choicesEn && S.schema.choicesEn[key]) || [];
   const i = labels.indexOf(text);
-  return i >= 0 ? tr(labels[i], en[i] || '') : text;
+  return i >= 0 ? { label: labels[i], label_en: en[i] || '' } : { label: text, label_en: '' };
 }
 
 // A field's unit as the form shows it.
