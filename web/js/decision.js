@@ -2,7 +2,7 @@
 // editable become inputs; an edited price recomputes the item's amount, the
 // subtotals, the balances and the back-solved "Others" row on the page.
 import { esc } from './escape.js';
-import { bi, biLines, languages, pair, textOf, tr } from './lang.js';
+import { bi, biLines, isChinese, languages, pair, textOf, tr } from './lang.js';
 import { fmtNum, parseUserNumber } from './format.js';
 import { fill } from './template.js';
 
@@ -117,7 +117,7 @@ function cellHtml(row, cell, index, span) {
     // The project's name (the user's own text) stays as written; Chinese lines take the Chinese name.
     const [main, sub] = pair('{name} 投资构成情况', '{name} Investment Composition');
     const { main: mainLang, sub: subLang } = languages();
-    const named = (t, lang) => fill(t, { name: lang === 'zh' || lang === 'zh-TW' ? banner[1] : banner[2] });
+    const named = (t, lang) => fill(t, { name: isChinese(lang) ? banner[1] : banner[2] });
     inner = `<span class="t-main"><bdi>${esc(named(main, mainLang))}</bdi></span>${sub ? `<span class="t-sub"><bdi>${esc(named(sub, subLang))}</bdi></span>` : ''}`;
   } else if (row.cls === 'unit-row') {
     // Already in the chosen languages: main line, then the secondary line.

@@ -61,6 +61,11 @@ export function setLanguages(main, sub, mainPack, subPack, mainFallback) {
   document.documentElement.dir = state.main === 'ar' ? 'rtl' : 'ltr';
 }
 
+// Whether a language code writes Chinese ("zh" or "zh-TW").
+export function isChinese(code) {
+  return code === 'zh' || code === 'zh-TW';
+}
+
 export function languages() {
   return { main: state.main, sub: state.sub };
 }

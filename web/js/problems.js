@@ -3,7 +3,7 @@
 // the interface language (with the secondary language beside it) from the
 // catalog the schema carries. Nothing here reads the wording of a message.
 import { esc } from './escape.js';
-import { languages, pair } from './lang.js';
+import { isChinese, languages, pair } from './lang.js';
 import { fill } from './template.js';
 
 let templates = {};
@@ -23,7 +23,6 @@ export function hasMessage(code) {
   return typeof code === 'string' && Object.prototype.hasOwnProperty.call(templates, code);
 }
 
-const isChinese = (code) => code === 'zh' || code === 'zh-TW';
 // A name in one side's language, the main one where the other has none.
 const pairSide = (zh, en, side) => { const [main, sub] = pair(zh || '', en || ''); return side === 0 ? main : sub || main; };
 
