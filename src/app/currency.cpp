@@ -11,6 +11,7 @@
 #include "schema/dictionary.h"
 #include "schema/fields.h"
 #include "schema/table_names.h"
+#include "schema/units.h"
 
 namespace trevna::app {
 namespace {
@@ -223,7 +224,8 @@ const std::vector<std::string>& all_units() {
     std::set<std::string> set;  // byte order of UTF-8 is code-point order
     for (const auto& group : schema::GROUPS)
       for (const auto& field : group.fields)
-        if (!field.unit.empty()) set.emplace(field.unit);
+        if (std::string text = schema::unit_text(field.unit_in()); !text.empty())
+          set.emplace(std::move(text));
     for (auto u : kExtraUnits) set.emplace(u);
     return std::vector<std::string>(set.begin(), set.end());
   }();

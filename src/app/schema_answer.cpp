@@ -65,12 +65,6 @@ void write_labels(schema::JsonWriter& w, const schema::Choice& choice, bool engl
   w.end_array();
 }
 
-std::string field_unit_en(std::string_view unit) {
-  if (auto e = schema::en(unit); !e.empty()) return std::string(e);
-  if (auto e = unit_en_fallback(unit); !e.empty()) return std::string(e);
-  return std::string(unit);
-}
-
 void write_groups(schema::JsonWriter& w) {
   w.begin_array();
   for (const auto& g : schema::GROUPS) {
@@ -86,8 +80,10 @@ void write_groups(schema::JsonWriter& w) {
       w.member("label", f.label);
       w.member("label_en", schema::en(f.label));
       w.member("kind", schema::kind_name(f.kind));
-      w.member("unit", f.unit);
-      w.member("unit_en", field_unit_en(f.unit));
+      const schema::Unit unit = f.unit_in();
+      w.member("unit", schema::unit_text(unit));
+      w.member("unit_en", schema::unit_text(unit, true));
+      w.member("u", schema::unit_json(unit));
       w.member("hint", hint ? hint->zh : std::string_view());
       w.member("hint_en", hint ? hint->en : std::string_view());
       w.end_object();

@@ -130,7 +130,7 @@ int driver_table(SheetModel& s, int r, const Json& answer, const SheetContext& c
   for (const Json& row : rows_of(answer)) {
     const std::string key = text_at(row, "key");
     const schema::Field* field = schema::find_field(key);
-    const std::string unit = field ? std::string(field->unit) : std::string();
+    const std::string unit = field ? schema::unit_text(field->unit_in()) : std::string();
     const bool percent = schema::param_kind(key) == "pct";
     const bool money = unit.starts_with("万元");
     const Json& cells = row.is_object() && row.contains("cells") ? row["cells"] : Json();
@@ -305,7 +305,7 @@ SheetModel risk_sheet(const Json& answer, const SheetContext& ctx) {
   for (const Json& in : inputs.is_array() ? inputs : Json::array()) {
     const std::string key = text_at(in, "key");
     const schema::Field* field = schema::find_field(key);
-    const std::string unit = field ? std::string(field->unit) : std::string();
+    const std::string unit = field ? schema::unit_text(field->unit_in()) : std::string();
     const double factor = unit.starts_with("万元") ? ctx.factor : 1.0;
     s.put(r, 0, field_label(key, ctx), label_style());
     s.put(r, 1, unit_text(unit, ctx));
@@ -411,7 +411,7 @@ SheetModel cases_sheet(const Json& answer, const SheetContext& ctx) {
   for (const Json& in : inputs.is_array() ? inputs : Json::array()) {
     const std::string key = text_at(in, "key");
     const schema::Field* field = schema::find_field(key);
-    const std::string unit = field ? std::string(field->unit) : std::string();
+    const std::string unit = field ? schema::unit_text(field->unit_in()) : std::string();
     std::string label = field_label(key, ctx);
     if (!unit.empty()) label += " (" + unit_text(unit, ctx) + ")";
     s.put(r, 0, std::move(label), label_style());

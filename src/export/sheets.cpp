@@ -560,7 +560,7 @@ SheetModel parameter_sheet(const Json& params, const SheetContext& ctx) {
     ++r;
     for (const auto& field : group.fields)
       if (has(field.key) && schema::find_field(field.key) == &field)
-        put_row(parameter_label(field.label, ctx), field.key, field.unit,
+        put_row(parameter_label(field.label, ctx), field.key, schema::unit_text(field.unit_in()),
                 field.kind == schema::FieldKind::Pct);
     if (market)
       for (const auto& input : kMarketInputs)

@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "schema/units.h"
+
 namespace trevna::schema {
 
 // How a field is edited and what the engine holds for it:
@@ -22,7 +24,13 @@ struct Field {
   std::string_view key;
   std::string_view label;  // Chinese; the English form is the dictionary's
   FieldKind kind;
-  std::string_view unit;  // Chinese; empty for choice and text fields
+  const UnitDef* unit = &unit::kNone;  // none for choice and text fields
+  std::string_view ccy = {};           // a currency of its own (dollar prices); else the model's
+
+  // The field's unit with money in `model_ccy` and amounts at `scale`.
+  Unit unit_in(std::string_view model_ccy = "CNY", long long scale = kScaleWan) const {
+    return unit_of(*unit, ccy.empty() ? model_ccy : ccy, scale);
+  }
 };
 
 struct Group {

@@ -56,8 +56,8 @@ Json field_words(std::string_view key) {
   if (!f) return {{"label", key}, {"label_en", key}, {"unit", ""}, {"unit_en", ""}};
   return {{"label", f->label},
           {"label_en", en(f->label)},
-          {"unit", f->unit},
-          {"unit_en", f->unit.empty() ? std::string_view() : en(f->unit)}};
+          {"unit", unit_text(f->unit_in())},
+          {"unit_en", unit_text(f->unit_in(), true)}};
 }
 
 // The value as the form shows it: the typed text when there is one.

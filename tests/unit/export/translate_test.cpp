@@ -225,9 +225,7 @@ TEST(ExportTranslator, EveryFormTextHasAnEnglishForm) {
   for (const auto& group : schema::GROUPS)
     for (const auto& field : group.fields) {
       EXPECT_FALSE(has_ideograph(tr(field.label, true))) << field.label;
-      std::string_view unit = unit_en(field.unit);
-      std::string english_unit = unit.empty() ? text_in("en", field.unit) : std::string(unit);
-      EXPECT_FALSE(has_ideograph(english_unit)) << field.unit;
+      EXPECT_FALSE(has_ideograph(schema::unit_text(field.unit_in(), true))) << field.key;
     }
   for (const auto& choice : schema::CHOICES)
     for (const auto& option : choice.options) {

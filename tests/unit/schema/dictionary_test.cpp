@@ -21,19 +21,14 @@ TEST(Dictionary, HasOneEntryPerChineseText) {
   }
 }
 
-TEST(Dictionary, CoversGroupsFieldsUnitsAndChoiceLabels) {
-  // Units whose English form comes from elsewhere, and the choice lists whose
-  // options are mostly codes or native names.
-  const std::set<std::string_view> units_without_entry{"", "倍", "%（按发电收入）"};
+TEST(Dictionary, CoversGroupsFieldsAndChoiceLabels) {
+  // The choice lists whose options are mostly codes or native names.
   const std::set<std::string_view> open_lists{"display_ccy", "ui_lang",  "ui_lang2", "wacc_country",
                                               "wacc_sector", "wacc_ccy", "rd_method"};
   for (const auto& g : GROUPS) {
     EXPECT_FALSE(en(g.title).empty()) << g.title;
     for (const auto& f : g.fields) {
       EXPECT_FALSE(en(f.label).empty()) << f.key;
-      if (!units_without_entry.contains(f.unit)) {
-        EXPECT_FALSE(en(f.unit).empty()) << f.key << " " << f.unit;
-      }
     }
   }
   for (const auto& c : CHOICES) {

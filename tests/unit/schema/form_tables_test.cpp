@@ -39,7 +39,7 @@ TEST(FormTables, EveryChoiceFieldHasItsListAndNoOtherFieldHasOne) {
     for (const auto& f : g.fields)
       if (f.kind == FieldKind::Choice) {
         choice_fields.insert(f.key);
-        EXPECT_TRUE(f.unit.empty()) << f.key;
+        EXPECT_TRUE(f.unit->code.empty()) << f.key;
       }
   std::set<std::string_view> lists;
   for (const auto& c : CHOICES) {
