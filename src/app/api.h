@@ -21,6 +21,7 @@
 #include "engine/model.h"
 #include "schema/choices.h"
 #include "schema/limits.h"
+#include "schema/units.h"
 #include "wacc/live_data.h"
 
 namespace trevna::app {
@@ -51,6 +52,7 @@ struct DisplayCurrency {
   std::string source;     // "live", "saved", "user", "none"; empty for yuan chosen
   double ts = 0.0;        // time of the live fetch behind a "live" or "saved" rate
   bool pending = false;   // a live table is being fetched that may give a rate
+  schema::Money money;    // how money figures are shown: currency, scale, rate
 };
 
 // The payload's currency record: code, money units, prefix and scale, and

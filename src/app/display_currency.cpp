@@ -53,6 +53,8 @@ DisplayCurrency Api::display_currency(const Json& params) {
     }
   }
   d.ccy = schema::find_currency(d.code);
+  d.money.ccy = d.code;
+  d.money.rate = d.scale;
   return d;
 }
 

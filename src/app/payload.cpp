@@ -68,17 +68,18 @@ Json cards_json(const ModelResult& m, const DisplayCurrency& d, std::string_view
   const bool chinese = schema::is_chinese(lang);
   Json cards = Json::array();
   for (const auto& c : schema::CARD_DEFS) {
-    const std::string_view u = schema::card_unit(c.key);
+    const schema::UnitDef& def = schema::card_unit(c.key);
+    const schema::Unit unit = d.money.unit(def);
     std::optional<double> value = card_value(m, c.key);
-    if (value && is_money_unit(u)) *value *= d.scale;
+    if (value) *value = d.money.of(def, *value);
     cards.push_back({{"key", c.key},
                      {"label", c.label},
                      {"label_en", schema::en(c.label)},
                      {"cat", c.cat},
                      {"cat_en", schema::en(c.cat)},
-                     {"unit", chinese ? ccy_unit(u, d.ccy->cn, true, d.ccy->prefix)
-                                      : ccy_unit_en(u, d.ccy->en, true, d.ccy->prefix, d.code)},
-                     {"unit_en", ccy_unit_en(u, d.ccy->en, d.code != "CNY", d.ccy->prefix, d.code)},
+                     {"unit", schema::unit_text(unit, !chinese)},
+                     {"unit_en", schema::unit_text(unit, true)},
+                     {"u", schema::unit_json(unit)},
                      {"text", schema::card_text(c.kind, value)}});
   }
   return cards;

@@ -23,6 +23,7 @@
 #include "schema/json_writer.h"
 #include "schema/limits.h"
 #include "schema/report_tables.h"
+#include "schema/units.h"
 
 namespace trevna::app {
 
@@ -97,7 +98,7 @@ void write_groups(schema::JsonWriter& w) {
 void write_schema_cards(schema::JsonWriter& w) {
   w.begin_array();
   for (const auto& c : schema::CARD_DEFS) {
-    const std::string_view unit = schema::card_unit(c.key);
+    const schema::Unit unit = schema::unit_of(schema::card_unit(c.key));
     w.begin_object();
     w.member("key", c.key);
     w.member("label", c.label);
@@ -105,8 +106,9 @@ void write_schema_cards(schema::JsonWriter& w) {
     w.member("kind", c.kind);
     w.member("cat", c.cat);
     w.member("cat_en", schema::en(c.cat));
-    w.member("unit", unit);
-    w.member("unit_en", schema::en(unit));
+    w.member("unit", schema::unit_text(unit));
+    w.member("unit_en", schema::unit_text(unit, true));
+    w.member("u", schema::unit_json(unit));
     w.end_object();
   }
   w.end_array();
@@ -182,6 +184,7 @@ std::string Api::schema_text() {
   schema::write_limits(w);
   w.key("messages");
   schema::write_messages(w);
+  w.member("units", schema::units_catalog_json());
   w.end_object();
   return w.take();
 }

@@ -29,25 +29,25 @@ constexpr CardDef kCards[] = {
 };
 
 constexpr CardUnit kCardUnits[] = {
-    {"project_irr", ""},
-    {"mirr_project", ""},
-    {"mirr_equity", ""},
-    {"equity_irr", ""},
-    {"project_npv", "万元"},
-    {"equity_npv", "万元"},
-    {"lcoe", "元/kWh"},
-    {"project_payback", "年"},
-    {"min_dscr", "×"},
-    {"avg_dscr", "×"},
-    {"min_icr", "×"},
-    {"peak_debt_ratio", ""},
-    {"total_investment", "万元"},
-    {"station_invest", "万元"},
-    {"storage_invest", "万元"},
-    {"equity_total", "万元"},
-    {"unit_cost_w", "元/Wp"},
-    {"wacc_capm", ""},
-    {"avg_roe", ""},
+    {"project_irr", &unit::kNone},
+    {"mirr_project", &unit::kNone},
+    {"mirr_equity", &unit::kNone},
+    {"equity_irr", &unit::kNone},
+    {"project_npv", &unit::kMoney},
+    {"equity_npv", &unit::kMoney},
+    {"lcoe", &unit::kPricePerKwh},
+    {"project_payback", &unit::kYears},
+    {"min_dscr", &unit::kMultiple},
+    {"avg_dscr", &unit::kMultiple},
+    {"min_icr", &unit::kMultiple},
+    {"peak_debt_ratio", &unit::kNone},
+    {"total_investment", &unit::kMoney},
+    {"station_invest", &unit::kMoney},
+    {"storage_invest", &unit::kMoney},
+    {"equity_total", &unit::kMoney},
+    {"unit_cost_w", &unit::kPricePerWp},
+    {"wacc_capm", &unit::kNone},
+    {"avg_roe", &unit::kNone},
 };
 // clang-format on
 
@@ -56,10 +56,10 @@ constexpr CardUnit kCardUnits[] = {
 const std::span<const CardDef> CARD_DEFS{kCards};
 const std::span<const CardUnit> CARD_UNITS{kCardUnits};
 
-std::string_view card_unit(std::string_view key) {
+const UnitDef& card_unit(std::string_view key) {
   for (const auto& u : kCardUnits)
-    if (u.key == key) return u.unit;
-  return {};
+    if (u.key == key) return *u.unit;
+  return unit::kNone;
 }
 
 std::string card_text(std::string_view kind, std::optional<double> value) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "schema/units.h"
+
 namespace trevna::schema {
 
 struct CardDef {
@@ -19,12 +21,12 @@ extern const std::span<const CardDef> CARD_DEFS;
 
 struct CardUnit {
   std::string_view key;
-  std::string_view unit;  // Chinese; empty for percentages
+  const UnitDef* unit;  // none for percentages
 };
 // The unit of every card, in card order.
 extern const std::span<const CardUnit> CARD_UNITS;
 // The unit of a card key; empty for an unknown key.
-std::string_view card_unit(std::string_view key);
+const UnitDef& card_unit(std::string_view key);
 
 // A card's text by kind; the dash for a missing or non-finite value.
 std::string card_text(std::string_view kind, std::optional<double> value);

@@ -17,9 +17,26 @@ constexpr MoneyScale kScales[] = {TREVNA_MONEY_SCALES(TREVNA_SCALE_ROW)};
 #undef TREVNA_SCALE_ROW
 
 constexpr std::string_view kQuantityNames[] = {
-    "none",  "money", "money_per_energy", "money_per_power", "money_per_energy_capacity",
-    "money_per_area", "money_per_money", "energy", "power", "hours", "ratio", "percent", "points", "years",
-    "calendar_year", "months", "days", "area", "count", "staffing",
+    "none",
+    "money",
+    "money_per_energy",
+    "money_per_power",
+    "money_per_energy_capacity",
+    "money_per_area",
+    "money_per_money",
+    "energy",
+    "power",
+    "hours",
+    "ratio",
+    "percent",
+    "points",
+    "years",
+    "calendar_year",
+    "months",
+    "days",
+    "area",
+    "count",
+    "staffing",
 };
 
 std::string_view quantity_name(Quantity q) {
@@ -36,7 +53,8 @@ std::string_view pack_text(const Json& pack, std::string_view key) {
 
 // The pattern of a Chinese and English pair in a language: Chinese as it is,
 // another language through its pack, else English.
-std::string_view pattern_in(std::string_view zh, std::string_view en, std::string_view lang, const Json& pack) {
+std::string_view pattern_in(std::string_view zh, std::string_view en, std::string_view lang,
+                            const Json& pack) {
   if (lang == "zh") return zh;
   if (std::string_view t = pack_text(pack, zh); !t.empty()) return t;
   return is_chinese(lang) ? zh : en;

@@ -18,9 +18,9 @@ namespace trevna::schema {
 // money per year, money per person-year) also take the scale "amounts in".
 enum class Quantity {
   none,
-  money,             // an amount, in the amounts-in scale
-  money_per_energy,  // a price per kWh or MWh
-  money_per_power,   // a price per W or kW of capacity
+  money,                      // an amount, in the amounts-in scale
+  money_per_energy,           // a price per kWh or MWh
+  money_per_power,            // a price per W or kW of capacity
   money_per_energy_capacity,  // a price per Wh of storage
   money_per_area,
   money_per_money,  // an exchange rate
@@ -163,6 +163,34 @@ std::string unit_text(const Unit& u, bool english = false);
 // The unit's text through a language pack (Chinese pattern -> translation;
 // English where the pack has none): the same rule as the page's renderer.
 std::string unit_text_in(const Unit& u, std::string_view lang, const Json& pack);
+
+// How money figures leave for display: the model computes amounts in 万 of
+// the model currency and prices in units of it; a view shows them in `ccy`
+// (`rate` units of it per unit of the model currency) with amounts at `scale`.
+// The defaults are the model's own figures: yuan, 万, rate 1.
+struct Money {
+  std::string ccy = "CNY";
+  long long scale = kScaleWan;
+  double rate = 1.0;
+
+  // An amount the model holds in 万, as shown.
+  double amount(double wan) const {
+    return wan * rate * (static_cast<double>(kScaleWan) / static_cast<double>(scale));
+  }
+  // A price per physical unit, as shown.
+  double price(double per_unit) const { return per_unit * rate; }
+  // The factor amount() multiplies by.
+  double amount_factor() const {
+    return rate * (static_cast<double>(kScaleWan) / static_cast<double>(scale));
+  }
+  // The unit of a figure of `def` in this currency and scale.
+  Unit unit(const UnitDef& def) const { return unit_of(def, ccy, scale); }
+  // A model figure of unit `def`, as shown: amounts and prices converted, the rest as it is.
+  double of(const UnitDef& def, double model_value) const {
+    if (takes_scale(def)) return amount(model_value);
+    return takes_currency(def) ? price(model_value) : model_value;
+  }
+};
 
 // The catalog as the schema delivers it: code -> {q, zh, en}, and the money
 // scales under "scale.<n>".

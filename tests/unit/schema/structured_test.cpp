@@ -43,10 +43,6 @@ TEST(Cards, DefinitionsAreCompleteAndTranslated) {
     EXPECT_FALSE(en(c.label).empty()) << c.label;
     EXPECT_FALSE(en(c.cat).empty()) << c.cat;
     if (!c.cat.empty() && (categories.empty() || categories.back() != c.cat)) categories.push_back(c.cat);
-    const std::string_view unit = card_unit(c.key);
-    if (!unit.empty() && unit != "×") {
-      EXPECT_FALSE(en(unit).empty()) << unit;
-    }
     // Every card but the five the compute request adds reads a metric.
     static const std::set<std::string_view> added{"unit_cost_w", "total_investment", "station_invest",
                                                   "storage_invest", "equity_total"};
@@ -55,8 +51,7 @@ TEST(Cards, DefinitionsAreCompleteAndTranslated) {
     }
   }
   EXPECT_EQ(categories, (std::vector<std::string_view>{"收益", "偿债", "规模", "回报"}));
-  EXPECT_EQ(en("×"), "");
-  EXPECT_EQ(card_unit("lcoe"), "元/kWh");
+  EXPECT_EQ(card_unit("lcoe").code, "price/kWh");
 }
 
 TEST(Cards, TextFollowsTheKind) {

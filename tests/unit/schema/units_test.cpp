@@ -42,7 +42,8 @@ TEST(Units, RenderCurrencyAndScaleFromData) {
 }
 
 TEST(Units, DescriptorCarriesCurrencyAndScaleOnlyWhereTheyBelong) {
-  EXPECT_EQ(unit_json(unit_of(unit::kMoney, "USD", 1000)).dump(), R"({"unit":"money","ccy":"USD","scale":1000})");
+  EXPECT_EQ(unit_json(unit_of(unit::kMoney, "USD", 1000)).dump(),
+            R"({"unit":"money","ccy":"USD","scale":1000})");
   EXPECT_EQ(unit_json(unit_of(unit::kPricePerWh, "USD", 1000)).dump(), R"({"unit":"price/Wh","ccy":"USD"})");
   EXPECT_EQ(unit_json(unit_of(unit::kHours, "USD", 1000)).dump(), R"({"unit":"h"})");
   EXPECT_TRUE(unit_json(Unit{}).is_null());
