@@ -53,8 +53,9 @@ TEST(Compute, PayloadKeysInOrderAndYuanWithoutDisplayCurrency) {
   std::vector<std::string> names(schema::ALL_TABLE_NAMES.begin(), schema::ALL_TABLE_NAMES.end());
   EXPECT_EQ(keys_of(payload["tables"]), names);
   ASSERT_EQ(payload["cards"].size(), schema::CARD_DEFS.size());
-  EXPECT_EQ(keys_of(payload["cards"][0]), (std::vector<std::string>{"key", "label", "label_en", "cat",
-                                                                    "cat_en", "unit", "unit_en", "text"}));
+  EXPECT_EQ(keys_of(payload["cards"][0]),
+            (std::vector<std::string>{"key", "label", "label_en", "cat", "cat_en", "unit", "unit_en", "u",
+                                      "text"}));
 
   const auto last = api.last();
   ASSERT_TRUE(last);
@@ -264,7 +265,7 @@ TEST(Schema, MapInOrderWithGroupsTablesCardsAndDerivedRows) {
                 "appName",      "version",       "buildStamp", "groups",    "choices",     "choicesEn",
                 "fieldOptions", "defaults",      "cards",      "tables",    "sheets",      "rules",
                 "disableRules", "notes",         "notesEn",    "scenarios", "scenariosEn", "sensitivityRuns",
-                "termLevels",   "derivedFields", "limits",     "messages"}));
+                "termLevels",   "derivedFields", "limits",     "messages",  "units"}));
   EXPECT_EQ(s["version"], "3.7.8");
   EXPECT_EQ(s["groups"].size(), 11u);
   EXPECT_EQ(s["tables"].size(), 16u);
