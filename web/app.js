@@ -15,6 +15,7 @@ import * as status from './js/status.js';
 import * as solve from './js/solve.js';
 import * as ownScenarios from './js/own_scenarios.js';
 import * as problems from './js/problems.js';
+import { setUnitCatalog } from './js/units.js';
 import { errorText, toastError } from './js/errors.js';
 import { S, setTableList, tableEntry, tableOf } from './js/state.js';
 import * as history from './js/history.js';
@@ -128,7 +129,7 @@ async function runCompute() {
 function showResult(res) {
   reportControl.clear();
   status.computed(res.elapsed);
-  form.setUnits(res.unitMap, res.inputUnitMap);
+  form.setUnits(res.ccy && res.ccy.money);
   form.setDerived(res.derived);
   marketControl.renderFx();
   S.live = res.waccLive || S.live;
@@ -164,7 +165,7 @@ function renderTab(name) {
       overview.renderCards(el.cards, res.cards, S.baseCards);
       overview.renderSummary(el.summary, res.summary, res.ccy);
       solve.renderSculptNote(el.sculptNote, res.sculpt);
-      overview.renderFirstYear(el.firstYear, res.firstYear, moneyOf(res));
+      overview.renderFirstYear(el.firstYear, res.firstYear, res.ccy && res.ccy.money);
       charts.drawOverview(el.canvases, res.chart, moneyOf(res));
       break;
     case 'annual': renderAnnual(); break;
@@ -316,7 +317,7 @@ function rerenderChrome() {
   form.render(el.form, S.schema, null);
   el.form.querySelectorAll('details.group').forEach((d, i) => { if (open[i] === false) d.open = false; });
   el.formScroll.scrollTop = scrollTop;
-  if (S.result) { form.setUnits(S.result.unitMap, S.result.inputUnitMap); form.setDerived(S.result.derived); }
+  if (S.result) { form.setUnits(S.result.ccy && S.result.ccy.money); form.setDerived(S.result.derived); }
   market.placeFxNote();
   marketControl.renderFx();
   applyStaticTexts();
@@ -429,6 +430,7 @@ async function start() {
     setTableList(schema.tables);
     lang.setLanguageOptions(schema.choices.ui_lang, schema.choices.ui_lang2);
     problems.setTemplates(schema.messages);
+    setUnitCatalog(schema.units, schema.currencyWords);
     problems.setFieldNames(fieldNames);
     S.defaults = (defaults && defaults.ok && defaults.values) || schema.defaults || {};
     el.appName.textContent = schema.appName || 'Trevna';

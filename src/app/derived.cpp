@@ -6,40 +6,41 @@
 #include "engine/units.h"
 #include "schema/dictionary.h"
 #include "schema/format.h"
+#include "schema/units.h"
 
 namespace trevna::app {
 namespace {
 
 // clang-format off
 constexpr DerivedField kCapacity[] = {
-    {"d_stor_eq_hours", "储能等效小时数", "Storage Equivalent Hours", "h/年", "", "= 储能配置比例 × 年充放天数 × 储能时长", "= storage ratio × cycling days × duration"},
-    {"d_guar_hours_y1", "首年保障收购小时数", "Guaranteed Hours (Year 1)", "h/年", "", "=（首年发电小时 − 市场化交易小时 − 储能等效小时 − 超发小时）×（1 − 线损率）", "= (first-year hours − market hours − storage equivalent hours − excess hours) × (1 − line loss)"},
-    {"d_station_invest_ref1", "电站总投资（引用）", "Station Total Investment (ref.)", "万元", "", "随「电站 EPC 单价 / 管理费率」实时变化", "Updates live with station EPC price and fee rate"},
-    {"d_storage_invest_ref1", "储能全寿命周期总投资（引用）", "Storage Lifetime Investment (ref.)", "万元", "", "随储能比例 / 时长 / EPC 单价变化", "Updates with storage ratio, duration and EPC price"},
-    {"d_predev_ref1", "项目前期开发费（引用）", "Pre-development Cost (ref.)", "万元", "", "= 项目前期开发费单价 × 直流容量 × 100（含技术开发费）", "= pre-development unit price × DC capacity × 100 (incl. technical development fee)"},
-    {"d_total_invest_ref1", "项目总投资（引用）", "Total Investment (ref.)", "万元", "", "= 电站总投资 + 储能总投资 + 前期开发费 + 建设期利息 + 流动资金", "= station + storage + pre-development + IDC + working capital"},
+    {"d_stor_eq_hours", "储能等效小时数", "Storage Equivalent Hours", &schema::unit::kHoursPerYear, "", "= 储能配置比例 × 年充放天数 × 储能时长", "= storage ratio × cycling days × duration"},
+    {"d_guar_hours_y1", "首年保障收购小时数", "Guaranteed Hours (Year 1)", &schema::unit::kHoursPerYear, "", "=（首年发电小时 − 市场化交易小时 − 储能等效小时 − 超发小时）×（1 − 线损率）", "= (first-year hours − market hours − storage equivalent hours − excess hours) × (1 − line loss)"},
+    {"d_station_invest_ref1", "电站总投资（引用）", "Station Total Investment (ref.)", &schema::unit::kMoney, "", "随「电站 EPC 单价 / 管理费率」实时变化", "Updates live with station EPC price and fee rate"},
+    {"d_storage_invest_ref1", "储能全寿命周期总投资（引用）", "Storage Lifetime Investment (ref.)", &schema::unit::kMoney, "", "随储能比例 / 时长 / EPC 单价变化", "Updates with storage ratio, duration and EPC price"},
+    {"d_predev_ref1", "项目前期开发费（引用）", "Pre-development Cost (ref.)", &schema::unit::kMoney, "", "= 项目前期开发费单价 × 直流容量 × 100（含技术开发费）", "= pre-development unit price × DC capacity × 100 (incl. technical development fee)"},
+    {"d_total_invest_ref1", "项目总投资（引用）", "Total Investment (ref.)", &schema::unit::kMoney, "", "= 电站总投资 + 储能总投资 + 前期开发费 + 建设期利息 + 流动资金", "= station + storage + pre-development + IDC + working capital"},
 };
 constexpr DerivedField kStorage[] = {
-    {"d_storage_tariff_ref", "储能上网电价（引用「电价」组）", "Storage Feed-in Tariff (ref.)", "元/kWh", "", "引用「电价」组同名参数；未填时等于保障收购电价", "Mirrors the parameter in Tariffs; equals the guaranteed tariff when left blank"},
-    {"d_storage_epc", "储能 EPC 总价（初始投资）", "Storage EPC Price (initial investment)", "万元", "storage_unit_price", "= 交流容量 × 配置比例 × 储能时长 × 储能 EPC 单价（不含后续更换）", "= AC capacity × ratio × duration × storage EPC unit price (excl. replacements)"},
-    {"d_storage_mgmt_fee", "储能业主管理费（EPC 之外另计）", "Storage Owner Mgmt Fee (on top of EPC)", "万元", "storage_unit_price", "= 储能 EPC 总价 × 储能建设管理费率", "= storage EPC × storage management fee rate"},
-    {"d_storage_initial_invest", "储能初始总投资", "Storage Initial Total Investment", "万元", "storage_unit_price", "= 储能 EPC 总价 + 储能业主管理费", "= storage EPC + storage owner mgmt fee"},
-    {"d_storage_invest", "储能全寿命周期总投资", "Storage Lifetime Total Investment", "万元", "", "= 储能初始总投资 + 各次更换电池投资按 WACC 折现到现在的现值", "= storage initial total investment + PV of future battery replacements at WACC"},
-    {"d_storage_ratio_ref", "配置比例（在「基本情形」设置）", "Storage Ratio (set in General)", "", "", "在本组不可改；用于储能等效小时与租赁收入", "Set in General; drives storage equivalent hours and lease revenue"},
-    {"d_storage_duration_ref", "配置时长（在「基本情形」设置）", "Storage Duration (set in General)", "", "", "在本组不可改；用于储能 EPC 与租赁收入", "Set in General; drives storage EPC and lease revenue"},
-    {"d_station_invest_ref2", "电站总投资（引用）", "Station Total Investment (ref.)", "万元", "", "随「储能」参数调整时一并观察总投资变化", "Watch station investment while tuning storage parameters"},
-    {"d_total_invest_ref2", "项目总投资（引用）", "Total Investment (ref.)", "万元", "", "= 电站总投资 + 储能总投资 + 建设期利息 + 流动资金", "= station + storage + IDC + working capital"},
-    {"d_storage_per_wh", "储能每瓦时投资", "Storage Cost per Wh", "元/Wh", "", "= 储能总投资 ÷（交流容量 × 配置比例 × 储能时长 × 10⁶）", "= storage total investment ÷ (AC capacity × ratio × duration × 10⁶ Wh)"},
+    {"d_storage_tariff_ref", "储能上网电价（引用「电价」组）", "Storage Feed-in Tariff (ref.)", &schema::unit::kPricePerKwh, "", "引用「电价」组同名参数；未填时等于保障收购电价", "Mirrors the parameter in Tariffs; equals the guaranteed tariff when left blank"},
+    {"d_storage_epc", "储能 EPC 总价（初始投资）", "Storage EPC Price (initial investment)", &schema::unit::kMoney, "storage_unit_price", "= 交流容量 × 配置比例 × 储能时长 × 储能 EPC 单价（不含后续更换）", "= AC capacity × ratio × duration × storage EPC unit price (excl. replacements)"},
+    {"d_storage_mgmt_fee", "储能业主管理费（EPC 之外另计）", "Storage Owner Mgmt Fee (on top of EPC)", &schema::unit::kMoney, "storage_unit_price", "= 储能 EPC 总价 × 储能建设管理费率", "= storage EPC × storage management fee rate"},
+    {"d_storage_initial_invest", "储能初始总投资", "Storage Initial Total Investment", &schema::unit::kMoney, "storage_unit_price", "= 储能 EPC 总价 + 储能业主管理费", "= storage EPC + storage owner mgmt fee"},
+    {"d_storage_invest", "储能全寿命周期总投资", "Storage Lifetime Total Investment", &schema::unit::kMoney, "", "= 储能初始总投资 + 各次更换电池投资按 WACC 折现到现在的现值", "= storage initial total investment + PV of future battery replacements at WACC"},
+    {"d_storage_ratio_ref", "配置比例（在「基本情形」设置）", "Storage Ratio (set in General)", &schema::unit::kNone, "", "在本组不可改；用于储能等效小时与租赁收入", "Set in General; drives storage equivalent hours and lease revenue"},
+    {"d_storage_duration_ref", "配置时长（在「基本情形」设置）", "Storage Duration (set in General)", &schema::unit::kNone, "", "在本组不可改；用于储能 EPC 与租赁收入", "Set in General; drives storage EPC and lease revenue"},
+    {"d_station_invest_ref2", "电站总投资（引用）", "Station Total Investment (ref.)", &schema::unit::kMoney, "", "随「储能」参数调整时一并观察总投资变化", "Watch station investment while tuning storage parameters"},
+    {"d_total_invest_ref2", "项目总投资（引用）", "Total Investment (ref.)", &schema::unit::kMoney, "", "= 电站总投资 + 储能总投资 + 建设期利息 + 流动资金", "= station + storage + IDC + working capital"},
+    {"d_storage_per_wh", "储能每瓦时投资", "Storage Cost per Wh", &schema::unit::kPricePerWh, "", "= 储能总投资 ÷（交流容量 × 配置比例 × 储能时长 × 10⁶）", "= storage total investment ÷ (AC capacity × ratio × duration × 10⁶ Wh)"},
 };
 constexpr DerivedField kStation[] = {
-    {"d_epc_station", "电站 EPC 总价", "Station EPC Price", "万元", "epc_price_station", "= 直流容量(MW) × 电站 EPC 单价(元/W) × 100", "= DC capacity (MW) × station EPC unit price (CNY/W) × 100"},
-    {"d_station_mgmt_fee", "电站业主管理费（EPC 之外另计）", "Station Owner Mgmt Fee (on top of EPC)", "万元", "epc_price_station", "= 电站 EPC 总价 × 电站建设管理费率", "= station EPC × station management fee rate"},
-    {"d_station_invest", "电站总投资", "Station Total Investment", "万元", "epc_price_station", "= 电站 EPC 总价 + 电站业主管理费", "= station EPC + station owner mgmt fee"},
-    {"d_total_invest", "项目总投资", "Total Investment", "万元", "", "= 电站总投资 + 储能总投资 + 建设期利息 + 流动资金", "= station + storage + IDC + working capital"},
-    {"d_capex_per_kw", "单位建设投资", "Unit Construction Cost", "元/Wp", "", "= 建设投资合计 ÷ 直流容量（元/Wp，派生，不可填）", "= construction investment ÷ DC capacity (CNY/Wp, derived)"},
+    {"d_epc_station", "电站 EPC 总价", "Station EPC Price", &schema::unit::kMoney, "epc_price_station", "= 直流容量(MW) × 电站 EPC 单价(元/W) × 100", "= DC capacity (MW) × station EPC unit price (CNY/W) × 100"},
+    {"d_station_mgmt_fee", "电站业主管理费（EPC 之外另计）", "Station Owner Mgmt Fee (on top of EPC)", &schema::unit::kMoney, "epc_price_station", "= 电站 EPC 总价 × 电站建设管理费率", "= station EPC × station management fee rate"},
+    {"d_station_invest", "电站总投资", "Station Total Investment", &schema::unit::kMoney, "epc_price_station", "= 电站 EPC 总价 + 电站业主管理费", "= station EPC + station owner mgmt fee"},
+    {"d_total_invest", "项目总投资", "Total Investment", &schema::unit::kMoney, "", "= 电站总投资 + 储能总投资 + 建设期利息 + 流动资金", "= station + storage + IDC + working capital"},
+    {"d_capex_per_kw", "单位建设投资", "Unit Construction Cost", &schema::unit::kPricePerWp, "", "= 建设投资合计 ÷ 直流容量（元/Wp，派生，不可填）", "= construction investment ÷ DC capacity (CNY/Wp, derived)"},
 };
 constexpr DerivedField kTariff[] = {
-    {"d_guar_tariff", "保障收购电价（实际上网电价）", "Guaranteed Tariff (actual grid price)", "元/kWh", "benchmark_tariff", "=（基准电价 PPA − 过网费 − 辅助服务费）×（1 − 保障电价折让）+ 差价补贴单价（仅在差价补贴年限内叠加，之后回落为不含补贴的实际上网电价）", "= (PPA − grid fee − ancillary fee) × (1 − guarantee discount) + subsidy price (added only within the subsidy years; afterwards reverts to the unsubsidised grid price)"},
+    {"d_guar_tariff", "保障收购电价（实际上网电价）", "Guaranteed Tariff (actual grid price)", &schema::unit::kPricePerKwh, "benchmark_tariff", "=（基准电价 PPA − 过网费 − 辅助服务费）×（1 − 保障电价折让）+ 差价补贴单价（仅在差价补贴年限内叠加，之后回落为不含补贴的实际上网电价）", "= (PPA − grid fee − ancillary fee) × (1 − guarantee discount) + subsidy price (added only within the subsidy years; afterwards reverts to the unsubsidised grid price)"},
 };
 
 constexpr DerivedGroup kGroups[] = {
@@ -68,8 +69,10 @@ void write_derived_fields(schema::JsonWriter& w) {
       w.member("key", r.key);
       w.member("label", r.label);
       w.member("label_en", r.label_en);
-      w.member("unit", r.unit);
-      w.member("unit_en", schema::en(r.unit));
+      const schema::Unit unit = schema::unit_of(*r.unit);
+      w.member("unit", schema::unit_text(unit));
+      w.member("unit_en", schema::unit_text(unit, true));
+      w.member("u", schema::unit_json(unit));
       w.key("under");
       if (r.under.empty())
         w.null();

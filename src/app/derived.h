@@ -9,6 +9,7 @@
 #include "base/json.h"
 #include "engine/model.h"
 #include "schema/json_writer.h"
+#include "schema/units.h"
 
 namespace trevna::app {
 
@@ -16,8 +17,8 @@ struct DerivedField {
   std::string_view key;
   std::string_view label;
   std::string_view label_en;
-  std::string_view unit;   // empty when the value carries its own unit
-  std::string_view under;  // the form field the row belongs under; empty for none
+  const schema::UnitDef* unit;  // none when the value carries its own unit
+  std::string_view under;       // the form field the row belongs under; empty for none
   std::string_view hint;
   std::string_view hint_en;
 };

@@ -63,7 +63,8 @@ Json ccy_json(const DisplayCurrency& d) {
               {"unit", d.ccy->cn},
               {"unit_en", d.ccy->en},
               {"prefix", d.ccy->prefix},
-              {"rate", round_to(d.scale, 6)}};
+              {"rate", round_to(d.scale, 6)},
+              {"money", schema::unit_json(d.money.unit(schema::unit::kMoney))}};
   // What the exchange-rate note says: the pair, the rate, where it came from
   // and when; or that no rate is known and the figures stay in yuan.
   if (d.wanted != "CNY") {

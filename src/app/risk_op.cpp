@@ -203,11 +203,37 @@ PreparedRisk prepare_risk(const Json& params, const Json& options_in) {
   return out;
 }
 
+namespace {
+
+// The unit of a risk metric's figures (the rates are fractions).
+const schema::UnitDef& risk_unit(std::string_view metric) {
+  if (metric == "project_npv" || metric == "equity_npv") return schema::unit::kMoney;
+  if (metric == "lcoe") return schema::unit::kPricePerKwh;
+  if (metric == "min_dscr") return schema::unit::kMultiple;
+  return schema::unit::kNone;
+}
+
+// A metric's statistics as shown: every figure of a money metric converted.
+void show_money(Json& stats, const schema::UnitDef& unit, const schema::Money& money) {
+  if (!schema::takes_currency(unit)) return;
+  const auto shown = [&](Json& x) {
+    if (x.is_number()) x = money.of(unit, x.get<double>());
+  };
+  for (auto key : {"mean", "std", "p10", "p50", "p90", "p99", "min", "max", "base"}) shown(stats[key]);
+  for (Json& edge : stats["histogram"]["edges"]) shown(edge);
+  for (Json& point : stats["exceedance"]) shown(point[1]);
+}
+
+}  // namespace
+
 Json risk_answer(const PreparedRisk& prepared, const engine::RiskOutcome& outcome) {
   Json metrics = Json::array();
   for (std::size_t k = 0; k < engine::kRiskMetricCount; ++k) {
     Json stats = engine::metric_statistics(engine::RISK_METRICS[k], outcome.values[k]);
     stats["base"] = prepared.base_metrics[std::string(engine::RISK_METRICS[k])];
+    const schema::UnitDef& unit = risk_unit(engine::RISK_METRICS[k]);
+    show_money(stats, unit, prepared.money);
+    stats["unit"] = schema::unit_json(prepared.money.unit(unit));
     metrics.push_back(std::move(stats));
   }
   const std::size_t made = outcome.runs - outcome.out_of_range - outcome.rejected;
@@ -220,6 +246,7 @@ Json risk_answer(const PreparedRisk& prepared, const engine::RiskOutcome& outcom
       {"equity_irr", engine::number_json(engine::share_below(outcome.values[1], prepared.hurdle))},
       {"min_dscr", engine::number_json(engine::share_below(outcome.values[4], prepared.covenant))}};
   answer["metrics"] = std::move(metrics);
+  if (!prepared.ccy.is_null()) answer["ccy"] = prepared.ccy;
   return answer;
 }
 
@@ -334,6 +361,15 @@ Json on_risk_case(Api& api, const Json& raw, Body body) {
 
 }  // namespace
 
+namespace {
+
+void shown_in(PreparedRisk& prepared, const DisplayCurrency& d) {
+  prepared.money = d.money;
+  prepared.ccy = ccy_json(d);
+}
+
+}  // namespace
+
 Json Api::risk_defaults(const Json& raw) {
   return on_risk_case(*this, raw, [](const Json& params) -> Json {
     return {{"ok", true},
@@ -348,7 +384,8 @@ Json Api::risk_defaults(const Json& raw) {
 
 Json Api::risk(const Json& raw, const Json& options) {
   return on_risk_case(*this, raw, [&](const Json& params) -> Json {
-    const PreparedRisk prepared = prepare_risk(params, options);
+    PreparedRisk prepared = prepare_risk(params, options);
+    shown_in(prepared, display_currency(params));
     Json answer = risk_answer(prepared, engine::run_risk(prepared.plan));
     last_risk_.store(std::make_shared<const KeptComparison>(KeptComparison{params, answer}));
     return answer;
@@ -358,6 +395,7 @@ Json Api::risk(const Json& raw, const Json& options) {
 Json Api::risk_start(const Json& raw, const Json& options) {
   return on_risk_case(*this, raw, [&](const Json& params) -> Json {
     PreparedRisk prepared = prepare_risk(params, options);
+    shown_in(prepared, display_currency(params));
     const std::size_t runs = prepared.plan.runs;
     const std::string id = risk_jobs_->start(std::move(prepared), [this, params](const Json& answer) {
       last_risk_.store(std::make_shared<const KeptComparison>(KeptComparison{params, answer}));

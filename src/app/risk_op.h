@@ -11,6 +11,7 @@
 
 #include "base/json.h"
 #include "engine/risk.h"
+#include "schema/units.h"
 
 namespace trevna::app {
 
@@ -25,6 +26,8 @@ struct PreparedRisk {
   Json echo;              // inputs, correlation, runs, seed, hurdle, covenant (form units)
   double hurdle = 0.0;    // fraction
   double covenant = 0.0;  // ratio
+  schema::Money money;    // how the answer shows money: the display currency
+  Json ccy;               // its currency record
 };
 
 // The default uncertain inputs for the form values `params` (a coerced

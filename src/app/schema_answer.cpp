@@ -185,6 +185,11 @@ std::string Api::schema_text() {
   w.key("messages");
   schema::write_messages(w);
   w.member("units", schema::units_catalog_json());
+  // The word each currency has in a Chinese unit ("美元/kWh"); other languages write the code.
+  w.key("currencyWords");
+  w.begin_object();
+  for (const auto& c : schema::CCY_LIST) w.member(c.code, c.prefix);
+  w.end_object();
   w.end_object();
   return w.take();
 }

@@ -127,6 +127,21 @@ std::string metric_text(TargetKind kind, double v) {
   return schema::fmt_num(v);
 }
 
+// The unit of a target's figures (a rate carries its % in its text).
+const schema::UnitDef& target_unit(TargetKind kind) {
+  switch (kind) {
+    case TargetKind::Money:
+      return schema::unit::kMoney;
+    case TargetKind::Ratio:
+      return schema::unit::kMultiple;
+    case TargetKind::Price:
+      return schema::unit::kPricePerKwh;
+    case TargetKind::Rate:
+      break;
+  }
+  return schema::unit::kNone;
+}
+
 // A driver value as the form writes it: percentages as percent numbers, in
 // the shortest text that reads back as the same number.
 std::string form_text(const schema::Field& field, double x) {
@@ -268,17 +283,24 @@ Json Api::solve(const Json& raw, std::string_view target_key, const Json& target
   if (!held || held_x != root.x) objective(root.x);
   params[std::string(driver)] = root.x;
   const ModelResult& m = *held;
-  return {{"ok", true},
-          {"target", target->key},
-          {"value", value},
-          {"driver", driver},
-          {"x", root.x},
-          {"formText", form_text(*field, root.x)},
-          {"achieved", metric(m)},
-          {"runs", runs},
-          {"lo", range.lo},
-          {"hi", range.hi},
-          {"payload", payload(raw, params, m, *live, start)}};
+  // The target is an input, in the model's currency; the metric reached is
+  // also shown as every result is, in the display currency.
+  const schema::UnitDef& unit = target_unit(target->kind);
+  const DisplayCurrency d = display_currency(params);
+  return {
+      {"ok", true},
+      {"target", target->key},
+      {"value", value},
+      {"driver", driver},
+      {"x", root.x},
+      {"formText", form_text(*field, root.x)},
+      {"achieved", metric(m)},
+      {"unit", schema::unit_json(schema::unit_of(unit))},
+      {"shown", {{"achieved", d.money.of(unit, metric(m))}, {"unit", schema::unit_json(d.money.unit(unit))}}},
+      {"runs", runs},
+      {"lo", range.lo},
+      {"hi", range.hi},
+      {"payload", payload(raw, params, m, *live, start)}};
 }
 
 }  // namespace trevna::app

@@ -28,8 +28,9 @@ std::string grouped(std::string text) {
   return text;
 }
 
-std::string bound_text(double v, double scale) {
-  return grouped(fmt_general(v * scale, 12));
+std::string bound_text(double v, double scale, bool group) {
+  std::string text = fmt_general(v * scale, 12);
+  return group ? grouped(std::move(text)) : text;
 }
 
 double scale_of(std::string_view key) {
@@ -39,25 +40,24 @@ double scale_of(std::string_view key) {
 
 // "1–25", "0–<100", ">0–100,000", "≥0", "≤2": what a value may be. A bound at
 // the general magnitude is shown only when the value lies beyond it.
-std::string range_text(const engine::Bounds& b, double value, double scale) {
+// A calendar year is written without a thousands separator.
+std::string range_text(const engine::Bounds& b, double value, double scale, bool group = true) {
   const bool show_lo = std::isfinite(b.lo) && (b.lo > -engine::kMaxMagnitude || value < b.lo);
   const bool show_hi = std::isfinite(b.hi) && (b.hi < engine::kMaxMagnitude || value > b.hi);
-  const std::string lo = (b.lo_open ? ">" : "") + bound_text(b.lo, scale);
-  const std::string hi = (b.hi_open ? "<" : "") + bound_text(b.hi, scale);
+  const std::string lo = (b.lo_open ? ">" : "") + bound_text(b.lo, scale, group);
+  const std::string hi = (b.hi_open ? "<" : "") + bound_text(b.hi, scale, group);
   if (show_lo && show_hi) return lo + "–" + hi;
   if (show_lo) return (b.lo_open ? "" : "≥") + lo;
   if (show_hi) return (b.hi_open ? "" : "≤") + hi;
   return "";
 }
 
-// label, label_en, unit, unit_en of a key (the key itself for one outside the form).
+// label, label_en and the unit's descriptor of a key (the key itself for
+// one outside the form, with no unit).
 Json field_words(std::string_view key) {
   const Field* f = find_field(key);
-  if (!f) return {{"label", key}, {"label_en", key}, {"unit", ""}, {"unit_en", ""}};
-  return {{"label", f->label},
-          {"label_en", en(f->label)},
-          {"unit", unit_text(f->unit_in())},
-          {"unit_en", unit_text(f->unit_in(), true)}};
+  if (!f) return {{"label", key}, {"label_en", key}, {"unit", nullptr}};
+  return {{"label", f->label}, {"label_en", en(f->label)}, {"unit", unit_json(f->unit_in())}};
 }
 
 // The value as the form shows it: the typed text when there is one.
@@ -76,8 +76,9 @@ std::string typed_text(const Json& raw, std::string_view key) {
 Problem range_problem(std::string_view key, double value, const engine::Bounds& b, bool hard,
                       std::string typed) {
   const double scale = scale_of(key);
+  const Field* f = find_field(key);
   Json args = field_words(key);
-  args["range"] = range_text(b, value, scale);
+  args["range"] = range_text(b, value, scale, !(f && f->unit == &unit::kCalendarYear));
   args["value"] = typed.empty() ? display_value(key, Json(value)) : std::move(typed);
   return {std::string(key), hard ? "out_of_range" : "unusual", std::move(args), hard};
 }
@@ -202,8 +203,7 @@ std::vector<Problem> result_warnings(const engine::ModelResult& m) {
                      "negative_cash",
                      {{"year", std::to_string(m.yr[i])},
                       {"amount", fmt_num(m.cash[i], 2)},
-                      {"unit", "万元"},
-                      {"unit_en", en("万元")}},
+                      {"unit", unit_json(unit_of(unit::kMoney))}},
                      false});
       break;
     }

@@ -5,6 +5,7 @@
 #include "base/template.h"
 #include "schema/coerce.h"
 #include "schema/dictionary.h"
+#include "schema/units.h"
 
 namespace trevna::schema {
 namespace {
@@ -30,13 +31,17 @@ Json slot_values(const Json& args, bool english) {
                                            ? find_message(value["code"].get<std::string>())
                                            : nullptr) {
       out[name] = message_text(*nested, base::member(value, "args"), english);
+    } else if (const std::optional<Unit> unit = value.is_object() ? unit_from_json(value) : std::nullopt) {
+      out[name] = unit_text(*unit, english);
+    } else if (value.is_null()) {
+      out[name] = "";
     } else {
       out[name] = value;
     }
   }
   // In Chinese the unit follows the range directly.
   if (!english && out.contains("range") && out["range"].is_string()) {
-    const Json& unit = base::member(args, "unit");
+    const Json& unit = base::member(out, "unit");
     if (unit.is_string() && !unit.get<std::string>().empty())
       out["range"] = out["range"].get<std::string>() + " " + unit.get<std::string>();
   }

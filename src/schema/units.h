@@ -96,7 +96,7 @@ struct UnitDef {
   X(kCount, "count", count, "", "")
 // The currency text of an amount at each scale: {ccy} is the currency's word.
 #define TREVNA_MONEY_SCALES(X)                                     \
-  X(1, "scale.1", "{ccy}", "{ccy}")                                 \
+  X(1, "scale.1e0", "{ccy}", "{ccy}")                                 \
   X(1000, "scale.1e3", "千{ccy}", "k {ccy}")                         \
   X(10000, "scale.1e4", "万{ccy}", "10K {ccy}")                      \
   X(1000000, "scale.1e6", "百万{ccy}", "M {ccy}")                    \

@@ -1,7 +1,8 @@
 // Charts drawn with the vendored Chart.js (web/vendor/chart.umd.js, loaded
 // as a classic script before the modules). Every chart is kept by its canvas
 // and replaced whole when new data arrive.
-import { tr, flat, flatMoney } from './lang.js';
+import { tr, flat, oneLine } from './lang.js';
+import { inMoney, labelUnitPair, unitPair } from './units.js';
 import { fmtNum, fmtPct } from './format.js';
 import { byImpact } from './compare.js';
 
@@ -118,11 +119,11 @@ export function crossing(years, values) {
 
 const YEAR_TICKS = { stepSize: 1, precision: 0 };
 
-// `money`: the display currency of the series (lang.moneyPair).
+// `money`: the money descriptor of the series.
 export function drawOverview(canvases, chart, money) {
   if (!chart || !chart.yr) return;
   const yr = chart.yr;
-  const unit = flatMoney('人民币万元', '10K CNY', money, ' / ');
+  const unit = oneLine(unitPair(inMoney('money', money)), ' / ');
   const t = chart.t || 0;
   const build = tr('建设期', 'Construction');
   const points = (series) => yr.map((y, i) => ({ x: y, y: series[i] }));
@@ -206,7 +207,7 @@ export function drawTornado(canvas, sens, metric, money) {
       suggestedMin: lo - pad,
       suggestedMax: hi + pad,
       grid: { color: COLORS.grid },
-      title: { display: true, text: isRate ? flat('全投资 IRR（%）', 'Project IRR (%)', ' / ') : flatMoney('全投资 NPV（人民币万元）', 'Project NPV (10K CNY)', money, ' / ') },
+      title: { display: true, text: isRate ? flat('全投资 IRR（%）', 'Project IRR (%)', ' / ') : oneLine(labelUnitPair('全投资 NPV', 'Project NPV', inMoney('money', money)), ' / ') },
       ticks: { callback: (v) => (isRate ? fmtNum(v, 1) + '%' : fmtNum(v, 0)) },
     },
     y: { grid: { display: false }, stacked: true },

@@ -1,22 +1,24 @@
 // Comparison views: scenarios side by side, the driver sensitivity and the
 // loan-tenor sensitivity. Amounts are in the display currency of the answer;
-// `money` (lang.moneyPair) makes the unit texts name it.
+// `money` is its money descriptor, from which every unit text is rendered.
 import { esc } from './escape.js';
-import { bi, biMoney, tr } from './lang.js';
+import { bi, markup, tr } from './lang.js';
+import { inMoney, labelUnitPair, unitTemplatePair } from './units.js';
 import { fmtNum, fmtPct, fmtGeneral } from './format.js';
 
 export function renderScenarios(container, rows, current, money) {
   const cols = [
     ['pirr', '全投资 IRR', 'Project IRR'], ['eirr', '资本金 IRR', 'Equity IRR'],
-    ['npv', '全投资 NPV（万元）', 'Project NPV (10K CNY)'], ['enpv', '资本金 NPV（万元）', 'Equity NPV (10K CNY)'],
-    ['lcoe', 'LCOE（元/kWh）', 'LCOE (CNY/kWh)'], ['dscr', '最小 DSCR', 'Min DSCR'], ['payback', '回收期（年）', 'Payback (yr)'],
+    ['npv', '全投资 NPV', 'Project NPV', 'money'], ['enpv', '资本金 NPV', 'Equity NPV', 'money'],
+    ['lcoe', 'LCOE', 'LCOE', 'price/kWh'], ['dscr', '最小 DSCR', 'Min DSCR'], ['payback', '回收期', 'Payback', 'yr'],
   ];
+  const head = (c) => markup(labelUnitPair(c[1], c[2], c[3] ? inMoney(c[3], money) : null));
   container.innerHTML = `<div class="scroll"><table class="grid compare-table" data-compare="scenarios">
-    <thead><tr><th>${bi('情景', 'Scenario')}</th>${cols.map((c) => `<th>${biMoney(c[1], c[2], money)}</th>`).join('')}</tr></thead>
+    <thead><tr><th>${bi('情景', 'Scenario')}</th>${cols.map((c) => `<th>${head(c)}</th>`).join('')}</tr></thead>
     <tbody>${rows.map((r) => `<tr class="${r.name === current ? 'current' : ''}">
       <th scope="row">${bi(r.name, r.name_en)}${r.name === current ? `<span class="tag">${esc(tr('当前', 'current'))}</span>` : ''}</th>
       ${cols.map((c) => `<td class="num">${esc(r[c[0]])}</td>`).join('')}</tr>`).join('')}</tbody></table></div>
-    <p class="table-note">${biMoney('每个情景以当前表单为基础，叠加情景预设的参数；金额为人民币万元。', 'Each scenario starts from the current form with its preset values on top; amounts in 10K CNY.', money)}</p>`;
+    <p class="table-note">${markup(unitTemplatePair('每个情景以当前表单为基础，叠加情景预设的参数；金额为{unit}。', 'Each scenario starts from the current form with its preset values on top; amounts in {unit}.', inMoney('money', money)))}</p>`;
 }
 
 // The drivers by their effect on one metric, largest swing first: drivers whose
@@ -36,8 +38,8 @@ export function byImpact(rows, metric) {
 // value reads as it does in the form (7 % rather than 0.07).
 export function renderSensitivity(container, data, money, metric = 'irr', unitOf = () => '') {
   const levels = data.levels || ['−10%', '基准 Base', '+10%'];
-  const metrics = [['全投资 IRR', 'Project IRR'], ['资本金 IRR', 'Equity IRR'], ['全投资 NPV（万元）', 'Project NPV (10K CNY)'], ['最小 DSCR', 'Min DSCR']];
-  const groupHead = metrics.map(([zh, en]) => `<th colspan="3" class="grp">${biMoney(zh, en, money)}</th>`).join('');
+  const metrics = [['全投资 IRR', 'Project IRR'], ['资本金 IRR', 'Equity IRR'], ['全投资 NPV', 'Project NPV', 'money'], ['最小 DSCR', 'Min DSCR']];
+  const groupHead = metrics.map(([zh, en, unit]) => `<th colspan="3" class="grp">${markup(labelUnitPair(zh, en, unit ? inMoney(unit, money) : null))}</th>`).join('');
   // "基准 Base" is the back end's Chinese and English in one text; "+10%" reads left to right everywhere.
   const levelHtml = (text) => {
     const both = /^(\S*[\u3400-\u9fff]\S*) (.+)$/.exec(text);
@@ -64,7 +66,7 @@ export function renderSensitivity(container, data, money, metric = 'irr', unitOf
     <thead><tr><th rowspan="2">${bi('驱动因素', 'Driver')}</th><th rowspan="2">${bi('基准值', 'Base value')}</th>${groupHead}</tr>
       <tr class="second">${levelHead}</tr></thead>
     <tbody>${body}</tbody></table></div>
-    <p class="table-note">${biMoney('基准值按表单的单位显示；驱动因素按对所选指标的影响从大到小排列，与龙卷风图一致；NPV 为人民币万元。值为零的驱动因素不参与；在当前设置下不影响结果的驱动因素注明原因。', 'Base values in the form\'s units; drivers ordered by their effect on the chosen metric, largest first, as in the tornado; NPV in 10K CNY. Drivers at zero are left out; a driver with no effect under the current settings says why.', money)}</p>`;
+    <p class="table-note">${markup(unitTemplatePair('基准值按表单的单位显示；驱动因素按对所选指标的影响从大到小排列，与龙卷风图一致；NPV 为{unit}。值为零的驱动因素不参与；在当前设置下不影响结果的驱动因素注明原因。', 'Base values in the form\'s units; drivers ordered by their effect on the chosen metric, largest first, as in the tornado; NPV in {unit}. Drivers at zero are left out; a driver with no effect under the current settings says why.', inMoney('money', money)))}</p>`;
 }
 
 export function renderTerm(container, rows, currentTenor) {

@@ -2,7 +2,6 @@
 // runs each for the current values when its tab shows, once more when the
 // form changed while it ran, and draws its answer.
 import { call } from './api.js';
-import * as lang from './lang.js';
 import * as form from './form.js';
 import * as compare from './compare.js';
 import * as charts from './charts.js';
@@ -96,24 +95,15 @@ export function scheduleComparison() {
   comparisonTimer = setTimeout(() => { if (COMPARISONS[S.tab]) runComparison(S.tab); }, 900);
 }
 
-// The display currency of an answer, for texts that name a money unit: its
-// code and the unit map of the compute payload.
+// The money descriptor of an answer's figures (its currency record's), from
+// which the views render every money unit.
 export function moneyOf(res) {
-  return res && res.ccy ? { code: res.ccy.code, unitMap: res.unitMap } : null;
+  return res && res.ccy ? res.ccy.money : null;
 }
 
-// A comparison's figures are in the currency of its own answer (yuan when it
-// names none); its unit texts come from the compute payload of that currency,
-// or else from the answer's currency record.
+// A comparison's figures are in the currency of its own answer.
 export function comparisonMoney(data) {
-  if (!data.ccy) return null;
-  if (S.result && S.result.ccy && S.result.ccy.code === data.ccy.code) return moneyOf(S.result);
-  const chinese = ['zh', 'zh-TW'].includes(lang.languages().main);
-  const unitMap = {
-    万元: { main: chinese ? data.ccy.unit : data.ccy.unit_en, sub: '' },
-    '元/kWh': { main: `${chinese ? data.ccy.prefix : data.ccy.code}/kWh`, sub: '' },
-  };
-  return { code: data.ccy.code, unitMap };
+  return moneyOf(data);
 }
 
 export function drawComparison(kind) {

@@ -2,7 +2,9 @@
 // rules, per-option notes, hints, units and the derived rows. The view never
 // calls the bridge; the controller binds handlers and feeds it values.
 import { esc, escLines } from './escape.js';
-import { bi, flat, pair, tr, unitHtml, languages, langCode } from './lang.js';
+import { bi, flat, pair, tr, languages, langCode } from './lang.js';
+import { moved, unitMarkup } from './units.js';
+import { inputUnit } from './schema_fields.js';
 import { countryName, currencyName, languageName } from './intl.js';
 import { plainNumberText } from './format.js';
 import { problemHtml } from './problems.js';
@@ -15,8 +17,7 @@ const SELF_NAMED_KEYS = new Set(['ui_lang', 'ui_lang2', 'display_ccy']);
 let schema = null;
 let root = null;
 let fieldOptions = {};
-let unitMap = null; // the inputs' units: always yuan, the unit the model reads them in
-let derivedUnitMap = null; // the derived rows' units: the display currency
+let derivedMoney = null; // the money descriptor of the derived rows: the display currency
 const fields = new Map(); // key -> { def, group, row, input, noteEl, unitEl }
 const rulesByKey = new Map();
 const dependents = new Map(); // driver -> [keys]
@@ -115,7 +116,7 @@ function fieldHtml(def) {
   return `<div class="field" data-key="${esc(def.key)}" data-kind="${esc(def.kind)}">
     <label class="f-label" for="f-${esc(def.key)}">${bi(def.label, def.label_en)}${
       hasHint ? `<button type="button" class="hint-btn" tabindex="-1" aria-label="${esc(tr('说明', 'Hint'))}" title="${esc(flat(def.hint, def.hint_en, '\n'))}">?</button>` : ''}</label>
-    <div class="f-input">${inputHtml(def)}<span class="f-unit">${unitHtml(def.unit, def.unit_en, unitMap)}</span></div>
+    <div class="f-input">${inputHtml(def)}<span class="f-unit">${unitMarkup(inputUnit(def))}</span></div>
     <div class="f-note" hidden></div>
     <div class="f-error" role="alert" hidden></div>
     ${hintHtml(def)}
@@ -126,7 +127,7 @@ function derivedRowHtml(row) {
   return `<div class="derived-row" data-dkey="${esc(row.key)}" title="${esc(flat(row.hint, row.hint_en, '\n'))}">
     <span class="d-label">${bi(row.label, row.label_en)}</span>
     <span class="d-value" data-dvalue="${esc(row.key)}">—</span>
-    <span class="d-unit" data-dunit="${esc(row.key)}">${unitHtml(row.unit, row.unit_en, derivedUnitMap)}</span>
+    <span class="d-unit" data-dunit="${esc(row.key)}">${unitMarkup(moved(row.u, derivedMoney))}</span>
   </div>`;
 }
 
@@ -247,7 +248,7 @@ function rangeText(b, v) {
 
 function fieldArgs(field, value) {
   const def = field.def;
-  return { label: def.label, label_en: def.label_en, unit: def.unit, unit_en: def.unit_en, value };
+  return { label: def.label, label_en: def.label_en, unit: inputUnit(def), value };
 }
 
 // The problem of a number field as typed, before any round trip: no number,
@@ -459,17 +460,16 @@ function applyFilter() {
   updateCounts();
 }
 
-// `map` in the display currency (derived rows), `inputMap` in yuan (inputs;
-// the payload sends it only when the two differ).
-export function setUnits(map, inputMap) {
-  derivedUnitMap = map;
-  unitMap = inputMap || map;
-  for (const field of fields.values()) field.unitEl.innerHTML = unitHtml(field.def.unit, field.def.unit_en, unitMap);
+// `money`: the money descriptor of the results (the derived rows); the
+// inputs keep the model's currency.
+export function setUnits(money) {
+  derivedMoney = money;
+  for (const field of fields.values()) field.unitEl.innerHTML = unitMarkup(inputUnit(field.def));
   const derived = schema.derivedFields || {};
   for (const rows of Object.values(derived)) {
     for (const row of rows) {
       const el = root.querySelector(`[data-dunit="${CSS.escape(row.key)}"]`);
-      if (el) el.innerHTML = unitHtml(row.unit, row.unit_en, derivedUnitMap);
+      if (el) el.innerHTML = unitMarkup(moved(row.u, derivedMoney));
     }
   }
 }

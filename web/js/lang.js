@@ -2,7 +2,7 @@
 // English form; other languages come from the language pack that the bridge
 // hands over (Chinese text -> translation). The main language is shown
 // first, the secondary language beside it when one is chosen.
-import { esc, escLines } from './escape.js';
+import { escLines } from './escape.js';
 import { countText } from './intl.js';
 
 const state = { main: 'zh', sub: 'en', mainPack: {}, subPack: {} };
@@ -89,10 +89,14 @@ function textIn(code, pack, zh, en) {
   return en || zh;
 }
 
+// The pack of the main or the secondary language ({} for another).
+export function packOf(code) {
+  return code === state.main ? state.mainPack : code === state.sub ? state.subPack : {};
+}
+
 // A text in the main or the secondary language.
 export function textOf(code, zh, en) {
-  const pack = code === state.main ? state.mainPack : code === state.sub ? state.subPack : {};
-  return textIn(code, pack, zh, en);
+  return textIn(code, packOf(code), zh, en);
 }
 
 // [main text, secondary text or ''] of a Chinese text and its English form.
@@ -113,33 +117,7 @@ export function count(n, zh, en) {
   return countText(state.main === 'zh' ? 'zh-CN' : state.main, Number(n), forms);
 }
 
-// Texts that name a yuan unit ("全投资 NPV（万元）") as they read with the
-// figures in the display currency: in each language of the pair, the text of
-// the yuan unit is replaced by the unit map's text for it. `money` is
-// {code, unitMap} of the answer the figures come from; yuan keeps the text.
-const MONEY_UNITS = [['人民币万元', '10K CNY', '万元'], ['万元', '10K CNY', '万元'], ['元/kWh', 'CNY/kWh', '元/kWh']];
-export function moneyPair(zh, en, money) {
-  const texts = pair(zh, en);
-  if (!money || !money.unitMap || !money.code || money.code === 'CNY') return texts;
-  return texts.map((text, side) => {
-    let out = text;
-    for (const [unit, unitEn, key] of MONEY_UNITS) {
-      const entry = money.unitMap[key];
-      const from = pair(unit, unitEn)[side] || (side === 1 ? '' : unit);
-      const to = entry ? (side === 0 ? entry.main : entry.sub || entry.main) : '';
-      if (out && from && to && from !== to) out = out.split(from).join(to);
-    }
-    return out;
-  });
-}
 
-export function biMoney(zh, en, money) {
-  return markup(moneyPair(zh, en, money));
-}
-
-export function flatMoney(zh, en, money, sep = ' · ') {
-  return oneLine(moneyPair(zh, en, money), sep);
-}
 
 // A message the back end wrote in Chinese from pieces (a head, "：", parts
 // between "；", "　｜　" or " · "), in the main language: the whole text, or else each
@@ -170,7 +148,7 @@ export function flat(zh, en, sep = ' · ') {
 // [main, sub] on one line. On a right-to-left page each part is isolated
 // (U+2068 … U+2069) so that an English part keeps its brackets and the parts
 // keep their order.
-function oneLine([main, sub], sep) {
+export function oneLine([main, sub], sep) {
   if (!sub) return main;
   return document.documentElement.dir === 'rtl' ? `\u2068${main}\u2069${sep}\u2068${sub}\u2069` : main + sep + sub;
 }
@@ -182,7 +160,7 @@ export function bi(zh, en, cls = '') {
   return markup(pair(zh, en), cls);
 }
 
-function markup([main, sub], cls = '') {
+export function markup([main, sub], cls = '') {
   const subHtml = sub ? `<span class="t-sub"><bdi>${escLines(sub)}</bdi></span>` : '';
   return `<span class="t-main${cls ? ' ' + cls : ''}"><bdi>${escLines(main)}</bdi></span>${subHtml}`;
 }
@@ -207,21 +185,4 @@ export function biLines(text) {
   return `<span class="t-main"><bdi>${escLines(number + main)}</bdi></span>${subHtml}`;
 }
 
-// A unit through the payload's unit map, or the schema's own texts before the first result.
-export function unitHtml(unit, unitEn, unitMap) {
-  if (!unit) return '';
-  const entry = unitMap && unitMap[unit];
-  if (entry) {
-    const sub = entry.sub && entry.sub !== entry.main ? `<span class="u-sub"><bdi>${esc(entry.sub)}</bdi></span>` : '';
-    return `<span class="u-main"><bdi>${esc(entry.main)}</bdi></span>${sub}`;
-  }
-  const [main, sub] = pair(unit, unitEn || unit);
-  return `<span class="u-main"><bdi>${esc(main)}</bdi></span>${sub ? `<span class="u-sub"><bdi>${esc(sub)}</bdi></span>` : ''}`;
-}
 
-export function unitText(unit, unitEn, unitMap) {
-  if (!unit) return '';
-  const entry = unitMap && unitMap[unit];
-  if (entry) return entry.main;
-  return tr(unit, unitEn || unit);
-}

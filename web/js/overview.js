@@ -1,16 +1,15 @@
 // The overview: headline cards by category, the run summary and the
 // first-year figures.
 import { esc } from './escape.js';
-import { bi, biMoney, pair, count, tr } from './lang.js';
+import { bi, count, tr } from './lang.js';
+import { unitPair } from './units.js';
 import { fmtNum, fmtPct } from './format.js';
 import { definitionOf } from './definitions.js';
 
 function cardUnit(card) {
-  const [main, sub] = pair(card.unit, card.unit_en || '');
-  // The back end writes both unit texts for the display currency already.
-  if (!card.unit && !card.unit_en) return '';
-  const shownSub = sub && sub !== main ? ` · ${esc(sub)}` : '';
-  return `<div class="c-unit">${esc(main || card.unit_en)}${shownSub}</div>`;
+  const [main, sub] = unitPair(card.u);
+  if (!main) return '';
+  return `<div class="c-unit">${esc(main)}${sub ? ` · ${esc(sub)}` : ''}</div>`;
 }
 
 // A card's figure sized to fit its card (at least 104 px wide): smaller type
@@ -81,7 +80,7 @@ export function renderCards(container, cards, base = null) {
 
 export function renderSummary(container, summary, ccy) {
   const money = (x) => fmtNum(x, 1);
-  const unit = pair(ccy.unit, ccy.unit_en);
+  const unit = unitPair(ccy.money);
   // The English unit helps only beside a unit that has no currency code of its own.
   const unitText = unit[1] && !/[A-Z]{3}/.test(unit[0]) ? `${unit[0]} · ${unit[1]}` : unit[0];
   const gen = summary.genType === 'wind' ? ['风电', 'Wind'] : ['光伏', 'Solar PV'];
@@ -97,7 +96,7 @@ export function renderSummary(container, summary, ccy) {
   container.innerHTML = `<table class="kv">${rows.map(([k, v]) => `<tr><th>${k}</th><td>${v}</td></tr>`).join('')}</table>`;
 }
 
-// `money`: the display currency of the figures (lang.moneyPair).
+// `money`: the unit descriptor of the figures.
 export function renderFirstYear(container, rows, money) {
   if (!rows || rows.length === 0) {
     container.innerHTML = `<p class="muted">${bi('没有运营年', 'No operating year')}</p>`;
@@ -105,5 +104,5 @@ export function renderFirstYear(container, rows, money) {
   }
   container.innerHTML = `<table class="kv">${rows.map((r) => `
     <tr><th>${bi(r.label, r.label_en)}</th><td class="num">${esc(fmtNum(r.value, 1))}</td></tr>`).join('')}</table>
-    <p class="table-note">${bi('金额单位', 'Amounts in')}：${biMoney('人民币万元', '10K CNY', money)}</p>`;
+    <p class="table-note">${bi('金额单位', 'Amounts in')}：${unitPair(money).filter(Boolean).map(esc).join(' · ')}</p>`;
 }

@@ -5,6 +5,7 @@
 import { esc } from './escape.js';
 import { isChinese, languages, pair } from './lang.js';
 import { fill } from './template.js';
+import { unitText } from './units.js';
 
 let templates = {};
 let labelOfKey = () => null;
@@ -38,11 +39,11 @@ function sideText(message, side) {
     if (Array.isArray(value)) values[name] = value.map(String).join(isChinese(language) ? '、' : ', ');
     else if (value && typeof value === 'object' && hasMessage(value.code)) values[name] = sideText(value, side) || sideText(value, 0);
     else if (value && typeof value === 'object' && 'label' in value) values[name] = pairSide(value.label, value.label_en, side);
-    else values[name] = value;
+    else if (value && typeof value === 'object' && 'unit' in value) values[name] = unitText(value, language);
+    else values[name] = value ?? '';
   }
   const named = a.label !== undefined ? { label: a.label, label_en: a.label_en } : (a.key ? labelOfKey(a.key) : null);
   if (named) values.label = pairSide(named.label, named.label_en, side);
-  if (a.unit) values.unit = pairSide(a.unit, a.unit_en || a.unit, side);
   if (a.range !== undefined) values.range = a.range + (values.unit ? ' ' + values.unit : '');
   return fill(tmpl, values);
 }

@@ -4,7 +4,9 @@
 // sheet (one section per page). The browser's print (or the window's) makes
 // the paper or the PDF; on screen the report stays hidden.
 import { esc } from './escape.js';
-import { bi, tr, unitText } from './lang.js';
+import { bi, tr } from './lang.js';
+import { unitText } from './units.js';
+import { inputUnit } from './schema_fields.js';
 import * as tables from './tables.js';
 import { choiceText } from './schema_fields.js';
 import * as compare from './compare.js';
@@ -19,7 +21,7 @@ function page(cls, inner) {
 
 function coverHtml({ appName, projectName, date, cards }) {
   const metrics = cards.map((c) => `<div class="r-metric"><div class="r-m-label">${esc(tr(c.label, c.label_en))}</div>
-    <div class="r-m-value"><bdi>${esc(c.text)}</bdi> <span class="r-m-unit">${esc(tr(c.unit, c.unit_en))}</span></div></div>`).join('');
+    <div class="r-m-value"><bdi>${esc(c.text)}</bdi> <span class="r-m-unit">${esc(unitText(c.u))}</span></div></div>`).join('');
   return page('r-cover', `
     <div class="r-app">${esc(appName)}</div>
     <h1 class="r-project"><bdi>${esc(projectName)}</bdi></h1>
@@ -29,12 +31,12 @@ function coverHtml({ appName, projectName, date, cards }) {
     <div class="r-metrics">${metrics}</div>`);
 }
 
-function inputsHtml(schema, values, unitMap) {
+function inputsHtml(schema, values) {
   const groups = schema.groups.map((g) => {
     const rows = g.fields.map((f) => {
       const raw = values[f.key] ?? '';
       const value = f.kind === 'choice' ? choiceText(f.key, raw) : String(raw);
-      const unit = f.kind === 'choice' ? '' : unitText(f.unit, f.unit_en, unitMap);
+      const unit = f.kind === 'choice' ? '' : unitText(inputUnit(f));
       return `<tr><th>${esc(tr(f.label, f.label_en))}</th><td><bdi>${esc(value)}</bdi></td><td class="unit">${esc(unit)}</td></tr>`;
     }).join('');
     return `<div class="r-group"><h3>${bi(g.title, g.title_en)}</h3><table class="r-kv"><tbody>${rows}</tbody></table></div>`;
@@ -69,7 +71,7 @@ export function build(container, input) {
   const date = new Intl.DateTimeFormat(document.documentElement.lang || 'en', { dateStyle: 'long' }).format(new Date());
   const parts = [
     coverHtml({ appName: input.appName, projectName: values.project_name || tr('未命名', 'Untitled'), date, cards: result.cards }),
-    inputsHtml(schema, values, result.unitMap),
+    inputsHtml(schema, values),
     chartsHtml(input.pictures || []),
     ...REPORT_TABLES.map((key) => input.tableEntry(key)).filter((t) => t && result.tables[t.name])
       .map((t) => tableHtml(t, result.tables[t.name], result.ccy, input.startYear)),

@@ -2,7 +2,8 @@
 // units), the run settings, and the statistics of a Monte Carlo run. The view
 // never calls the bridge: app.js binds its handlers.
 import { esc } from './escape.js';
-import { bi, tr, flat, unitText } from './lang.js';
+import { bi, tr, flat, markup } from './lang.js';
+import { labelUnitPair, unitText } from './units.js';
 import { fmtNum, fmtPct, fmtGeneral, parseUserNumber } from './format.js';
 
 const DISTS = [['normal', '正态', 'Normal'], ['triangular', '三角', 'Triangular'], ['uniform', '均匀', 'Uniform']];
@@ -14,11 +15,17 @@ const PARAMS = {
 export const METRICS = {
   project_irr: ['全投资 IRR', 'Project IRR', 'pct'],
   equity_irr: ['资本金 IRR', 'Equity IRR', 'pct'],
-  project_npv: ['全投资 NPV（万元）', 'Project NPV (10K CNY)', 'money'],
-  equity_npv: ['资本金 NPV（万元）', 'Equity NPV (10K CNY)', 'money'],
+  project_npv: ['全投资 NPV', 'Project NPV', 'money'],
+  equity_npv: ['资本金 NPV', 'Equity NPV', 'money'],
   min_dscr: ['最小 DSCR', 'Min DSCR', 'ratio'],
-  lcoe: ['LCOE（元/kWh）', 'LCOE (CNY/kWh)', 'lcoe'],
+  lcoe: ['LCOE', 'LCOE', 'lcoe'],
 };
+
+// [main, sub] names of a metric's statistics, with the unit the answer gives them.
+export function metricNames(stats) {
+  const [zh, en] = METRICS[stats.metric];
+  return labelUnitPair(zh, en, stats.unit);
+}
 
 export function fmtMetric(metric, v) {
   const kind = (METRICS[metric] || [])[2];
@@ -35,7 +42,7 @@ export function bind(h) { handlers = { ...handlers, ...h }; }
 // correlation}; `fields` = key -> {label, label_en, unit} of the form.
 export function renderSettings(container, options, fields) {
   const label = (key) => (fields[key] ? bi(fields[key].label, fields[key].label_en) : esc(key));
-  const unit = (key) => (fields[key] && fields[key].unit ? `<span class="muted unit">${esc(unitText(fields[key].unit, fields[key].unit_en))}</span>` : '');
+  const unit = (key) => (fields[key] && unitText(fields[key].u) ? `<span class="muted unit">${esc(unitText(fields[key].u))}</span>` : '');
   const rows = options.inputs.map((input, i) => {
     const params = PARAMS[input.dist] || PARAMS.normal;
     return `<tr data-i="${i}" data-key="${esc(input.key)}">
@@ -143,7 +150,7 @@ export function renderResult(container, result, chosen) {
   const cols = [['base', '基准', 'Base'], ['mean', '均值', 'Mean'], ['std', '标准差', 'Std. dev.'],
     ['p10', 'P10', 'P10'], ['p50', 'P50', 'P50'], ['p90', 'P90', 'P90'], ['p99', 'P99', 'P99']];
   const body = result.metrics.map((m) => `<tr class="${m.metric === chosen ? 'current' : ''}" data-metric="${esc(m.metric)}">
-      <th scope="row">${bi(METRICS[m.metric][0], METRICS[m.metric][1])}</th>
+      <th scope="row">${markup(metricNames(m))}</th>
       ${cols.map(([k]) => `<td class="num">${esc(k === 'std' && METRICS[m.metric][2] === 'pct' ? fmtPct(m[k]) : fmtMetric(m.metric, m[k]))}</td>`).join('')}
       <td class="num">${esc(fmtNum(m.count, 0))}</td></tr>`).join('');
   const share = (v) => (typeof v === 'number' ? fmtPct(v, 1) : '—');

@@ -2,7 +2,7 @@
 // run started, polled and cancelled on the back end, and its result drawn.
 import { call } from './api.js';
 import { esc } from './escape.js';
-import { bi, flat } from './lang.js';
+import { bi, flat, markup, oneLine } from './lang.js';
 import * as risk from './risk.js';
 import * as charts from './charts.js';
 import * as status from './status.js';
@@ -52,12 +52,12 @@ function drawRisk() {
   if (!result) { holder.innerHTML = ''; seg.hidden = true; chartsBox.hidden = true; return; }
   risk.renderResult(holder, result, S.risk.metric);
   seg.hidden = false;
-  seg.innerHTML = result.metrics.map((m) => `<button type="button" data-metric="${esc(m.metric)}" class="${m.metric === S.risk.metric ? 'active' : ''}">${bi(risk.METRICS[m.metric][0], risk.METRICS[m.metric][1])}</button>`).join('');
+  seg.innerHTML = result.metrics.map((m) => `<button type="button" data-metric="${esc(m.metric)}" class="${m.metric === S.risk.metric ? 'active' : ''}">${markup(risk.metricNames(m))}</button>`).join('');
   const stats = result.metrics.find((m) => m.metric === S.risk.metric);
   chartsBox.hidden = false;
   if (stats && stats.count > 0) {
-    const [zh, en, kind] = risk.METRICS[stats.metric];
-    charts.drawRisk(canvases.riskHist, canvases.riskExceed, stats, kind === 'pct' ? 100 : 1, flat(zh, en, ' / ') + (kind === 'pct' ? ' (%)' : ''));
+    const kind = risk.METRICS[stats.metric][2];
+    charts.drawRisk(canvases.riskHist, canvases.riskExceed, stats, kind === 'pct' ? 100 : 1, oneLine(risk.metricNames(stats), ' / ') + (kind === 'pct' ? ' (%)' : ''));
   }
 }
 

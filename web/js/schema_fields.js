@@ -1,8 +1,9 @@
 // The form's fields as the schema answer describes them: a field's label and
 // unit in the interface language, and the table of all fields that the risk
 // and cases views name inputs by.
-import { tr, unitText } from './lang.js';
+import { tr } from './lang.js';
 import { S } from './state.js';
+import { moved, unitText } from './units.js';
 
 function fieldOf(key) {
   for (const group of S.schema.groups) {
@@ -41,10 +42,20 @@ export function choiceNames(key, value) {
   return i >= 0 ? { label: labels[i], label_en: en[i] || '' } : { label: text, label_en: '' };
 }
 
-// A field's unit as the form shows it.
+// The money of the inputs: the model's currency, whatever currency the
+// results are shown in, and the amounts' scale.
+export function inputMoney() {
+  return S.inputMoney || { ccy: 'CNY', scale: 10000 };
+}
+
+// A field's unit descriptor, in the money of the inputs.
+export function inputUnit(f) {
+  return f ? moved(f.u, inputMoney()) : null;
+}
+
+// A field's unit as the form shows it, in the main language.
 export function fieldUnit(key) {
-  const f = fieldOf(key);
-  return f ? unitText(f.unit, f.unit_en, S.result && S.result.unitMap) : '';
+  return unitText(inputUnit(fieldOf(key)));
 }
 
 // key -> {label, label_en, unit, unit_en, choices, choices_en} of every field.
@@ -52,7 +63,7 @@ export function fieldLabels() {
   const out = {};
   for (const group of S.schema.groups) {
     for (const f of group.fields) {
-      out[f.key] = { label: f.label, label_en: f.label_en, unit: f.unit || '', unit_en: f.unit_en || '',
+      out[f.key] = { label: f.label, label_en: f.label_en, u: inputUnit(f),
         choices: (S.schema.choices && S.schema.choices[f.key]) || [], choices_en: (S.schema.choicesEn && S.schema.choicesEn[f.key]) || [] };
     }
   }

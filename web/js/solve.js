@@ -3,9 +3,11 @@
 // loan sculpted to a DSCR. The view never calls the bridge: the controller
 // binds the handlers and hands back the answers.
 import { esc } from './escape.js';
-import { bi, tr, flat } from './lang.js';
+import { bi, flat } from './lang.js';
 import { fmtNum, fmtPct, parseUserNumber } from './format.js';
 import { hasMessage, problemTexts } from './problems.js';
+import { inMoney, unitText } from './units.js';
+import { inputMoney, inputUnit } from './schema_fields.js';
 
 // Targets: the metric, its label (the card's) and how its value is typed.
 const TARGETS = [
@@ -17,7 +19,8 @@ const TARGETS = [
   { key: 'avg_dscr', zh: '平均 DSCR', en: 'Avg DSCR', kind: 'ratio' },
   { key: 'lcoe', zh: 'LCOE', en: 'LCOE', kind: 'price' },
 ];
-const UNITS = { pct: ['%', '%'], money: ['万元', '10K CNY'], ratio: ['×', '×'], price: ['元/kWh', 'CNY/kWh'] };
+// The unit of a target's figures; a rate is typed and shown in percent.
+const UNITS = { pct: '%', money: 'money', ratio: 'x', price: 'price/kWh' };
 
 // The one-click questions: target, the value it starts from, driver.
 const QUESTIONS = [
@@ -79,7 +82,7 @@ export function render(container, schema) {
   for (const group of schema.groups) {
     for (const def of group.fields) {
       if ((def.kind === 'float' || def.kind === 'pct') && def.key !== 'wacc_dscr') {
-        fields.push({ key: def.key, label: def.label, label_en: def.label_en, kind: def.kind, unit: def.unit, unit_en: def.unit_en, group: group.title, group_en: group.title_en });
+        fields.push({ key: def.key, label: def.label, label_en: def.label_en, kind: def.kind, u: inputUnit(def), group: group.title, group_en: group.title_en });
       }
     }
   }
@@ -128,8 +131,7 @@ function readForm() {
 function updateUnit() {
   const formEl = root.querySelector('.solve-form');
   const target = targetOf(formEl.target.value);
-  const [zh, en] = UNITS[target ? target.kind : 'ratio'];
-  root.querySelector('.s-unit').textContent = tr(zh, en);
+  root.querySelector('.s-unit').textContent = unitText(inMoney(UNITS[target ? target.kind : 'ratio'], inputMoney()));
 }
 
 function submit() {
@@ -167,20 +169,22 @@ export function showAnswer(answer) {
   }
   const field = fieldOf(answer.driver) || { label: answer.driver, label_en: answer.driver, kind: 'float' };
   const target = targetOf(answer.target);
-  const unit = field.kind === 'pct' ? '%' : (field.unit ? tr(field.unit, field.unit_en) : '');
+  // The metric reached as every result is shown: in the display currency.
+  const reached = answer.shown || { achieved: answer.achieved, unit: answer.unit };
+  const unit = field.kind === 'pct' ? '%' : unitText(field.u);
   const cards = (answer.payload && answer.payload.cards) || [];
   const shown = ['project_irr', 'equity_irr', 'project_npv', 'equity_npv', 'min_dscr', 'avg_dscr', 'lcoe', 'project_payback'];
   resultEl.innerHTML = `
     <div class="box solve-answer">
       <table class="kv">
         <tr><th>${bi(field.label, field.label_en)}</th><td class="solve-x" data-form-text="${esc(answer.formText)}">${esc(answer.formText)}${unit ? ` <small>${esc(unit)}</small>` : ''}</td></tr>
-        <tr><th>${bi(target.zh, target.en)}</th><td class="solve-achieved">${esc(metricText(target.kind, answer.achieved))}${target.kind !== 'pct' ? ` <small>${esc(tr(...UNITS[target.kind]))}</small>` : ''}</td></tr>
+        <tr><th>${bi(target.zh, target.en)}</th><td class="solve-achieved">${esc(metricText(target.kind, reached.achieved))}${target.kind !== 'pct' ? ` <small>${esc(unitText(reached.unit))}</small>` : ''}</td></tr>
         <tr><th>${bi('模型运行次数', 'Model runs')}</th><td class="solve-runs">${esc(answer.runs)}</td></tr>
       </table>
       <div class="solve-actions"><button type="button" class="btn primary" data-apply>${bi('应用到表单', 'Apply to the form')}</button></div>
       <h3>${bi('求解后的主要指标', 'Key metrics of the solved case')}</h3>
       <table class="kv solve-metrics">${cards.filter((c) => shown.includes(c.key)).map((c) =>
-        `<tr data-key="${esc(c.key)}"><th>${bi(c.label, c.label_en)}</th><td>${esc(c.text)}${c.unit ? ` <small>${esc(tr(c.unit, c.unit_en))}</small>` : ''}</td></tr>`).join('')}</table>
+        `<tr data-key="${esc(c.key)}"><th>${bi(c.label, c.label_en)}</th><td>${esc(c.text)}${unitText(c.u) ? ` <small>${esc(unitText(c.u))}</small>` : ''}</td></tr>`).join('')}</table>
     </div>`;
   resultEl.querySelector('[data-apply]').addEventListener('click', () => applyHandler(answer.driver, answer.formText));
 }

@@ -3,6 +3,7 @@ import { esc, escLines } from './escape.js';
 import { bi, biLines, languages, message, pair, tr } from './lang.js';
 import { countryName } from './intl.js';
 import { fmtNum } from './format.js';
+import { unitPair } from './units.js';
 
 function head(zh, en) {
   return bi(zh, en || '');
@@ -48,7 +49,7 @@ export function renderAnnual(container, entry, table, ccy, { startYear, yearsAsC
   const cols = table.cols || [];
   const colsEn = table.cols_en || [];
   const kinds = table.kinds || [];
-  const unit = pair(ccy.unit, ccy.unit_en);
+  const unit = unitPair(ccy.money);
   const rows = table.rows || [];
   const construction = rows.filter((r) => Number(r.k) === 0).length;
   const calendar = (row) => {

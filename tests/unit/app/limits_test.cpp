@@ -37,8 +37,7 @@ TEST(RangeRules, TheMessageNamesTheLabelTheTypedValueAndTheRange) {
   EXPECT_EQ(tenor["error"], "ValueError: 「借款期限」超出允许范围（1–25 年）：４０");
   EXPECT_EQ(tenor["args"], (Json{{"label", "借款期限"},
                                  {"label_en", "Debt Tenor"},
-                                 {"unit", "年"},
-                                 {"unit_en", "yr"},
+                                 {"unit", {{"unit", "yr"}}},
                                  {"range", "1–25"},
                                  {"value", "４０"}}));
   // Percent fields speak in percent; an open bound shows as "<"; thousands are grouped.

@@ -40,9 +40,12 @@ TEST(Compute, PayloadKeysInOrderAndYuanWithoutDisplayCurrency) {
   EXPECT_EQ(keys_of(payload),
             (std::vector<std::string>{"ok", "elapsed", "cards", "summary", "firstYear", "derived", "unitMap",
                                       "ccy", "tables", "waccLive", "waccInfo", "chart", "warnings"}));
-  EXPECT_EQ(
-      payload["ccy"],
-      (Json{{"code", "CNY"}, {"unit", "万元"}, {"unit_en", "10K CNY"}, {"prefix", "元"}, {"rate", 1.0}}));
+  EXPECT_EQ(payload["ccy"], (Json{{"code", "CNY"},
+                                  {"unit", "万元"},
+                                  {"unit_en", "10K CNY"},
+                                  {"prefix", "元"},
+                                  {"rate", 1.0},
+                                  {"money", {{"unit", "money"}, {"ccy", "CNY"}, {"scale", 10000}}}}));
   EXPECT_EQ(keys_of(payload["summary"]), (std::vector<std::string>{"construct", "operate", "investment",
                                                                    "equity", "debt", "wacc", "genType"}));
   EXPECT_EQ(keys_of(payload["waccInfo"]),
@@ -91,6 +94,7 @@ TEST(Compute, UsdScalesEveryMoneyViewButNotHoursOrRatios) {
                        {"unit_en", "10K USD"},
                        {"prefix", "美元"},
                        {"rate", 0.138889},
+                       {"money", {{"unit", "money"}, {"ccy", "USD"}, {"scale", 10000}}},
                        {"fx", {{"wanted", "USD"}, {"source", "live"}, {"yuan_per", 7.2}}}}));
   const auto& m = api.last()->m;
   EXPECT_EQ(card(payload, "total_investment")["text"], schema::fmt_num(m.p.total_investment * scale, 0));
@@ -265,7 +269,7 @@ TEST(Schema, MapInOrderWithGroupsTablesCardsAndDerivedRows) {
                 "appName",      "version",       "buildStamp", "groups",    "choices",     "choicesEn",
                 "fieldOptions", "defaults",      "cards",      "tables",    "sheets",      "rules",
                 "disableRules", "notes",         "notesEn",    "scenarios", "scenariosEn", "sensitivityRuns",
-                "termLevels",   "derivedFields", "limits",     "messages",  "units"}));
+                "termLevels",   "derivedFields", "limits",     "messages",  "units",       "currencyWords"}));
   EXPECT_EQ(s["version"], "3.7.8");
   EXPECT_EQ(s["groups"].size(), 11u);
   EXPECT_EQ(s["tables"].size(), 16u);
