@@ -2,7 +2,7 @@
 // run started, polled and cancelled on the back end, and its result drawn.
 import { call } from './api.js';
 import { esc } from './escape.js';
-import { bi, flat, markup, oneLine } from './lang.js';
+import { bi, markup, oneLine } from './lang.js';
 import * as risk from './risk.js';
 import * as charts from './charts.js';
 import * as status from './status.js';
