@@ -10,7 +10,9 @@
 #include "base/errors.h"
 #include "engine/params.h"
 #include "schema/coerce.h"
+#include "schema/fields.h"
 #include "schema/limits.h"
+#include "schema/units.h"
 
 namespace trevna::app {
 
@@ -19,6 +21,19 @@ namespace {
 
 constexpr std::string_view kCaseMetrics[] = {"project_irr", "equity_irr", "project_npv",    "equity_npv",
                                              "lcoe",        "min_dscr",   "project_payback"};
+
+// The unit of a metric's figures and of the differences between cases: a
+// difference of rates is in percentage points.
+const schema::UnitDef& case_unit(std::string_view key) {
+  if (key == "project_npv" || key == "equity_npv") return schema::unit::kMoney;
+  if (key == "lcoe") return schema::unit::kPricePerKwh;
+  if (key == "min_dscr") return schema::unit::kMultiple;
+  if (key == "project_payback") return schema::unit::kYears;
+  return schema::unit::kNone;
+}
+const schema::UnitDef& diff_unit(std::string_view key) {
+  return key == "project_irr" || key == "equity_irr" ? schema::unit::kPoints : case_unit(key);
+}
 
 }  // namespace
 
@@ -33,7 +48,7 @@ Json Api::compare_cases(const Json& cases) {
     const std::shared_ptr<const Json> live = live_record();
     // The workbook shows the comparison with the case of the first form given
     // by its values (the current form); one of saved profiles only goes with any case.
-    Json kept_params;
+    Json kept_params, shown_params;
     for (const Json& c : cases) {
       Json values;
       std::string name = text_member(c, "name");
@@ -59,8 +74,11 @@ Json Api::compare_cases(const Json& cases) {
       } catch (const InputError& e) {
         refuse(msg::kCasesRefused, {{"name", name}, {"kind", e.kind()}, {"cause", cause_of(e)}});
       }
+      if (shown_params.is_null()) shown_params = params;
       if (kept_params.is_null() && !base::member(c, "profile").is_string()) kept_params = params;
     }
+    // Results in the display currency of the first case; inputs in the model's.
+    const DisplayCurrency d = display_currency(shown_params);
 
     Json names = Json::array();
     for (const auto& r : runs) names.push_back(r.name);
@@ -77,29 +95,47 @@ Json Api::compare_cases(const Json& cases) {
         texts.push_back(schema::display_value(field.name, engine::get_param(r.m.p, field.name)));
         differ = differ || texts.back() != texts.front();
       }
-      if (differ) inputs.push_back({{"key", field.name}, {"label", label}, {"values", std::move(texts)}});
+      const schema::Field* form_field = schema::find_field(field.name);
+      if (differ)
+        inputs.push_back({{"key", field.name},
+                          {"label", label},
+                          {"values", std::move(texts)},
+                          {"unit", form_field ? schema::unit_json(form_field->unit_in()) : Json()}});
     }
 
     Json metrics = Json::array();
     for (auto key : kCaseMetrics) {
       Json values = Json::array(), diffs = Json::array();
-      const double first = *engine::find_metric(runs.front().m.metrics, key);
+      const schema::UnitDef& unit = case_unit(key);
+      const double first = d.money.of(unit, *engine::find_metric(runs.front().m.metrics, key));
       for (const auto& r : runs) {
-        const double v = *engine::find_metric(r.m.metrics, key);
+        const double v = d.money.of(unit, *engine::find_metric(r.m.metrics, key));
         values.push_back(engine::number_json(v));
         diffs.push_back(engine::number_json(v - first));
       }
-      metrics.push_back({{"key", key}, {"values", std::move(values)}, {"diff", std::move(diffs)}});
+      metrics.push_back({{"key", key},
+                         {"values", std::move(values)},
+                         {"diff", std::move(diffs)},
+                         {"unit", schema::unit_json(d.money.unit(unit))},
+                         {"diff_unit", schema::unit_json(d.money.unit(diff_unit(key)))}});
     }
 
     Json flows = Json::array();
+    const auto shown = [&](const engine::Series& series) {
+      Json out = Json::array();
+      for (double v : series) out.push_back(engine::number_json(d.money.amount(v)));
+      return out;
+    };
     for (const auto& r : runs)
-      flows.push_back({{"yr", r.m.yr}, {"cf_project", r.m.cf_project}, {"cf_equity", r.m.cf_equity}});
+      flows.push_back(
+          {{"yr", r.m.yr}, {"cf_project", shown(r.m.cf_project)}, {"cf_equity", shown(r.m.cf_equity)}});
     Json answer = {{"ok", true},
                    {"names", std::move(names)},
                    {"inputs", std::move(inputs)},
                    {"metrics", std::move(metrics)},
-                   {"cashflows", std::move(flows)}};
+                   {"cashflows", std::move(flows)},
+                   {"unit", schema::unit_json(d.money.unit(schema::unit::kMoney))},
+                   {"ccy", ccy_json(d)}};
     kept_cases_.store(std::make_shared<const KeptComparison>(KeptComparison{std::move(kept_params), answer}));
     return answer;
   } catch (const InputError& e) {

@@ -2,17 +2,20 @@
 // them, with the inputs that differ, headline metrics and project cash flows
 // next to each other. The view never calls the bridge: app.js binds it.
 import { esc } from './escape.js';
-import { bi, flat, tr } from './lang.js';
+import { bi, flat, markup, tr } from './lang.js';
 import { fmtNum, fmtPct } from './format.js';
+import { labelUnitPair, unitText } from './units.js';
 
+// Each metric's names and the form of its figures; a difference of rates is
+// in percentage points.
 const METRICS = {
-  project_irr: ['全投资 IRR', 'Project IRR', (v) => fmtPct(v)],
-  equity_irr: ['资本金 IRR', 'Equity IRR', (v) => fmtPct(v)],
-  project_npv: ['全投资 NPV（万元）', 'Project NPV (10K CNY)', (v) => fmtNum(v, 0)],
-  equity_npv: ['资本金 NPV（万元）', 'Equity NPV (10K CNY)', (v) => fmtNum(v, 0)],
-  lcoe: ['LCOE（元/kWh）', 'LCOE (CNY/kWh)', (v) => fmtNum(v, 4)],
+  project_irr: ['全投资 IRR', 'Project IRR', (v) => fmtPct(v), (d) => fmtNum(d * 100, 2)],
+  equity_irr: ['资本金 IRR', 'Equity IRR', (v) => fmtPct(v), (d) => fmtNum(d * 100, 2)],
+  project_npv: ['全投资 NPV', 'Project NPV', (v) => fmtNum(v, 0)],
+  equity_npv: ['资本金 NPV', 'Equity NPV', (v) => fmtNum(v, 0)],
+  lcoe: ['LCOE', 'LCOE', (v) => fmtNum(v, 4)],
   min_dscr: ['最小 DSCR', 'Min DSCR', (v) => fmtNum(v, 2)],
-  project_payback: ['回收期（年）', 'Payback (yr)', (v) => fmtNum(v, 1)],
+  project_payback: ['回收期', 'Payback', (v) => fmtNum(v, 1)],
 };
 
 let onCompare = () => {};
@@ -54,11 +57,19 @@ export function renderResult(container, data, fields = {}) {
     const i = f && f.choices ? f.choices.indexOf(v) : -1;
     return i >= 0 ? tr(v, f.choices_en[i] || v) : v;
   };
-  const inputs = data.inputs.map((row) => `<tr><th scope="row">${label(row)}</th>${row.values.map((v) => `<td class="num">${esc(value(row, v))}</td>`).join('')}</tr>`).join('');
+  // An input in the model's money, with its unit as the form shows it.
+  const withUnit = (row, v) => {
+    const unit = unitText(row.unit);
+    const f = fields[row.key];
+    return unit && !(f && f.choices && f.choices.includes(v)) ? `${v}${unit.startsWith('%') ? '' : ' '}${unit}` : v;
+  };
+  const inputs = data.inputs.map((row) => `<tr><th scope="row">${label(row)}</th>${row.values.map((v) => `<td class="num">${esc(withUnit(row, value(row, v)))}</td>`).join('')}</tr>`).join('');
   const metrics = data.metrics.map((m) => {
-    const [zh, en, fmt] = METRICS[m.key];
-    return `<tr data-metric="${esc(m.key)}"><th scope="row">${bi(zh, en)}</th>${m.values.map((v, i) => `<td class="num">${esc(fmt(v))}${
-      i > 0 ? `<span class="diff">${esc((typeof m.diff[i] === 'number' && m.diff[i] > 0 ? '+' : '') + fmt(m.diff[i]))}</span>` : ''}</td>`).join('')}</tr>`;
+    const [zh, en, fmt, fmtDiff = fmt] = METRICS[m.key];
+    const points = m.diff_unit && m.diff_unit.unit === 'pp' ? ` ${unitText(m.diff_unit)}` : '';
+    const diff = (d) => (typeof d !== 'number' ? fmt(d) : (d > 0 ? '+' : '') + fmtDiff(d) + points);
+    return `<tr data-metric="${esc(m.key)}"><th scope="row">${markup(labelUnitPair(zh, en, m.unit))}</th>${m.values.map((v, i) => `<td class="num">${esc(fmt(v))}${
+      i > 0 ? `<span class="diff">${esc(diff(m.diff[i]))}</span>` : ''}</td>`).join('')}</tr>`;
   }).join('');
   const years = [...new Set(data.cashflows.flatMap((c) => c.yr))].sort((a, b) => a - b);
   const flows = years.map((y) => `<tr><th scope="row">${esc(y)}</th>${data.cashflows.map((c, i) => {
@@ -71,6 +82,6 @@ export function renderResult(container, data, fields = {}) {
   container.innerHTML = `<div class="scroll"><table class="grid compare-table" data-compare="cases-metrics"><thead>${head(bi('指标', 'Metric'))}</thead><tbody>${metrics}</tbody></table></div>
     <h3>${bi('不同的输入', 'Inputs that differ')}</h3>
     <div class="scroll"><table class="grid compare-table" data-compare="cases-inputs"><thead>${head(bi('参数', 'Parameter'))}</thead><tbody>${inputs}</tbody></table></div>
-    <h3>${bi('全投资净现金流', 'Project net cash flow')}</h3>
+    <h3>${markup(labelUnitPair('全投资净现金流', 'Project net cash flow', data.unit))}</h3>
     <div class="scroll"><table class="grid compare-table" data-compare="cases-flows"><thead>${head(bi('年份', 'Year'))}</thead><tbody>${flows}</tbody></table></div>`;
 }
