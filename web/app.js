@@ -28,7 +28,7 @@ import * as market from './js/market.js';
 import * as marketControl from './js/market_control.js';
 import * as project from './js/project_control.js';
 import * as reportControl from './js/report_control.js';
-import { currentValues, savedValues, fullValues } from './js/values.js';
+import { currentValues, savedValues, fullValues, keepOwnRate, ownRateFor, restoreOwnRates } from './js/values.js';
 import { choiceNames, choiceText, fieldLabel, fieldNames } from './js/schema_fields.js';
 import * as definitions from './js/definitions.js';
 import * as chartFiles from './js/chart_files.js';
@@ -242,7 +242,8 @@ function onFieldChange(key, value, committed, label = null) {
   if (key === 'wacc_country') { refreshCountry(value).then(() => scheduleCompute(0)); return; }
   if (key === 'ui_lang' || key === 'ui_lang2') { changeLanguage().then(() => scheduleCompute(0)); return; }
   // My rate belongs to the currency it was given for.
-  if (key === 'display_ccy') form.setValues({ fx_user_rate: '' });
+  if (key === 'fx_user_rate') keepOwnRate(value);
+  if (key === 'display_ccy') form.setValues({ fx_user_rate: ownRateFor(value) });
   scheduleCompute(committed ? 30 : 450);
   if (comparisons.isComparison(S.tab)) comparisons.scheduleComparison();
 }
@@ -250,7 +251,8 @@ function onFieldChange(key, value, committed, label = null) {
 async function applyPreset(name) {
   const res = await call('preset', name);
   if (!res.ok) { toastError(res); return; }
-  const keep = { ui_lang: form.getValue('ui_lang'), ui_lang2: form.getValue('ui_lang2'), display_ccy: form.getValue('display_ccy') };
+  const keep = { ui_lang: form.getValue('ui_lang'), ui_lang2: form.getValue('ui_lang2'), display_ccy: form.getValue('display_ccy'),
+    fx_user_rate: form.getValue('fx_user_rate'), fx_user_rates: { ...S.fxRates } };
   await loadValues({ ...res.values, ...keep });
   history.recordNow(`${fieldLabel('scenario')}: ${choiceText('scenario', name)}`);
   const loaded = problems.problemHtml({ code: 'page.preset_loaded', args: { name: choiceNames('scenario', name) } });
@@ -263,6 +265,7 @@ async function applyPreset(name) {
 async function loadValues(values) {
   decision.setEdits(values && values.decision_edits);
   const full = fullValues(values);
+  restoreOwnRates(full);
   S.scenario = full.scenario;
   setOwnScenarios(full.own_scenarios);
   const langChanged = full.ui_lang !== form.getValue('ui_lang') || full.ui_lang2 !== form.getValue('ui_lang2');
@@ -443,6 +446,7 @@ async function start() {
     await setLanguages(values.ui_lang, values.ui_lang2);
     form.render(el.form, schema, schema.fieldOptions);
     form.setValues(values);
+    restoreOwnRates(values);
     S.scenario = values.scenario;
     setOwnScenarios(values.own_scenarios);
     market.placeFxNote();

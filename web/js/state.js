@@ -17,6 +17,8 @@ export const S = {
   cmp: { scenarios: {}, sensitivity: {}, term: {} },
   sensMetric: 'irr',
   own: [],
+  fxRates: {}, // "my rate" per display currency code, kept with the project
+  ccyCode: 'CNY', // the display currency the form's "my rate" belongs to
   risk: { options: null, result: null, job: '', metric: 'project_irr' },
   scenario: '',
   started: false,

@@ -130,3 +130,17 @@ test('JPY: without a rate the figures stay in yuan and say so; my rate converts 
   await page.waitForSelector('#fx-note [data-fx-source="user"]', { timeout: 20000 });
   assert.match(await page.textContent('#fx-note'), /1 JPY = 0\.050000 CNY · 我的汇率/);
 });
+
+test('my rate stays with its currency: away to another currency and back brings it again, and saved values keep it', async () => {
+  const { page } = app;
+  await setField(page, 'display_ccy', '日元 JPY');
+  await setField(page, 'fx_user_rate', '0.05');
+  await setField(page, 'display_ccy', '欧元 EUR');
+  assert.equal(await page.inputValue('#f-fx_user_rate'), '', 'euros have no rate of mine');
+  await setField(page, 'display_ccy', '日元 JPY');
+  assert.equal(await page.inputValue('#f-fx_user_rate'), '0.05');
+  const saved = await page.evaluate(async () => (await import('/js/values.js')).savedValues());
+  assert.deepEqual(saved.fx_user_rates, { JPY: '0.05' });
+  await setField(page, 'fx_user_rate', '');
+  await setField(page, 'display_ccy', '人民币 CNY');
+});
