@@ -68,7 +68,10 @@ Json cards_json(const ModelResult& m, const DisplayCurrency& d, std::string_view
   const bool chinese = schema::is_chinese(lang);
   Json cards = Json::array();
   for (const auto& c : schema::CARD_DEFS) {
-    const schema::UnitDef& def = schema::card_unit(c.key);
+    // A wind project's cost is per W of its one rated capacity: no peak watts.
+    const schema::UnitDef& card = schema::card_unit(c.key);
+    const schema::UnitDef& def =
+        &card == &schema::unit::kPricePerWp && m.p.gen_type == "wind" ? schema::unit::kPricePerW : card;
     const schema::Unit unit = d.money.unit(def);
     std::optional<double> value = card_value(m, c.key);
     if (value) *value = d.money.of(def, *value);

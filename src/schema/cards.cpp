@@ -23,7 +23,7 @@ constexpr CardDef kCards[] = {
     {"station_invest", "电站总投资", "num0", "规模"},
     {"storage_invest", "储能投资（含全寿命期电池更换）", "num0", "规模"},
     {"equity_total", "权益资金", "num0", "规模"},
-    {"unit_cost_w", "单位造价（元/Wp）", "num2", "规模"},
+    {"unit_cost_w", "单位造价", "num2", "规模"},
     {"wacc_capm", "折现率 WACC", "pct", "回报"},
     {"avg_roe", "平均 ROE", "pct", "回报"},
 };

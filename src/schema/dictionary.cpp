@@ -237,7 +237,6 @@ constexpr DictEntry kEntries[] = {
     {"电站总投资", "Station Total Investment"},
     {"储能投资（含全寿命期电池更换）", "Storage Investment incl. Lifetime Battery Replacements"},
     {"权益资金", "Equity"},
-    {"单位造价（元/Wp）", "Unit Cost (CNY/Wp)"},
     {"折现率 WACC", "Discount Rate (WACC)"},
     {"回报", "Profitability"},
     {"平均 ROE", "Avg ROE"},
