@@ -129,6 +129,7 @@ async function runCompute() {
 function showResult(res) {
   reportControl.clear();
   status.computed(res.elapsed);
+  S.inputMoney = (res.ccy && res.ccy.model) || null;
   form.setUnits(res.ccy && res.ccy.money);
   form.setDerived(res.derived);
   marketControl.renderFx();

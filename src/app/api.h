@@ -44,11 +44,12 @@ struct FxState {
 // no known rate, the figures stay in yuan: `code` is "CNY" while `wanted`
 // names the chosen one, and `source` is "none".
 struct DisplayCurrency {
-  std::string code = "CNY";
-  std::string wanted = "CNY";
+  std::string code = "CNY";    // the currency the figures are shown in
+  std::string wanted = "CNY";  // the display currency chosen
+  std::string model = "CNY";   // the model currency: inputs and the engine's figures
   const schema::Currency* ccy = nullptr;
-  double scale = 1.0;     // display units per yuan
-  double yuan_per = 1.0;  // yuan per display unit
+  double scale = 1.0;     // display units per model unit
+  double yuan_per = 1.0;  // model units per display unit
   std::string source;     // "live", "saved", "user", "none"; empty for yuan chosen
   double ts = 0.0;        // time of the live fetch behind a "live" or "saved" rate
   bool pending = false;   // a live table is being fetched that may give a rate

@@ -100,7 +100,7 @@ Json Api::compare_cases(const Json& cases) {
         inputs.push_back({{"key", field.name},
                           {"label", label},
                           {"values", std::move(texts)},
-                          {"unit", form_field ? schema::unit_json(form_field->unit_in()) : Json()}});
+                          {"unit", form_field ? schema::unit_json(form_field->unit_in(d.model)) : Json()}});
     }
 
     Json metrics = Json::array();

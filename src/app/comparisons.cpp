@@ -234,9 +234,9 @@ std::string Api::scenarios_text(const Json& raw, const Json& own) {
       w.member("name_en", name_en);
       w.member("pirr", schema::fmt_pct(x.project_irr));
       w.member("eirr", schema::fmt_pct(x.equity_irr));
-      w.member("npv", schema::fmt_num(x.project_npv * d.scale, 0));
-      w.member("enpv", schema::fmt_num(x.equity_npv * d.scale, 0));
-      w.member("lcoe", schema::fmt_num(x.lcoe * d.scale, 4));
+      w.member("npv", schema::fmt_num(d.money.amount(x.project_npv), 0));
+      w.member("enpv", schema::fmt_num(d.money.amount(x.equity_npv), 0));
+      w.member("lcoe", schema::fmt_num(d.money.price(x.lcoe), 4));
       w.member("dscr", schema::fmt_num(x.min_dscr, 2));
       w.member("payback", schema::fmt_num(x.project_payback, 1));
       if (own_row) {
@@ -265,7 +265,7 @@ std::string Api::scenarios_text(const Json& raw, const Json& own) {
       }
     }
     w.end_array();
-    if (d.wanted != "CNY") w.member("ccy", ccy_json(d));
+    w.member("ccy", ccy_json(d));
     w.end_object();
     kept_scenarios_.store(
         std::make_shared<const KeptComparison>(KeptComparison{priced(base, *live), std::move(figures)}));
@@ -318,7 +318,7 @@ std::string Api::sensitivity_text(const Json& raw) {
         w.member_number("irr", x.project_irr);
         w.member_number("mirr", x.mirr_project);
         w.member_number("eq_irr", x.equity_irr);
-        w.member_number("npv", x.project_npv * d.scale);
+        w.member_number("npv", d.money.amount(x.project_npv));
         w.member_number("dscr", x.min_dscr);
         w.end_object();
       }
@@ -345,7 +345,7 @@ std::string Api::sensitivity_text(const Json& raw) {
       w.end_object();
     }
     w.end_array();
-    if (d.wanted != "CNY") w.member("ccy", ccy_json(d));
+    w.member("ccy", ccy_json(d));
     w.end_object();
     kept_sensitivity_.store(std::make_shared<const KeptComparison>(
         KeptComparison{priced(base, *live), Json{{"rows", std::move(kept_rows)}}}));

@@ -87,10 +87,10 @@ void write_derived_fields(schema::JsonWriter& w) {
   w.end_object();
 }
 
-Json build_derived(const engine::ModelResult& m, double scale) {
+Json build_derived(const engine::ModelResult& m, const schema::Money& shown) {
   const engine::Params& p = m.p;
-  auto money = [scale](double x) { return schema::fmt_num(x * scale, 1); };
-  auto price = [scale](double x) { return schema::fmt_num(x * scale, 4); };
+  auto money = [&shown](double x) { return schema::fmt_num(shown.amount(x), 1); };
+  auto price = [&shown](double x) { return schema::fmt_num(shown.price(x), 4); };
   auto plain = [](double x) { return schema::fmt_num(x, 1); };
 
   const double ratio = finite_or_zero(p.storage_ratio);

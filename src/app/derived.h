@@ -35,6 +35,6 @@ void write_derived_fields(schema::JsonWriter& w);
 
 // Row key -> display text, from the record's effective parameters; money and
 // price rows multiplied by `scale`.
-Json build_derived(const engine::ModelResult& m, double scale = 1.0);
+Json build_derived(const engine::ModelResult& m, const schema::Money& shown = {});
 
 }  // namespace trevna::app

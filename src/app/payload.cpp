@@ -245,21 +245,20 @@ std::string Api::payload_text(const Json& raw, const Json& params, const engine:
   w.begin_object();
   w.member_integer("construct", m.t);
   w.member_integer("operate", m.a);
-  write_num(w, "investment", m.p.total_investment * d.scale, 1);
-  write_num(w, "equity", m.equity * d.scale, 1);
-  write_num(w, "debt", m.debt * d.scale, 1);
+  write_num(w, "investment", d.money.amount(m.p.total_investment), 1);
+  write_num(w, "equity", d.money.amount(m.equity), 1);
+  write_num(w, "debt", d.money.amount(m.debt), 1);
   w.member_number("wacc", m.metrics.wacc_capm);
   w.member("genType", m.p.gen_type);
   w.end_object();
-  w.member("firstYear", first_year_json(m, d.scale));
-  w.member("derived", build_derived(m, d.scale));
-  w.member("unitMap", build_unit_map(asset_base_, all_units(), lang, lang2, d.code, d.ccy->prefix));
+  w.member("firstYear", first_year_json(m, d.money.amount_factor()));
+  w.member("derived", build_derived(m, d.money));
   w.member("ccy", ccy_json(d));
   w.key("tables");
   w.begin_object();
   for (const auto& table_spec : schema::TABLE_SPECS) {
     w.key(table_spec.name);
-    schema::write_series_table(w, m, extra, table_spec, d.scale);
+    schema::write_series_table(w, m, extra, table_spec, d.money.amount_factor());
   }
   w.member(schema::kGlossaryTable, schema::build_glossary());
   w.key(schema::kDecisionTable);
@@ -272,15 +271,8 @@ std::string Api::payload_text(const Json& raw, const Json& params, const engine:
   w.member("waccLive", live);
   w.member("waccInfo", wacc_info_json(m, params));
   w.key("chart");
-  write_chart(w, m, extra, d.scale);
-  // The form's inputs stay in yuan whatever the display currency: their units
-  // come from a yuan map.
-  if (d.code != "CNY") {
-    money_here = false;
-    w.member("inputUnitMap", build_unit_map(asset_base_, all_units(), lang, lang2, "CNY", "元"));
-    money_here = true;
-  }
-  if (Json note = sculpt_note(m, d.scale); !note.is_null()) w.member("sculpt", note);
+  write_chart(w, m, extra, d.money.amount_factor());
+  if (Json note = sculpt_note(m, d.money.amount_factor()); !note.is_null()) w.member("sculpt", note);
   // Legal but unusual inputs and doubtful results: shown, never blocking, and
   // in their own words.
   for (auto& warning : schema::result_warnings(m)) warnings.push_back(std::move(warning));

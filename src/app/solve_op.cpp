@@ -287,6 +287,7 @@ Json Api::solve(const Json& raw, std::string_view target_key, const Json& target
   // also shown as every result is, in the display currency.
   const schema::UnitDef& unit = target_unit(target->kind);
   const DisplayCurrency d = display_currency(params);
+  const schema::Unit typed = schema::unit_of(unit, d.model);
   return {
       {"ok", true},
       {"target", target->key},
@@ -295,7 +296,7 @@ Json Api::solve(const Json& raw, std::string_view target_key, const Json& target
       {"x", root.x},
       {"formText", form_text(*field, root.x)},
       {"achieved", metric(m)},
-      {"unit", schema::unit_json(schema::unit_of(unit))},
+      {"unit", schema::unit_json(typed)},
       {"shown", {{"achieved", d.money.of(unit, metric(m))}, {"unit", schema::unit_json(d.money.unit(unit))}}},
       {"runs", runs},
       {"lo", range.lo},

@@ -202,6 +202,12 @@ constexpr auto k_display_ccy = [] {
     out[i] = {kCurrencies[i].label, ChoiceValue::of_text(kCurrencies[i].code)};
   return out;
 }();
+// The scale of amounts shown: the model's own 万, thousands or millions.
+constexpr ChoiceOption k_amount_scale[] = {
+    {"以万计", ChoiceValue::of_number(10000)},
+    {"以千计", ChoiceValue::of_number(1000)},
+    {"以百万计", ChoiceValue::of_number(1000000)},
+};
 constexpr auto k_ui_lang = options_of(kUiLangs);
 constexpr auto k_ui_lang2 = options_of(kUiLang2);
 
@@ -212,6 +218,8 @@ constexpr Choice kChoices[] = {
     {"battery_type", k_battery_type},
     {"tariff_incl_tax", k_tariff_incl_tax},
     {"om_mode", k_om_mode},
+    {"model_ccy", k_display_ccy},
+    {"amount_scale", k_amount_scale},
     {"display_ccy", k_display_ccy},
     {"ui_lang", k_ui_lang},
     {"ui_lang2", k_ui_lang2},

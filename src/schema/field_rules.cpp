@@ -75,8 +75,10 @@ constexpr FieldRule kRules[] = {
 
 constexpr FieldHint kHints[] = {
     {"sculpt_dscr", "雕塑还款的目标 DSCR：每个还款年的还本付息 = 当年可偿债现金流 ÷ 本值；债务占比在此方式下为借款上限。", "Target DSCR of sculpted repayment: each repayment year's debt service = CFADS ÷ this value; the debt ratio becomes the borrowing cap."},
-    {"exchange_rate", "美元兑人民币汇率（元/美元），用于以美元计的输入（如土地租金）。计价货币的换算不用它：那里用联网汇率、已保存的联网汇率或“我的汇率”。", "Yuan per US dollar, used for inputs priced in dollars (such as the land rent). Converting results to the display currency does not use it: that takes the live rate, the last saved live rate or “My Rate”."},
-    {"fx_user_rate", "每单位计价货币折合多少元。填写后按此汇率换算所有结果；留空则用联网汇率或最近一次保存的联网汇率，两者都没有时结果保持人民币。", "Yuan per unit of the display currency. When given, every result is converted at this rate; when empty, the live rate or the last saved live rate is used, and without either the results stay in yuan."},
+    {"model_ccy", "模型所用的货币：每项金额输入与结果都以它计。模型的计算不随它改变。", "The currency of the model: every money input and result is in it. The model's arithmetic does not change with it."},
+    {"amount_scale", "结果中的金额以万、千或百万为单位显示（页面、报告与工作簿）。输入仍按表单所示单位填写。", "Amounts in the results are shown in ten thousands, thousands or millions (page, report and workbook). Inputs keep the units the form shows."},
+    {"exchange_rate", "每美元折合多少模型货币，用于以美元计的输入（如土地租金）。计价货币的换算不用它：那里用联网汇率、已保存的联网汇率或“我的汇率”。", "Model-currency units per US dollar, used for inputs priced in dollars (such as the land rent). Converting results to the display currency does not use it: that takes the live rate, the last saved live rate or “My Rate”."},
+    {"fx_user_rate", "每单位计价货币折合多少模型货币。填写后按此汇率换算所有结果；留空则用联网汇率或最近一次保存的联网汇率，两者都没有时结果保持模型货币。", "Model-currency units per unit of the display currency. When given, every result is converted at this rate; when empty, the live rate or the last saved live rate is used, and without either the results stay in the model currency."},
     {"storage_ratio", "储能配置比例（相对直流容量）。储能等效小时 = 比例 × 年充放天数 × 储能时长。", "Storage ratio vs DC capacity; storage equivalent hours = ratio × cycling days × duration."},
     {"storage_duration", "储能配置时长（小时）。同时用于储能 EPC 与租赁收入。", "Storage duration in hours; used by storage EPC and lease revenue."},
     {"storage_days", "年充放天数（每年等效满充放次数）。", "Annual equivalent full cycles (days)."},

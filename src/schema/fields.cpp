@@ -9,13 +9,15 @@ namespace trevna::schema {
 namespace {
 
 // clang-format off
-// 基本情形 (16)
+// 基本情形 (18)
 constexpr Field kGroup1[] = {
     {"scenario", "情景预设", FieldKind::Choice, &unit::kNone},
     {"project_name", "项目名称（中文）", FieldKind::Text, &unit::kNone},
     {"project_name_en", "项目名称（英文）", FieldKind::Text, &unit::kNone},
     {"ui_lang", "界面语言（主）", FieldKind::Choice, &unit::kNone},
     {"ui_lang2", "界面语言（副/对照）", FieldKind::Choice, &unit::kNone},
+    {"model_ccy", "模型货币", FieldKind::Choice, &unit::kNone},
+    {"amount_scale", "金额单位", FieldKind::Choice, &unit::kNone},
     {"display_ccy", "计价货币", FieldKind::Choice, &unit::kNone},
     {"fx_user_rate", "我的汇率", FieldKind::Float, &unit::kNone},
     {"storage_ratio", "储能配置比例", FieldKind::Pct, &unit::kPercent},

@@ -41,7 +41,7 @@ struct Group {
 // The groups in form order, each with its fields in form order.
 extern const std::span<const Group> GROUPS;
 
-inline constexpr std::size_t kKnownKeyCount = 137;
+inline constexpr std::size_t kKnownKeyCount = 139;
 // Every field key, in form order.
 extern const std::span<const std::string_view> KNOWN_KEYS;
 bool is_known_key(std::string_view key);

@@ -12,7 +12,7 @@ import { fill } from './template.js';
 
 const WACC_SELECT_KEYS = new Set(['wacc_country', 'wacc_sector', 'wacc_ccy', 'rd_method']);
 const NUMERIC_KINDS = new Set(['int', 'float', 'pct']);
-const SELF_NAMED_KEYS = new Set(['ui_lang', 'ui_lang2', 'display_ccy']);
+const SELF_NAMED_KEYS = new Set(['ui_lang', 'ui_lang2', 'display_ccy', 'model_ccy']);
 
 let schema = null;
 let root = null;
@@ -50,7 +50,7 @@ export function languageLabel(label) {
 function selfNamedText(key, label) {
   const { main } = languages();
   if (main === 'zh') return label;
-  if (key === 'display_ccy') {
+  if (key === 'display_ccy' || key === 'model_ccy') {
     const code = /([A-Z]{3})$/.exec(label)?.[1];
     return code ? `${currencyName(main, code)} ${code}` : label;
   }

@@ -6,6 +6,7 @@ import { fmtNum } from './format.js';
 import * as lang from './lang.js';
 import { bi, tr } from './lang.js';
 import { fill } from './template.js';
+import { currencyName } from './intl.js';
 import * as status from './status.js';
 
 const $ = (id) => document.getElementById(id);
@@ -50,13 +51,16 @@ export function renderFx(fx, shown) {
     // Rates are on their way: the figures are computed again once they are in.
     refresh = `<span class="fx-pending"><span class="spinner small"></span> ${bi('正在获取汇率…', 'Fetching rates…')}</span>`;
   }
+  // The figures' own currency: the model's (yuan unless the project says otherwise).
+  const model = fx.model || 'CNY';
   if (fx.source === 'none') {
-    const text = tr('没有 {code} 的汇率，结果仍以人民币显示；可在“我的汇率”中填写。', 'No rate is known for {code}: figures stay in CNY. You can enter one under "My Rate".');
-    note.innerHTML = `<span class="warn fx-text" data-fx-source="none">${esc(fill(text, { code: fx.wanted }))}</span> ${refresh}`;
+    const text = tr('没有 {code} 的汇率，结果仍以{model}显示；可在“我的汇率”中填写。', 'No rate is known for {code}: figures stay in {model}. You can enter one under "My Rate".');
+    const name = lang.isChinese(lang.languages().main) ? currencyName('zh-CN', model) : model;
+    note.innerHTML = `<span class="warn fx-text" data-fx-source="none">${esc(fill(text, { code: fx.wanted, model: name }))}</span> ${refresh}`;
   } else {
     const source = { live: tr('联网实时汇率', 'live rate'), saved: tr('已保存的联网汇率', 'saved live rate'), user: tr('我的汇率', 'My Rate') }[fx.source] || fx.source;
     const rate = fmtNum(fx.yuan_per, fx.yuan_per >= 1 ? 4 : 6);
-    const text = `1 ${fx.wanted} = ${rate} CNY · ${source}${fx.at ? ' ' + fx.at : ''}`;
+    const text = `1 ${fx.wanted} = ${rate} ${model} · ${source}${fx.at ? ' ' + fx.at : ''}`;
     note.innerHTML = `<span class="fx-text" data-fx-source="${esc(fx.source)}"><bdi>${esc(text)}</bdi></span> ${refresh}`;
   }
   if ($('fx-refresh')) $('fx-refresh').onclick = () => handlers.refreshFx();

@@ -34,7 +34,7 @@ async function refreshFx() {
 export function renderFx() {
   const fx = S.result && S.result.ccy && S.result.ccy.fx;
   const code = form.getValue('display_ccy');
-  const pending = market.renderFx(fx, Boolean(code) && code !== PAGE_DEFAULTS.display_ccy);
+  const pending = market.renderFx(fx, Boolean(code) && code !== (form.getValue('model_ccy') || PAGE_DEFAULTS.model_ccy));
   if (pending) status.whenRatesArrive(() => call('fx_status'), () => hooks.scheduleCompute(0));
 }
 

@@ -2,7 +2,9 @@
 // modules (js/*_control.js, js/history.js).
 
 // Page-only keys that the defaults do not carry, with the page's initial choice.
-export const PAGE_DEFAULTS = { ui_lang: '中文 (zh)', ui_lang2: 'English 英语 (en)', display_ccy: '人民币 CNY' };
+export const PAGE_DEFAULTS = {
+  ui_lang: '中文 (zh)', ui_lang2: 'English 英语 (en)', model_ccy: '人民币 CNY', amount_scale: '以万计', display_ccy: '人民币 CNY',
+};
 
 export const S = {
   schema: null,

@@ -46,7 +46,7 @@ TEST(DerivedPanel, KeysInOrderMoneyScaledAndSumsHold) {
     std::erase(s, ',');
     return std::stod(s);
   };
-  const Json usd = build_derived(m, 0.125);
+  const Json usd = build_derived(m, schema::Money{"USD", schema::kScaleWan, 0.125});
   for (const Json* panel : {&yuan, &usd})
     EXPECT_NEAR(number((*panel)["d_epc_station"]) + number((*panel)["d_station_mgmt_fee"]),
                 number((*panel)["d_station_invest"]), 0.11);

@@ -41,16 +41,5 @@ TEST_F(LanguagePacks, MissingUnreadableAndUnsafeCodesFallBack) {
   }
 }
 
-TEST_F(LanguagePacks, UnitMapOfAComputeUsesThePackOfTheMainLanguage) {
-  pack("ru", R"({"年":"год","人":"чел."})");
-  Json request = default_request(api);
-  request["ui_lang"] = "Русский 俄语 (ru)";
-  request["ui_lang2"] = "English 英语 (en)";
-  const Json payload = api.compute(request);
-  ASSERT_EQ(payload["ok"], true) << payload.dump();
-  EXPECT_EQ(payload["unitMap"]["年"], (Json{{"main", "год"}, {"sub", "yr"}}));
-  EXPECT_EQ(payload["unitMap"]["万元/年"], (Json{{"main", "10K CNY/год"}, {"sub", "10K CNY/yr"}}));
-}
-
 }  // namespace
 }  // namespace trevna::app::testing

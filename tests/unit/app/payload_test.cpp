@@ -38,8 +38,8 @@ TEST(Compute, PayloadKeysInOrderAndYuanWithoutDisplayCurrency) {
   const Json payload = api.compute(request);
   ASSERT_EQ(payload["ok"], true) << payload.dump();
   EXPECT_EQ(keys_of(payload),
-            (std::vector<std::string>{"ok", "elapsed", "cards", "summary", "firstYear", "derived", "unitMap",
-                                      "ccy", "tables", "waccLive", "waccInfo", "chart", "warnings"}));
+            (std::vector<std::string>{"ok", "elapsed", "cards", "summary", "firstYear", "derived", "ccy",
+                                      "tables", "waccLive", "waccInfo", "chart", "warnings"}));
   EXPECT_EQ(payload["ccy"], (Json{{"code", "CNY"},
                                   {"unit", "万元"},
                                   {"unit_en", "10K CNY"},
@@ -72,7 +72,6 @@ TEST(Compute, PayloadKeysInOrderAndYuanWithoutDisplayCurrency) {
   EXPECT_EQ(payload["firstYear"][0]["label"], "营业收入");
   EXPECT_EQ(payload["firstYear"][0]["value"], round_to(m.revenue[static_cast<std::size_t>(m.t)], 1));
   EXPECT_EQ(payload["chart"]["yr"].size(), static_cast<std::size_t>(m.n));
-  EXPECT_EQ(payload["unitMap"]["万元/年"], (Json{{"main", "万元/年"}, {"sub", ""}}));
 }
 
 TEST(Compute, UsdScalesEveryMoneyViewButNotHoursOrRatios) {
@@ -134,9 +133,9 @@ TEST(Compute, UsdScalesEveryMoneyViewButNotHoursOrRatios) {
   EXPECT_EQ(lcoe_rows[0]["cells"][1], schema::fmt_num(m.p.total_investment * scale, 1));
   EXPECT_EQ(lcoe_rows[0]["cells"][2], "万美元");
   EXPECT_EQ(lcoe_rows.back()["cells"][2], "美元/kWh");
-  // The form's inputs are read in yuan and keep yuan units.
-  EXPECT_EQ(payload["inputUnitMap"]["元/kWh"]["main"], "元/kWh");
-  EXPECT_EQ(payload["inputUnitMap"]["万元/年"]["main"], "万元/年");
+  // The form's inputs are read in the model's yuan: the payload names no
+  // other money for them.
+  EXPECT_FALSE(payload["ccy"].contains("model"));
   EXPECT_EQ(payload["derived"]["d_station_invest"], schema::fmt_num(m.p.station_invest * scale, 1));
   EXPECT_EQ(payload["derived"]["d_stor_eq_hours"],
             schema::fmt_num(m.p.storage_ratio * m.p.storage_days * m.p.storage_duration, 1));
@@ -145,8 +144,8 @@ TEST(Compute, UsdScalesEveryMoneyViewButNotHoursOrRatios) {
   // which holds rates only, keeps its own yuan column.
   EXPECT_NE(payload["tables"]["决策信息模版"].dump().find("万美元"), std::string::npos);
   EXPECT_EQ(payload["tables"]["WACC计算表"]["sections"][1]["cols"][1], "人民币 RMB（本模型）");
-  EXPECT_EQ(payload["unitMap"]["万元/年"]["main"], "万美元/年");
-  EXPECT_EQ(payload["unitMap"]["元/kWh"]["main"], "美元/kWh");
+  EXPECT_EQ(card(payload, "lcoe")["u"], (Json{{"unit", "price/kWh"}, {"ccy", "USD"}}));
+  EXPECT_EQ(card(payload, "lcoe")["unit"], "美元/kWh");
 }
 
 TEST(Compute, EnglishInterfaceTranslatesWholeUnitTexts) {
@@ -158,16 +157,7 @@ TEST(Compute, EnglishInterfaceTranslatesWholeUnitTexts) {
   ASSERT_EQ(payload["ok"], true) << payload.dump();
   EXPECT_EQ(card(payload, "total_investment")["unit"], "10K CNY");
   EXPECT_EQ(payload["tables"]["LCOE计算表"]["rows"][0]["cells"][2], "10K CNY");
-  EXPECT_EQ(payload["unitMap"]["万元"], (Json{{"main", "10K CNY"}, {"sub", ""}}));
-  EXPECT_EQ(payload["unitMap"]["年"]["main"], "yr");
-}
-
-TEST(Compute, SecondLanguageFillsTheUnitMapsSubText) {
-  Api api(TempDir().path());
-  Json request = default_request(api);
-  request["ui_lang2"] = "English 英语 (en)";
-  const Json payload = api.compute(request);
-  EXPECT_EQ(payload["unitMap"]["万元"], (Json{{"main", "万元"}, {"sub", "10K CNY"}}));
+  EXPECT_EQ(card(payload, "project_payback")["unit"], "yr");
 }
 
 TEST(Compute, InvalidFormValueFailsAndKeepsLast) {
@@ -292,6 +282,54 @@ TEST(Schema, MapInOrderWithGroupsTablesCardsAndDerivedRows) {
       }
     }
   }
+}
+
+// The model's currency changes the words, never the arithmetic: the defaults
+// typed in dollars give today's yuan figures, labelled in dollars; shown in
+// yuan at a live rate they are the dollar figures times the rate; amounts in
+// thousands are ten times the figures in 万.
+TEST(ModelCurrency, SameFiguresInTheModelsWordsAndConvertedOnlyForDisplay) {
+  FxServer fx;
+  fx.rates(7.2);
+  ScopedEnv env({{"TREVNA_FX_BASE", fx.base()}});
+  Api api(TempDir().path());
+  ASSERT_EQ(api.fx_rate()["source"], "live");
+  const Json yuan = api.compute(default_request(api));
+  ASSERT_EQ(yuan["ok"], true);
+
+  Json request = default_request(api);
+  request["model_ccy"] = "美元 USD";
+  request["display_ccy"] = "美元 USD";
+  const Json dollars = api.compute(request);
+  ASSERT_EQ(dollars["ok"], true) << dollars.dump();
+  for (std::string_view key : {"total_investment", "project_npv", "lcoe", "unit_cost_w", "min_dscr"})
+    EXPECT_EQ(card(dollars, key)["text"], card(yuan, key)["text"]) << key;
+  EXPECT_EQ(card(dollars, "total_investment")["unit"], "万美元");
+  EXPECT_EQ(card(dollars, "lcoe")["unit"], "美元/kWh");
+  EXPECT_EQ(dollars["ccy"]["model"], (Json{{"unit", "money"}, {"ccy", "USD"}, {"scale", 10000}}));
+  EXPECT_FALSE(dollars["ccy"].contains("fx"));
+  EXPECT_EQ(dollars["tables"]["损益表"], yuan["tables"]["损益表"]);
+
+  const auto kept = api.last();
+  const auto& m = kept->m;
+  request["display_ccy"] = "人民币 CNY";
+  const Json shown = api.compute(request);
+  EXPECT_EQ(card(shown, "total_investment")["text"], schema::fmt_num(m.p.total_investment * 7.2, 0));
+  EXPECT_EQ(card(shown, "lcoe")["text"], schema::fmt_num(m.metrics.lcoe * 7.2, 4));
+  EXPECT_EQ(card(shown, "total_investment")["unit"], "万元");
+  EXPECT_EQ(shown["ccy"]["fx"], (Json{{"wanted", "CNY"},
+                                      {"source", "live"},
+                                      {"model", "USD"},
+                                      {"yuan_per", 0.138889},
+                                      {"at", shown["ccy"]["fx"]["at"]}}));
+
+  request["display_ccy"] = "美元 USD";
+  request["amount_scale"] = "以千计";
+  const Json thousands = api.compute(request);
+  EXPECT_EQ(card(thousands, "total_investment")["text"], schema::fmt_num(m.p.total_investment * 10.0, 0));
+  EXPECT_EQ(card(thousands, "total_investment")["unit"], "千美元");
+  EXPECT_EQ(card(thousands, "lcoe")["text"], card(yuan, "lcoe")["text"]);  // a price takes no scale
+  EXPECT_EQ(thousands["summary"]["investment"], round_to(m.p.total_investment * 10.0, 1));
 }
 
 }  // namespace

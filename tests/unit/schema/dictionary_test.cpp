@@ -13,7 +13,7 @@ namespace trevna::schema {
 namespace {
 
 TEST(Dictionary, HasOneEntryPerChineseText) {
-  EXPECT_EQ(EN.size(), 514u);
+  EXPECT_EQ(EN.size(), 519u);
   std::set<std::string_view> keys;
   for (const auto& e : EN) {
     EXPECT_TRUE(keys.insert(e.zh).second) << "duplicate " << e.zh;
@@ -23,8 +23,8 @@ TEST(Dictionary, HasOneEntryPerChineseText) {
 
 TEST(Dictionary, CoversGroupsFieldsAndChoiceLabels) {
   // The choice lists whose options are mostly codes or native names.
-  const std::set<std::string_view> open_lists{"display_ccy", "ui_lang",  "ui_lang2", "wacc_country",
-                                              "wacc_sector", "wacc_ccy", "rd_method"};
+  const std::set<std::string_view> open_lists{"display_ccy",  "model_ccy",   "ui_lang",  "ui_lang2",
+                                              "wacc_country", "wacc_sector", "wacc_ccy", "rd_method"};
   for (const auto& g : GROUPS) {
     EXPECT_FALSE(en(g.title).empty()) << g.title;
     for (const auto& f : g.fields) {

@@ -13,7 +13,7 @@ namespace trevna::schema {
 namespace {
 
 TEST(FormTables, GroupsHoldTheFormsFieldsInOrder) {
-  const std::vector<std::size_t> sizes{16, 9, 10, 7, 15, 3, 3, 44, 9, 15, 6};
+  const std::vector<std::size_t> sizes{18, 9, 10, 7, 15, 3, 3, 44, 9, 15, 6};
   ASSERT_EQ(GROUPS.size(), sizes.size());
   for (std::size_t i = 0; i < sizes.size(); ++i)
     EXPECT_EQ(GROUPS[i].fields.size(), sizes[i]) << GROUPS[i].title;
@@ -22,15 +22,16 @@ TEST(FormTables, GroupsHoldTheFormsFieldsInOrder) {
   EXPECT_EQ(GROUPS[10].title, "折现与风险 (WACC)");
 }
 
-TEST(FormTables, KnownKeysAreUniqueAndAllButFourAreEngineParameters) {
-  ASSERT_EQ(KNOWN_KEYS.size(), 137u);
+TEST(FormTables, KnownKeysAreUniqueAndAllButTheDisplayKeysAreEngineParameters) {
+  ASSERT_EQ(KNOWN_KEYS.size(), 139u);
   std::set<std::string_view> seen;
   std::vector<std::string_view> page_only;
   for (auto key : KNOWN_KEYS) {
     EXPECT_TRUE(seen.insert(key).second) << key;
     if (!engine::find_param(key)) page_only.push_back(key);
   }
-  EXPECT_EQ(page_only, (std::vector<std::string_view>{"ui_lang", "ui_lang2", "display_ccy", "fx_user_rate"}));
+  EXPECT_EQ(page_only, (std::vector<std::string_view>{"ui_lang", "ui_lang2", "model_ccy", "amount_scale",
+                                                      "display_ccy", "fx_user_rate"}));
 }
 
 TEST(FormTables, EveryChoiceFieldHasItsListAndNoOtherFieldHasOne) {
@@ -46,7 +47,7 @@ TEST(FormTables, EveryChoiceFieldHasItsListAndNoOtherFieldHasOne) {
     EXPECT_TRUE(lists.insert(c.key).second) << c.key;
     EXPECT_FALSE(c.options.empty()) << c.key;
   }
-  EXPECT_EQ(CHOICES.size(), 22u);
+  EXPECT_EQ(CHOICES.size(), 24u);
   EXPECT_EQ(lists, choice_fields);
 }
 
@@ -102,7 +103,7 @@ TEST(FormTables, RulesNameKnownFieldsAndTheirDriversOptions) {
 }
 
 TEST(FormTables, HintsAndNotesBelongToFormFields) {
-  ASSERT_EQ(FIELD_HINTS.size(), 26u);
+  ASSERT_EQ(FIELD_HINTS.size(), 28u);
   for (const auto& h : FIELD_HINTS) {
     EXPECT_TRUE(is_known_key(h.key)) << h.key;
     EXPECT_EQ(find_hint(h.key), &h);
