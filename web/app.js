@@ -29,7 +29,7 @@ import * as marketControl from './js/market_control.js';
 import * as project from './js/project_control.js';
 import * as reportControl from './js/report_control.js';
 import { currentValues, savedValues, fullValues, keepOwnRate, ownRateFor, restoreOwnRates } from './js/values.js';
-import { choiceNames, choiceText, fieldLabel, fieldNames } from './js/schema_fields.js';
+import { choiceNames, choiceText, fieldLabel, fieldNames, isWind, setTechnology } from './js/schema_fields.js';
 import * as definitions from './js/definitions.js';
 import * as chartFiles from './js/chart_files.js';
 
@@ -245,6 +245,13 @@ function onFieldChange(key, value, committed, label = null) {
   // My rate belongs to the currency it was given for.
   if (key === 'fx_user_rate') keepOwnRate(value);
   if (key === 'display_ccy') form.setValues({ fx_user_rate: ownRateFor(value) });
+  // A wind project has one rated capacity: the AC capacity follows it.
+  if (key === 'gen_type') {
+    setTechnology(form.getValues());
+    if (isWind()) form.setValues({ cap_ac_mw: form.getValue('cap_dc_mw') });
+    form.setUnits();
+  }
+  if (key === 'cap_dc_mw' && isWind()) form.setValues({ cap_ac_mw: value });
   scheduleCompute(committed ? 30 : 450);
   if (comparisons.isComparison(S.tab)) comparisons.scheduleComparison();
 }
@@ -262,11 +269,22 @@ async function applyPreset(name) {
   if (undo) undo.onclick = async () => { undo.closest('.toast').remove(); await history.stepHistory('undo'); };
 }
 
+// A wind project saved with two capacities keeps its results; the note says
+// which capacity does what.
+function noteTwoCapacities(values) {
+  if (!isWind()) return;
+  const rated = Number(values.cap_dc_mw), ac = Number(values.cap_ac_mw);
+  if (Number.isFinite(rated) && Number.isFinite(ac) && rated !== ac)
+    status.toast('info', problems.problemHtml({ code: 'project.wind_capacities', args: { rated: values.cap_dc_mw, ac: values.cap_ac_mw } }), 12000);
+}
+
 // Puts a complete set of form values on the form and brings everything that depends on them up to date.
 async function loadValues(values) {
   decision.setEdits(values && values.decision_edits);
   const full = fullValues(values);
   restoreOwnRates(full);
+  setTechnology(full);
+  noteTwoCapacities(full);
   S.scenario = full.scenario;
   setOwnScenarios(full.own_scenarios);
   const langChanged = full.ui_lang !== form.getValue('ui_lang') || full.ui_lang2 !== form.getValue('ui_lang2');
@@ -446,8 +464,10 @@ async function start() {
     const values = fullValues(opened ? current.values : (last && last.ok ? last.values : null));
     await setLanguages(values.ui_lang, values.ui_lang2);
     form.render(el.form, schema, schema.fieldOptions);
+    setTechnology(values);
     form.setValues(values);
     restoreOwnRates(values);
+    noteTwoCapacities(values);
     S.scenario = values.scenario;
     setOwnScenarios(values.own_scenarios);
     market.placeFxNote();

@@ -17,7 +17,7 @@ constexpr DerivedField kCapacity[] = {
     {"d_guar_hours_y1", "首年保障收购小时数", "Guaranteed Hours (Year 1)", &schema::unit::kHoursPerYear, "", "=（首年发电小时 − 市场化交易小时 − 储能等效小时 − 超发小时）×（1 − 线损率）", "= (first-year hours − market hours − storage equivalent hours − excess hours) × (1 − line loss)"},
     {"d_station_invest_ref1", "电站总投资（引用）", "Station Total Investment (ref.)", &schema::unit::kMoney, "", "随「电站 EPC 单价 / 管理费率」实时变化", "Updates live with station EPC price and fee rate"},
     {"d_storage_invest_ref1", "储能全寿命周期总投资（引用）", "Storage Lifetime Investment (ref.)", &schema::unit::kMoney, "", "随储能比例 / 时长 / EPC 单价变化", "Updates with storage ratio, duration and EPC price"},
-    {"d_predev_ref1", "项目前期开发费（引用）", "Pre-development Cost (ref.)", &schema::unit::kMoney, "", "= 项目前期开发费单价 × 直流容量 × 100（含技术开发费）", "= pre-development unit price × DC capacity × 100 (incl. technical development fee)"},
+    {"d_predev_ref1", "项目前期开发费（引用）", "Pre-development Cost (ref.)", &schema::unit::kMoney, "", "= 项目前期开发费单价 × {capacity} × 100（含技术开发费）", "= pre-development unit price × {capacity} × 100 (incl. technical development fee)"},
     {"d_total_invest_ref1", "项目总投资（引用）", "Total Investment (ref.)", &schema::unit::kMoney, "", "= 电站总投资 + 储能总投资 + 前期开发费 + 建设期利息 + 流动资金", "= station + storage + pre-development + IDC + working capital"},
 };
 constexpr DerivedField kStorage[] = {
@@ -33,11 +33,11 @@ constexpr DerivedField kStorage[] = {
     {"d_storage_per_wh", "储能每瓦时投资", "Storage Cost per Wh", &schema::unit::kPricePerWh, "", "= 储能总投资 ÷（交流容量 × 配置比例 × 储能时长 × 10⁶）", "= storage total investment ÷ (AC capacity × ratio × duration × 10⁶ Wh)"},
 };
 constexpr DerivedField kStation[] = {
-    {"d_epc_station", "电站 EPC 总价", "Station EPC Price", &schema::unit::kMoney, "epc_price_station", "= 直流容量(MW) × 电站 EPC 单价(元/W) × 100", "= DC capacity (MW) × station EPC unit price (CNY/W) × 100"},
+    {"d_epc_station", "电站 EPC 总价", "Station EPC Price", &schema::unit::kMoney, "epc_price_station", "= {capacity}(MW) × 电站 EPC 单价 × 100", "= {capacity} (MW) × station EPC unit price × 100"},
     {"d_station_mgmt_fee", "电站业主管理费（EPC 之外另计）", "Station Owner Mgmt Fee (on top of EPC)", &schema::unit::kMoney, "epc_price_station", "= 电站 EPC 总价 × 电站建设管理费率", "= station EPC × station management fee rate"},
     {"d_station_invest", "电站总投资", "Station Total Investment", &schema::unit::kMoney, "epc_price_station", "= 电站 EPC 总价 + 电站业主管理费", "= station EPC + station owner mgmt fee"},
     {"d_total_invest", "项目总投资", "Total Investment", &schema::unit::kMoney, "", "= 电站总投资 + 储能总投资 + 建设期利息 + 流动资金", "= station + storage + IDC + working capital"},
-    {"d_capex_per_kw", "单位建设投资", "Unit Construction Cost", &schema::unit::kPricePerWp, "", "= 建设投资合计 ÷ 直流容量（元/Wp，派生，不可填）", "= construction investment ÷ DC capacity (CNY/Wp, derived)"},
+    {"d_capex_per_kw", "单位建设投资", "Unit Construction Cost", &schema::unit::kPricePerWp, "", "= 建设投资合计 ÷ {capacity}（派生，不可填）", "= construction investment ÷ {capacity} (derived)"},
 };
 constexpr DerivedField kTariff[] = {
     {"d_guar_tariff", "保障收购电价（实际上网电价）", "Guaranteed Tariff (actual grid price)", &schema::unit::kPricePerKwh, "benchmark_tariff", "=（基准电价 PPA − 过网费 − 辅助服务费）×（1 − 保障电价折让）+ 差价补贴单价（仅在差价补贴年限内叠加，之后回落为不含补贴的实际上网电价）", "= (PPA − grid fee − ancillary fee) × (1 − guarantee discount) + subsidy price (added only within the subsidy years; afterwards reverts to the unsubsidised grid price)"},

@@ -23,6 +23,7 @@
 #include "schema/json_writer.h"
 #include "schema/limits.h"
 #include "schema/report_tables.h"
+#include "schema/technology.h"
 #include "schema/units.h"
 
 namespace trevna::app {
@@ -185,6 +186,8 @@ std::string Api::schema_text() {
   w.key("messages");
   schema::write_messages(w);
   w.member("units", schema::units_catalog_json());
+  w.key("technology");
+  schema::write_technology(w);
   // The word each currency has in a Chinese unit ("美元/kWh"); other languages write the code.
   w.key("currencyWords");
   w.begin_object();

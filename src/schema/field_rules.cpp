@@ -12,6 +12,7 @@ namespace {
 
 // clang-format off
 constexpr std::string_view kWind[] = {"风电"};
+constexpr std::string_view kSolar[] = {"光伏"};
 constexpr std::string_view kOffshore[] = {"海上"};
 constexpr std::string_view kOutsourced[] = {"外委"};
 constexpr std::string_view kInHouse[] = {"自维"};
@@ -27,6 +28,8 @@ constexpr std::string_view kSculpted[] = {"按目标DSCR雕塑"};
 
 constexpr FieldRule kRules[] = {
     {"plant_type", "gen_type", kWind},
+    // A wind project has one rated capacity, on the form as the yield capacity.
+    {"cap_ac_mw", "gen_type", kSolar},
     {"sea_area_fee", "plant_type", kOffshore},
     {"om_out_annual", "om_mode", kOutsourced},
     {"om_out_mat_in", "om_mode", kOutsourced},

@@ -87,6 +87,7 @@ struct Message {
   X(kProjectTooLarge, "project.too_large", "读取失败：文件过大（超过 {kb} KB）", "Cannot read the file: it is too large (over {kb} KB)") \
   X(kProjectNotProject, "project.not_project", "不是本模型的项目文件", "Not a project file of this model")          \
   X(kProjectWriteFailed, "project.write_failed", "写入失败：{reason}", "Cannot write: {reason}")                    \
+  X(kWindCapacities, "project.wind_capacities", "此风电项目存有两个容量：额定容量 {rated} MW 用于发电量与单价；储能仍按交流容量 {ac} MW 配置。修改额定容量时两者一同改变。", "This wind project holds two capacities: the rated capacity of {rated} MW is used for the yield and the prices; the storage is still sized on the AC capacity of {ac} MW. Changing the rated capacity sets both.") \
   X(kNeedsSaveAs, "needs_save_as", "还没有命名文件，请先「另存为」", "The project has no file yet: use Save As first") \
   X(kValuesNotObject, "form.values_not_object", "表单取值应为 JSON 对象", "The form values must be a JSON object")  \
   /* saved profiles and the autosave */                                                                          \

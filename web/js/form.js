@@ -4,7 +4,7 @@
 import { esc, escLines } from './escape.js';
 import { bi, flat, pair, tr, languages, langCode } from './lang.js';
 import { moved, unitMarkup } from './units.js';
-import { inputUnit } from './schema_fields.js';
+import { capacityWords, inputUnit, techLabel, techUnit } from './schema_fields.js';
 import { countryName, currencyName, languageName } from './intl.js';
 import { plainNumberText } from './format.js';
 import { problemHtml } from './problems.js';
@@ -111,10 +111,27 @@ function hintHtml(def) {
   return `<div class="hint"><bdi>${escLines(main)}</bdi>${sub ? `<span class="t-sub"><bdi>${escLines(sub)}</bdi></span>` : ''}</div>`;
 }
 
+function labelHtml(def) {
+  const { label, label_en: en } = techLabel(def);
+  return bi(label, en);
+}
+
+// A derived row's formula with the capacity the technology names.
+function derivedHint(row) {
+  const [zh, en] = capacityWords();
+  const [main, sub] = pair(row.hint, row.hint_en);
+  const [capMain, capSub] = pair(zh, en);
+  return [fill(main, { capacity: capMain }), sub ? fill(sub, { capacity: capSub || capMain }) : ''].filter(Boolean).join('\n');
+}
+
+function derivedUnit(row) {
+  return unitMarkup(techUnit(moved(row.u, derivedMoney)));
+}
+
 function fieldHtml(def) {
   const hasHint = Boolean(def.hint || def.hint_en);
   return `<div class="field" data-key="${esc(def.key)}" data-kind="${esc(def.kind)}">
-    <label class="f-label" for="f-${esc(def.key)}">${bi(def.label, def.label_en)}${
+    <label class="f-label" for="f-${esc(def.key)}"><span class="f-label-text">${labelHtml(def)}</span>${
       hasHint ? `<button type="button" class="hint-btn" tabindex="-1" aria-label="${esc(tr('说明', 'Hint'))}" title="${esc(flat(def.hint, def.hint_en, '\n'))}">?</button>` : ''}</label>
     <div class="f-input">${inputHtml(def)}<span class="f-unit">${unitMarkup(inputUnit(def))}</span></div>
     <div class="f-note" hidden></div>
@@ -124,10 +141,10 @@ function fieldHtml(def) {
 }
 
 function derivedRowHtml(row) {
-  return `<div class="derived-row" data-dkey="${esc(row.key)}" title="${esc(flat(row.hint, row.hint_en, '\n'))}">
+  return `<div class="derived-row" data-dkey="${esc(row.key)}" title="${esc(derivedHint(row))}">
     <span class="d-label">${bi(row.label, row.label_en)}</span>
     <span class="d-value" data-dvalue="${esc(row.key)}">—</span>
-    <span class="d-unit" data-dunit="${esc(row.key)}">${unitMarkup(moved(row.u, derivedMoney))}</span>
+    <span class="d-unit" data-dunit="${esc(row.key)}">${derivedUnit(row)}</span>
   </div>`;
 }
 
@@ -248,7 +265,7 @@ function rangeText(b, v) {
 
 function fieldArgs(field, value) {
   const def = field.def;
-  return { label: def.label, label_en: def.label_en, unit: inputUnit(def), value };
+  return { ...techLabel(def), unit: inputUnit(def), value };
 }
 
 // The problem of a number field as typed, before any round trip: no number,
@@ -462,14 +479,20 @@ function applyFilter() {
 
 // `money`: the money descriptor of the results (the derived rows); the
 // inputs keep the model's currency.
-export function setUnits(money) {
+export function setUnits(money = derivedMoney) {
   derivedMoney = money;
-  for (const field of fields.values()) field.unitEl.innerHTML = unitMarkup(inputUnit(field.def));
+  for (const field of fields.values()) {
+    field.unitEl.innerHTML = unitMarkup(inputUnit(field.def));
+    const label = field.row.querySelector('.f-label-text');
+    if (label) label.innerHTML = labelHtml(field.def);
+  }
   const derived = schema.derivedFields || {};
   for (const rows of Object.values(derived)) {
     for (const row of rows) {
       const el = root.querySelector(`[data-dunit="${CSS.escape(row.key)}"]`);
-      if (el) el.innerHTML = unitMarkup(moved(row.u, derivedMoney));
+      if (el) el.innerHTML = derivedUnit(row);
+      const rowEl = root.querySelector(`[data-dkey="${CSS.escape(row.key)}"]`);
+      if (rowEl) rowEl.title = derivedHint(row);
     }
   }
 }

@@ -16,13 +16,15 @@ function fieldOf(key) {
 // A field's names {label, label_en} as the schema gives them, or null.
 export function fieldNames(key) {
   const f = S.schema ? fieldOf(key) : null;
-  return f ? { label: f.label, label_en: f.label_en } : null;
+  return f ? techLabel(f) : null;
 }
 
 // A field's label in the main language, or its key.
 export function fieldLabel(key) {
   const f = fieldOf(key);
-  return f ? tr(f.label, f.label_en) : key;
+  if (!f) return key;
+  const { label, label_en: en } = techLabel(f);
+  return tr(label, en);
 }
 
 // A choice value (the option's Chinese label, as the form keeps it) in the
@@ -48,9 +50,38 @@ export function inputMoney() {
   return S.inputMoney || { ccy: 'CNY', scale: 10000 };
 }
 
+// The words of the project's technology: a wind project has one rated
+// capacity, and its prices are per W of it (the schema's technology record).
+export function setTechnology(values) {
+  const tech = S.schema && S.schema.technology;
+  S.wind = Boolean(tech && values && values[tech.key] === tech.wind);
+}
+
+export function isWind() {
+  return Boolean(S.wind);
+}
+
+// A unit as the technology words it.
+export function techUnit(u) {
+  const swap = S.wind && u && S.schema.technology.units[u.unit];
+  return swap ? { ...u, unit: swap } : u;
+}
+
+// A field's {label, label_en} as the technology words it.
+export function techLabel(def) {
+  const own = S.wind && S.schema.technology.labels[def.key];
+  return own || { label: def.label, label_en: def.label_en };
+}
+
+// The capacity a formula names, [zh, en].
+export function capacityWords() {
+  const words = S.schema && S.schema.technology && S.schema.technology.capacity[S.wind ? 'wind' : 'solar'];
+  return words ? [words.zh, words.en] : ['', ''];
+}
+
 // A field's unit descriptor, in the money of the inputs.
 export function inputUnit(f) {
-  return f ? moved(f.u, inputMoney()) : null;
+  return f ? techUnit(moved(f.u, inputMoney())) : null;
 }
 
 // A field's unit as the form shows it, in the main language.
@@ -63,7 +94,7 @@ export function fieldLabels() {
   const out = {};
   for (const group of S.schema.groups) {
     for (const f of group.fields) {
-      out[f.key] = { label: f.label, label_en: f.label_en, u: inputUnit(f),
+      out[f.key] = { ...techLabel(f), u: inputUnit(f),
         choices: (S.schema.choices && S.schema.choices[f.key]) || [], choices_en: (S.schema.choicesEn && S.schema.choicesEn[f.key]) || [] };
     }
   }

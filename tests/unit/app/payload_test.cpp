@@ -254,12 +254,12 @@ TEST(Schema, EveryFieldHasAnEnglishUnit) {
 TEST(Schema, MapInOrderWithGroupsTablesCardsAndDerivedRows) {
   Api api(TempDir().path());
   const Json s = api.schema();
-  EXPECT_EQ(keys_of(s),
-            (std::vector<std::string>{
-                "appName",      "version",       "buildStamp", "groups",    "choices",     "choicesEn",
-                "fieldOptions", "defaults",      "cards",      "tables",    "sheets",      "rules",
-                "disableRules", "notes",         "notesEn",    "scenarios", "scenariosEn", "sensitivityRuns",
-                "termLevels",   "derivedFields", "limits",     "messages",  "units",       "currencyWords"}));
+  EXPECT_EQ(keys_of(s), (std::vector<std::string>{
+                            "appName",   "version",      "buildStamp",      "groups",     "choices",
+                            "choicesEn", "fieldOptions", "defaults",        "cards",      "tables",
+                            "sheets",    "rules",        "disableRules",    "notes",      "notesEn",
+                            "scenarios", "scenariosEn",  "sensitivityRuns", "termLevels", "derivedFields",
+                            "limits",    "messages",     "units",           "technology", "currencyWords"}));
   EXPECT_EQ(s["version"], "3.7.8");
   EXPECT_EQ(s["groups"].size(), 11u);
   EXPECT_EQ(s["tables"].size(), 16u);

@@ -83,7 +83,7 @@ TEST(FormTables, LanguageAndCurrencyListsFollowTheirRules) {
 }
 
 TEST(FormTables, RulesNameKnownFieldsAndTheirDriversOptions) {
-  ASSERT_EQ(FIELD_RULES.size(), 45u);
+  ASSERT_EQ(FIELD_RULES.size(), 46u);
   EXPECT_TRUE(FIELD_DISABLE.empty());
   std::set<std::string_view> dependents;
   for (const auto& r : FIELD_RULES) {
