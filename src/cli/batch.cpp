@@ -15,6 +15,7 @@
 #include "engine/model.h"
 #include "schema/coerce.h"
 #include "schema/json_writer.h"
+#include "schema/limits.h"
 
 namespace trevna::cli {
 
@@ -89,13 +90,20 @@ BatchAnswer BatchRunner::answer(std::string_view line, std::size_t line_number) 
   // Each thread runs into a record of its own, whose arrays are reused line after line.
   static thread_local engine::ModelResult workspace;
   std::string error;
+  Json code, args;
   bool ok = false;
   try {
     if (input.is_discarded()) throw InputError("JSONDecodeError", refused);
     run(input, workspace);
     ok = true;
   } catch (const InputError& e) {
-    error = e.describe();
+    // The same words as the form and the model door, with the code beside them.
+    error = schema::form_words(e);
+    if (!e.code().empty()) {
+      const schema::Problem problem = schema::problem_of(e);
+      code = problem.code;
+      args = problem.args;
+    }
   } catch (const Json::exception& e) {
     error = std::string("TypeError: ") + e.what();
   } catch (const std::exception& e) {
@@ -113,6 +121,10 @@ BatchAnswer BatchRunner::answer(std::string_view line, std::size_t line_number) 
   w.member("ok", ok);
   if (!ok) {
     w.member("error", error);
+    if (!code.is_null()) {
+      w.member("code", code);
+      w.member("args", args);
+    }
   } else if (full_) {
     w.member("record", engine::record_to_json(workspace));
   } else {

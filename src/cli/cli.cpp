@@ -199,12 +199,6 @@ std::vector<std::string_view> engine_keys() {
   return keys;
 }
 
-// An input error in the words of the form: the field's label, the value, the allowed range.
-std::string describe(const InputError& e) {
-  if (e.code().empty()) return e.describe();
-  return e.kind() + ": " + schema::problem_message(schema::problem_of(e));
-}
-
 // Removes "--strict" from the arguments; true when it was there.
 bool take_strict(std::vector<std::string>& args) {
   const auto it = std::remove(args.begin(), args.end(), "--strict");
@@ -220,7 +214,7 @@ int exit_status_of(Work&& work) {
   try {
     return work();
   } catch (const InputError& e) {
-    std::cerr << describe(e) << '\n';
+    std::cerr << schema::form_words(e) << '\n';
   } catch (const std::exception& e) {
     std::cerr << e.what() << '\n';
   }
@@ -348,7 +342,7 @@ int run_model(const char* /*argv0*/, std::span<char* const> args) {
     std::cout << base::dump_json(engine::record_to_json(engine::compute(overrides))) << '\n';
     return 0;
   } catch (const InputError& e) {
-    std::cerr << describe(e) << '\n';
+    std::cerr << schema::form_words(e) << '\n';
   } catch (const Json::exception& e) {
     std::cerr << "JSON 格式错误：" << e.what() << '\n';
   }

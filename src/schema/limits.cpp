@@ -220,6 +220,11 @@ Problem problem_of(const InputError& e) {
   return problem_from(e, Json());
 }
 
+std::string form_words(const InputError& e) {
+  if (e.code().empty()) return e.describe();
+  return e.kind() + ": " + problem_message(problem_of(e));
+}
+
 void write_limits(JsonWriter& w) {
   // Not-finite bounds are written as null: an absent bound.
   w.begin_object();

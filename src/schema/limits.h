@@ -58,6 +58,10 @@ std::vector<Problem> result_warnings(const engine::ModelResult& m);
 // An input error (of coercion or of the engine's domain check) as a problem
 // with the field's words; the value is written as the form would show it.
 Problem problem_of(const InputError& e);
+// "kind: message" of an input error in the words of the form (the field's
+// label, the value, the allowed range with its unit); an error without a
+// code keeps its own text.
+std::string form_words(const InputError& e);
 
 // The range rules for the page: key -> {lo, hi, lo_open, hi_open, hi_key,
 // hi_factor, soft_lo, soft_hi} in form units (percent fields in percent; an

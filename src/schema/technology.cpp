@@ -8,10 +8,8 @@ struct UnitSwap {
   const UnitDef* wind;
 };
 constexpr UnitSwap kRatedUnits[] = {
-    {&unit::kPricePerWp, &unit::kPricePerW},
-    {&unit::kPricePerWpDc, &unit::kPricePerW},
-    {&unit::kPricePerKwp, &unit::kPricePerKw},
-    {&unit::kPricePerKwpDc, &unit::kPricePerKw},
+    {&unit::kPricePerWp, &unit::kPricePerW},           {&unit::kPricePerWpDc, &unit::kPricePerW},
+    {&unit::kPricePerKwp, &unit::kPricePerKw},         {&unit::kPricePerKwpDc, &unit::kPricePerKw},
     {&unit::kPricePerKwpYear, &unit::kPricePerKwYear},
 };
 
