@@ -54,6 +54,22 @@ TEST(Batch, ManyLinesKeepTheirOrderOnEveryThreadCount) {
   EXPECT_NE(lines[0]["metrics"], lines[1]["metrics"]);
 }
 
+// A refused line reads as the form and the model door word it, whether the
+// value came as an engine override or as a form value, and names its code.
+TEST(Batch, ARefusalHasTheFormsWordsAndItsCode) {
+  const BatchRunner runner(source_dir(), false);
+  std::istringstream in(R"({"id":1,"debt_tenor":40}
+{"id":2,"values":{"debt_tenor":"40"}}
+)");
+  std::ostringstream out;
+  run_batch(in, out, runner, 1);
+  for (const Json& line : answers_of(out.str())) {
+    EXPECT_EQ(line["error"], "ValueError: 「借款期限」超出允许范围（1–25 年）：40") << line.dump();
+    EXPECT_EQ(line["code"], "out_of_range");
+    EXPECT_EQ(line["args"]["unit"], (Json{{"unit", "yr"}}));
+  }
+}
+
 TEST(Batch, FormValuesGiveTheMetricsOfTheBridgesCompute) {
   const Json values = {{"cap_ac_mw", "80"}, {"debt_ratio", "60"}};
   Api api(source_dir());
