@@ -33,35 +33,51 @@ bool empty_counts_as_zero(std::string_view key) {
          key == "local_levy_amount";
 }
 
-[[noreturn]] void wrong_type(std::string_view key, const Json& value, const char* wanted) {
-  throw InputError("TypeError", "参数「" + std::string(key) + "」应为" + wanted + "，收到：" + value.dump());
+// What a key wants, by message code ("param.want_number") and in Chinese.
+struct Wanted {
+  const char* code;
+  const char* zh;
+};
+constexpr Wanted kFinite{"param.want_finite", "有限数值"};
+constexpr Wanted kNumber{"param.want_number", "数值"};
+constexpr Wanted kInteger{"param.want_integer", "整数"};
+constexpr Wanted kText{"param.want_text", "文本"};
+constexpr Wanted kNumberList{"param.want_number_list", "数值列表"};
+
+[[noreturn]] void wrong_type(std::string_view key, const Json& value, const Wanted& wanted) {
+  throw InputError("TypeError",
+                   "参数「" + std::string(key) + "」应为" + wanted.zh + "，收到：" + value.dump(),
+                   "param.wrong_type",
+                   Json{{"key", key},
+                        {"wanted", {{"code", wanted.code}, {"args", Json::object()}}},
+                        {"value", value.dump()}});
 }
 
 double real_of(std::string_view key, const Json& v) {
   if (v.is_number()) {
     double d = v.get<double>();
-    if (!std::isfinite(d)) wrong_type(key, v, "有限数值");
+    if (!std::isfinite(d)) wrong_type(key, v, kFinite);
     return d;
   }
   if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;
   if (v.is_null() && empty_counts_as_zero(key)) return 0.0;
-  wrong_type(key, v, "数值");
+  wrong_type(key, v, kNumber);
 }
 
 int int_of(std::string_view key, const Json& v) {
   if (v.is_number_integer()) {
     auto i = v.get<long long>();
     if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
-      wrong_type(key, v, "整数");
+      wrong_type(key, v, kInteger);
     return static_cast<int>(i);
   }
   if (v.is_number_float()) {
     double d = v.get<double>();
     if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) <= 2147483647.0) return static_cast<int>(d);
-    wrong_type(key, v, "整数");
+    wrong_type(key, v, kInteger);
   }
   if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
-  wrong_type(key, v, "整数");
+  wrong_type(key, v, kInteger);
 }
 
 }  // namespace
@@ -114,7 +130,7 @@ void set_param(Params& p, std::string_view key, const Json& value) {
           } else if (value.is_null()) {
             slot.clear();
           } else {
-            wrong_type(key, value, "文本");
+            wrong_type(key, value, kText);
           }
         } else {
           if (value.is_null()) {
@@ -125,7 +141,7 @@ void set_param(Params& p, std::string_view key, const Json& value) {
             for (const auto& x : value) list.push_back(real_of(key, x));
             slot = std::move(list);
           } else {
-            wrong_type(key, value, "数值列表");
+            wrong_type(key, value, kNumberList);
           }
         }
       },
@@ -140,7 +156,8 @@ Params params_with(const Json& overrides) {
 
 void apply_overrides(Params& p, const Json& overrides) {
   if (overrides.is_null()) return;
-  if (!overrides.is_object()) throw InputError("TypeError", "参数集应为 JSON 对象");
+  if (!overrides.is_object())
+    throw InputError("TypeError", "参数集应为 JSON 对象", "param.set_not_object", Json::object());
   for (const auto& [key, value] : overrides.items()) set_param(p, key, value);
 }
 

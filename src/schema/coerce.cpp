@@ -188,7 +188,8 @@ std::string display_value(std::string_view key, const Json& value) {
 
 Json coerce_params(const Json& raw) {
   if (raw.is_null()) return Json::object();
-  if (!raw.is_object()) throw InputError("TypeError", "参数集应为 JSON 对象");
+  if (!raw.is_object())
+    throw InputError("TypeError", "参数集应为 JSON 对象", "param.set_not_object", Json::object());
   Json out = Json::object();
   for (const auto& [key, value] : raw.items()) {
     const Field* field = find_field(key);

@@ -72,7 +72,8 @@ TEST(ShownMoney, EveryAnswerConvertsAtTheStatesRateAndNamesItsCurrency) {
 
     const Json scenarios = api.scenarios(request);
     EXPECT_EQ(scenarios["ccy"]["money"], money);
-    const Json& base_row = row_of(scenarios["rows"], "name", yuan_scenarios["rows"][1]["name"].get<std::string>());
+    const Json& base_row =
+        row_of(scenarios["rows"], "name", yuan_scenarios["rows"][1]["name"].get<std::string>());
     near(base_row["npv"], number_of(yuan_scenarios["rows"][1]["npv"]), 0.5 + 0.5 * s.rate);
     near(base_row["lcoe"], number_of(yuan_scenarios["rows"][1]["lcoe"]), 0.00005 + 0.00005 * s.rate);
 
@@ -92,15 +93,17 @@ TEST(ShownMoney, EveryAnswerConvertsAtTheStatesRateAndNamesItsCurrency) {
 
     const Json solved = api.solve(request, "project_npv", 0.0, "benchmark_tariff");
     ASSERT_EQ(solved["ok"], true) << solved.dump();
-    EXPECT_EQ(solved["unit"], (Json{{"unit", "money"}, {"ccy", "CNY"}, {"scale", 10000}}));  // the target: an input
+    EXPECT_EQ(solved["unit"],
+              (Json{{"unit", "money"}, {"ccy", "CNY"}, {"scale", 10000}}));  // the target: an input
     EXPECT_EQ(solved["shown"]["unit"], money);
     near(solved["shown"]["achieved"], solved["achieved"].get<double>(), 1e-9);
 
     const Json cases = api.compare_cases(Json::array({Json{{"values", request}}, Json{{"values", [&] {
-                                                         Json other = request;
-                                                         other["debt_ratio"] = "60";
-                                                         return other;
-                                                       }()}}}));
+                                                                                         Json other = request;
+                                                                                         other["debt_ratio"] =
+                                                                                             "60";
+                                                                                         return other;
+                                                                                       }()}}}));
     ASSERT_EQ(cases["ok"], true) << cases.dump();
     const Json& case_npv = row_of(cases["metrics"], "key", "project_npv");
     EXPECT_EQ(case_npv["unit"], money);
