@@ -89,7 +89,8 @@ SheetModel comparison_table(const schema::TableName& t, const Json& own, const J
 
 std::vector<SheetModel> build_workbook_sheets(const ExportRun& run, const ExportOptions& options) {
   const auto wanted = wanted_tables(options.tables);
-  const SheetContext ctx = make_context(options.lang, options.langs, options.packs);
+  SheetContext ctx = make_context(options.lang, options.langs, options.packs, options.ccy, options.rate);
+  ctx.wind = run.m.p.gen_type == "wind";
   const bool all = options.tables.empty();
   std::optional<schema::ExtraSeries> extra;  // the annual tables' extra lines, built for the first of them
 
