@@ -51,7 +51,8 @@ std::vector<std::string> line_codes(const SheetContext& ctx) {
   return {"zh"};
 }
 
-std::string words_in(std::string_view code, std::string_view zh, std::string_view en, const SheetContext& ctx) {
+std::string words_in(std::string_view code, std::string_view zh, std::string_view en,
+                     const SheetContext& ctx) {
   if (code == "zh" || code == "zh-CN") return std::string(zh);
   if (code == "zh-TW") return ctx.lang == "pair" ? text_in(code, zh, ctx.packs) : to_tw(zh);
   if (code == "en") {

@@ -19,7 +19,8 @@ std::vector<std::string> line_codes(const SheetContext& ctx);
 
 // Words given in Chinese (and in English, or empty for the dictionary's) in
 // one language of the variant: the pack's, else English.
-std::string words_in(std::string_view code, std::string_view zh, std::string_view en, const SheetContext& ctx);
+std::string words_in(std::string_view code, std::string_view zh, std::string_view en,
+                     const SheetContext& ctx);
 
 // The unit's text in one language: the catalog's pattern through the pack.
 std::string unit_in(std::string_view code, const schema::Unit& u, const SheetContext& ctx);
@@ -27,7 +28,8 @@ std::string unit_in(std::string_view code, const schema::Unit& u, const SheetCon
 // The words with the unit in brackets in each line of the variant ("全投资
 // NPV（万元）", "Project NPV (k USD)"); the words alone for no unit. "bi"
 // writes its English line where it differs from the Chinese one.
-std::string unit_label(std::string_view zh, std::string_view en, const schema::Unit& u, const SheetContext& ctx);
+std::string unit_label(std::string_view zh, std::string_view en, const schema::Unit& u,
+                       const SheetContext& ctx);
 
 // A unit column's cell: the unit in each language of the variant ("bi" in
 // Chinese). A figure shown as a percentage carries its "%" itself: its cell
