@@ -49,7 +49,8 @@ struct ExportRequest {
   std::string lang;
   std::vector<std::string> tables;
   std::vector<std::string> langs;  // the pair list; empty for the other variants
-  schema::Money money;             // the results' currency and units per yuan (the scale is the variant's)
+  std::string model = "CNY";       // the model currency: the inputs'
+  schema::Money money;  // the results' currency and units per model unit (the scale is the variant's)
 };
 
 // The variant, table list, pair list and currency of a request; nullopt with
@@ -62,13 +63,14 @@ std::optional<ExportRequest> export_request(std::string_view lang, const Json& t
   const std::string wanted = ccy.is_string() ? ccy.get<std::string>()
                              : ccy.is_null() ? std::string()
                                              : ccy.dump();
-  if (wanted == "CNY") {
-    r.money = schema::Money{};
-  } else if (wanted.empty() || wanted == shown.code) {
+  r.model = shown.model;
+  if (wanted.empty() || wanted == shown.code) {
     r.money = shown.money;
+  } else if (wanted == shown.model) {
+    r.money = schema::Money{shown.model, schema::kScaleWan, 1.0};
   } else {
     Json choices = Json::array({shown.code});
-    if (shown.code != "CNY") choices.push_back("CNY");
+    if (shown.code != shown.model) choices.push_back(shown.model);
     error = failure(msg::kExportCurrency, {{"ccy", wanted}, {"choices", std::move(choices)}});
     return std::nullopt;
   }
@@ -114,6 +116,7 @@ Json write_export(const LastRun& run, const Json& live, const Json& comparisons,
     options.tables = request.tables;
     options.langs = request.langs;
     options.packs = asset_base / "web" / "i18n";
+    options.model_ccy = request.model;
     options.ccy = request.money.ccy;
     options.rate = request.money.rate;
     xport::export_workbook(source, target, options);

@@ -58,8 +58,9 @@ std::string money_head(std::string_view zh, std::string_view en, const SheetCont
   return unit_label(zh, en, ctx.money.unit(schema::unit::kMoney), ctx);
 }
 
-// Units per yuan of a comparison answer's currency record: from the yuan per
-// unit where that is the figure given with more digits, else the rate.
+// Units per model unit of a comparison answer's currency record: from the
+// model units per unit where that is the figure given with more digits, else
+// the rate.
 double rate_of(const Json& ccy) {
   const Json& fx = base::member(ccy, "fx");
   const Json& yuan_per = base::member(fx, "yuan_per");
@@ -69,23 +70,23 @@ double rate_of(const Json& ccy) {
 }
 
 // The factor that takes a figure of a comparison answer, in the unit the
-// answer names (the display currency it was run in; yuan in 万 without a
-// unit), to the export's currency and scale.
+// answer names (the display currency it was run in; the model currency in 万
+// without a unit), to the export's currency and scale.
 double figure_factor(const Json& unit, const Json& ccy, const schema::UnitDef& def, const SheetContext& ctx) {
   if (!schema::takes_currency(def)) return 1.0;
   const std::optional<schema::Unit> given = schema::unit_from_json(unit);
-  const std::string from = given ? given->ccy : std::string("CNY");
+  const std::string from = given ? given->ccy : ctx.inputs.ccy;
   const double scale = schema::takes_scale(def)
                            ? static_cast<double>(given ? given->scale : schema::kScaleWan) /
                                  static_cast<double>(ctx.money.scale)
                            : 1.0;
   if (from == ctx.money.ccy) return scale;
-  // Another currency: back to yuan at the answer's rate, on at the export's.
-  const double rate = from == "CNY" ? 1.0 : rate_of(ccy);
+  // Another currency: back to the model's at the answer's rate, on at the export's.
+  const double rate = from == ctx.inputs.ccy ? 1.0 : rate_of(ccy);
   return scale * ctx.money.rate / rate;
 }
 
-// An input's figure at the variant's scale of yuan.
+// An input's figure at the variant's scale of the model currency.
 double input_figure(const schema::Unit& unit, double value, const SheetContext& ctx) {
   return schema::takes_scale(*unit.def) ? ctx.inputs.amount(value) : value;
 }

@@ -248,11 +248,6 @@ const schema::TechnologyLabel* wind_label(const schema::Field& field, bool wind)
   return nullptr;
 }
 
-std::string_view label_of(const schema::Field& field, bool wind) {
-  const schema::TechnologyLabel* own = wind_label(field, wind);
-  return own ? own->zh : field.label;
-}
-
 // Whether the parameter sheet lists a field: a wind project's grid capacity
 // follows its rated capacity and is not an input of its own.
 bool listed(const schema::Field& field, bool wind) {
@@ -283,7 +278,6 @@ std::string field_label_in(const schema::Field& field, const SheetContext& ctx) 
     return unit_label(own->zh, own->en, schema::Unit{}, ctx);
   return parameter_label(field.label, ctx);
 }
-
 
 // ---- key metrics and annual tables --------------------------------------------
 

@@ -20,21 +20,22 @@ namespace trevna::xport {
 // What every sheet of one export shares: the variant, its translator and how
 // it shows money. Results are shown in `money` (the export's currency at the
 // variant's scale: 万 for the Chinese variants, thousands for the others);
-// inputs stay in the model's currency, yuan, at the same scale.
+// inputs stay in the model currency (yuan unless the project says otherwise)
+// at the same scale.
 struct SheetContext {
   std::string lang;                // a code of LANGS
   std::vector<std::string> codes;  // pair codes ("pair" only)
   Translator tr;
   bool converts = false;  // amounts in thousands, for the builders that take a factor
   double factor = 1.0;    // 10 when converting: 万 of the model to thousands
-  schema::Money money;    // result figures: currency, scale and units per yuan
-  schema::Money inputs;   // input values: yuan at the variant's scale
+  schema::Money money;    // result figures: currency, scale and units per model unit
+  schema::Money inputs;   // input values: the model currency at the variant's scale
   bool wind = false;      // a wind project: one rated capacity, prices per W of it
   std::filesystem::path packs;
 };
 // `lang` is normalised; `langs` is the pair language list; `packs` the folder
 // of the interface translation tables; results in `ccy` at `rate` units per
-// yuan.
+// model unit (the model currency is yuan; set `inputs.ccy` for another).
 SheetContext make_context(std::string_view lang, std::span<const std::string> langs,
                           std::filesystem::path packs = {}, std::string_view ccy = "CNY", double rate = 1.0);
 

@@ -144,15 +144,16 @@ export function setExportExtras(dialog, extras) {
 }
 
 // The currency of the results: the display currency of the last run (its
-// currency record: code, unit, unit_en) or the model's yuan; no choice when
-// the results are in yuan already.
+// currency record: code, and the model's money when that is not yuan in 万)
+// or the model currency; no choice when the results are in the model currency.
 export function setExportCurrency(dialog, ccy) {
   const box = dialog.querySelector('.export-ccy');
-  box.hidden = !ccy || !ccy.code || ccy.code === 'CNY';
+  const model = (ccy && ccy.model && ccy.model.ccy) || 'CNY';
+  box.hidden = !ccy || !ccy.code || ccy.code === model;
   if (box.hidden) return;
   box.querySelector('.ccy-choices').innerHTML = `
     <label class="radio"><input type="radio" name="ccy" value="${esc(ccy.code)}" checked> ${bi('计价货币', 'Display currency')} ${esc(ccy.code)}</label>
-    <label class="radio"><input type="radio" name="ccy" value="CNY"> ${bi('模型货币', 'Model currency')} CNY</label>`;
+    <label class="radio"><input type="radio" name="ccy" value="${esc(model)}"> ${bi('模型货币', 'Model currency')} ${esc(model)}</label>`;
 }
 
 export function setExportResult(dialog, kind, text, path) {
