@@ -110,7 +110,7 @@ constexpr Operation kOperations[] = {
     {"open_project_text", "open_project_text(name, text)", 2, [](Api& api, const Args& a) { return api.open_project_text(a.text(0, "name"), a.text(1, "text")); }},
     {"project_download", "project_download(values)", 1, [](Api& api, const Args& a) { return api.project_download(a.any(0, "values")); }},
     {"i18n", "i18n(lang='zh')", 1, [](Api& api, const Args& a) { return api.i18n(a.text_or(0, "lang", "zh")); }},
-    {"export", "export(lang='bi', tables=null, langs=null)", 3, [](Api& api, const Args& a) { return api.export_workbook(a.text_or(0, "lang", "bi"), a.any_or(1), a.any_or(2)); }},
+    {"export", "export(lang='bi', tables=null, langs=null, ccy=null)", 4, [](Api& api, const Args& a) { return api.export_workbook(a.text_or(0, "lang", "bi"), a.any_or(1), a.any_or(2), a.any_or(3)); }},
     {"export_sheets", "export_sheets()", 0, [](Api& api, const Args&) { return api.export_sheets(); }},
     {"compare_cases", "compare_cases(cases)", 1, [](Api& api, const Args& a) { return api.compare_cases(a.any(0, "cases")); }},
     {"risk_defaults", "risk_defaults(raw)", 1, [](Api& api, const Args& a) { return api.risk_defaults(a.any(0, "raw")); }},

@@ -172,9 +172,10 @@ class Api {
   Json risk_poll(std::string_view job);
   Json risk_cancel(std::string_view job);
   // The operation "export": the last run as a workbook, to the path chosen in
-  // the save dialog (or the default path when the dialog gives none).
+  // the save dialog (or the default path when the dialog gives none). The
+  // results are in the run's display currency, or in yuan for `ccy` "CNY".
   Json export_workbook(std::string_view lang = "bi", const Json& tables = nullptr,
-                       const Json& langs = nullptr);
+                       const Json& langs = nullptr, const Json& ccy = nullptr);
   // What the export dialog lists beyond the fixed tables: each comparison
   // sheet with whether its result exists for the last computed case
   // ({ok, sheets: [{name, name_en, ready}]}).
@@ -193,7 +194,7 @@ class Api {
   // The last run as a workbook at `path` (".xlsx" appended when missing),
   // without a dialog: {ok, path, lang} or {ok: false, error}.
   Json export_to(const std::filesystem::path& path, std::string_view lang = "bi",
-                 const Json& tables = nullptr, const Json& langs = nullptr);
+                 const Json& tables = nullptr, const Json& langs = nullptr, const Json& ccy = nullptr);
 
  private:
   // The test seam: reaches the private state of an Api (defined by the tests only).

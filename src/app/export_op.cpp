@@ -49,13 +49,31 @@ struct ExportRequest {
   std::string lang;
   std::vector<std::string> tables;
   std::vector<std::string> langs;  // the pair list; empty for the other variants
+  std::string model = "CNY";       // the model currency: the inputs'
+  schema::Money money;  // the results' currency and units per model unit (the scale is the variant's)
 };
 
-// The variant, table list and pair list of a request; nullopt with `error`
-// set to the failure for table names outside the exportable list.
+// The variant, table list, pair list and currency of a request; nullopt with
+// `error` set to the failure for table names outside the exportable list or
+// a currency other than the display currency `shown` and the model's.
 std::optional<ExportRequest> export_request(std::string_view lang, const Json& tables, const Json& langs,
-                                            const Json& params, Json& error) {
+                                            const Json& ccy, const Json& params, const DisplayCurrency& shown,
+                                            Json& error) {
   ExportRequest r;
+  const std::string wanted = ccy.is_string() ? ccy.get<std::string>()
+                             : ccy.is_null() ? std::string()
+                                             : ccy.dump();
+  r.model = shown.model;
+  if (wanted.empty() || wanted == shown.code) {
+    r.money = shown.money;
+  } else if (wanted == shown.model) {
+    r.money = schema::Money{shown.model, schema::kScaleWan, 1.0};
+  } else {
+    Json choices = Json::array({shown.code});
+    if (shown.code != shown.model) choices.push_back(shown.model);
+    error = failure(msg::kExportCurrency, {{"ccy", wanted}, {"choices", std::move(choices)}});
+    return std::nullopt;
+  }
   r.lang = std::string(xport::normalise_lang(lang));
   r.tables = name_list(tables, "tables");
   Json unknown = Json::array();
@@ -98,6 +116,9 @@ Json write_export(const LastRun& run, const Json& live, const Json& comparisons,
     options.tables = request.tables;
     options.langs = request.langs;
     options.packs = asset_base / "web" / "i18n";
+    options.model_ccy = request.model;
+    options.ccy = request.money.ccy;
+    options.rate = request.money.rate;
     xport::export_workbook(source, target, options);
   } catch (const std::exception& e) {
     return failure(msg::kExportFailed, {{"kind", failure_kind(e)}, {"reason", e.what()}});
@@ -108,11 +129,12 @@ Json write_export(const LastRun& run, const Json& live, const Json& comparisons,
 }  // namespace
 
 Json Api::export_to(const std::filesystem::path& path, std::string_view lang, const Json& tables,
-                    const Json& langs) {
+                    const Json& langs, const Json& ccy) {
   const std::shared_ptr<const LastRun> run = last_.load();
   if (!run) return failure(msg::kExportNotRun);
   Json error;
-  const auto request = export_request(lang, tables, langs, run->params, error);
+  const auto request =
+      export_request(lang, tables, langs, ccy, run->params, display_currency(run->params), error);
   if (!request) return error;
   std::filesystem::path target = path;
   std::error_code ec;
@@ -130,13 +152,14 @@ Json Api::export_to(const std::filesystem::path& path, std::string_view lang, co
   return write_export(*run, *live_record(), comparisons_for(run->params), target, *request, asset_base_);
 }
 
-Json Api::export_workbook(std::string_view lang, const Json& tables, const Json& langs) {
+Json Api::export_workbook(std::string_view lang, const Json& tables, const Json& langs, const Json& ccy) {
   const std::shared_ptr<const LastRun> run = last_.load();
   if (!run) return failure(msg::kExportNotRun);
   const std::shared_ptr<Dialogs> dialogs = dialogs_.load();
   if (!dialogs) return failure(msg::kWindowNotReady);
   Json error;
-  const auto request = export_request(lang, tables, langs, run->params, error);
+  const auto request =
+      export_request(lang, tables, langs, ccy, run->params, display_currency(run->params), error);
   if (!request) return error;
 
   const std::string name = default_name(*request);

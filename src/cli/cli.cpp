@@ -51,14 +51,16 @@ constexpr Command kCommands[] = {
      "在新的桥接对象上运行一个操作并输出其 JSON 结果 / runs one bridge operation and prints its JSON result",
      run_call},
     {"export",
-     "trevna export --values FILE|- [--lang CODE] [--tables NAME,...] [--langs CODE,...] [--comparisons] "
-     "[--risk] --out PATH",
+     "trevna export --values FILE|- [--lang CODE] [--tables NAME,...] [--langs CODE,...] [--ccy CODE] "
+     "[--comparisons] [--risk] --out PATH",
      "计算项目文件、方案或表单取值并写出工作簿（无对话框）；--comparisons 另运行情景对比与敏感性分析并写入，"
-     "--risk 另以默认设置运行风险分析并写入 / "
+     "--risk 另以默认设置运行风险分析并写入；--ccy CNY 以人民币（模型货币）写出结果，默认为计价货币 / "
      "computes the form values of a project file, profile or JSON map and writes the workbook; --comparisons "
      "also runs the scenario comparison and the sensitivities and writes their sheets, --risk a risk "
      "analysis "
-     "with the default settings",
+     "with the default settings; --ccy CNY writes the results in yuan (the model currency) instead of the "
+     "display "
+     "currency",
      run_export},
     {"solve", "trevna solve [--values FILE|-] --target METRIC=VALUE --vary KEY [--payload]",
      "目标求解：求使指标达到目标值的表单参数取值 / goal seek: the value of one form field that brings a "
@@ -451,7 +453,7 @@ Json form_values(const std::string& source) {
 
 int run_export(const char* argv0, std::span<char* const> args) {
   std::string values, out, lang = "bi";
-  Json tables = nullptr, langs = nullptr;
+  Json tables = nullptr, langs = nullptr, ccy = nullptr;
   bool comparisons = false, risk = false;
   const bool read = read_options(args, {{"--comparisons", &comparisons}, {"--risk", &risk}},
                                  [&](std::string_view flag, const std::string& value) {
@@ -465,6 +467,8 @@ int run_export(const char* argv0, std::span<char* const> args) {
                                      tables = split_list(value);
                                    } else if (flag == "--langs") {
                                      langs = split_list(value);
+                                   } else if (flag == "--ccy") {
+                                     ccy = value;
                                    } else {
                                      return false;
                                    }
@@ -473,7 +477,7 @@ int run_export(const char* argv0, std::span<char* const> args) {
   if (!read) return 2;
   if (values.empty() || out.empty()) {
     std::cerr << "用法：trevna export --values FILE|- [--lang CODE] [--tables NAME,...] [--langs CODE,...] "
-                 "[--comparisons] [--risk] --out PATH\n";
+                 "[--ccy CODE] [--comparisons] [--risk] --out PATH\n";
     return 2;
   }
   return exit_status_of([&] {
@@ -492,7 +496,7 @@ int run_export(const char* argv0, std::span<char* const> args) {
         std::cerr << answer.value("error", "") << '\n';
         return 2;
       }
-    return print_answer(api.export_to(path_of(out), lang, tables, langs));
+    return print_answer(api.export_to(path_of(out), lang, tables, langs, ccy));
   });
 }
 

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "export/languages.h"
 #include "export/sheets.h"
 #include "export/translate.h"
+#include "export/unit_labels.h"
 #include "export/utf8.h"
 #include "schema/coerce.h"
 #include "schema/fields.h"
@@ -51,20 +53,42 @@ std::string both(std::string_view zh, std::string_view en, const SheetContext& c
   return out;
 }
 
-// A money heading: "万元" / "10k CNY" as the model holds it, "k" where the
-// variant shows thousands; in a pair each language names the unit in its own words.
+// A heading of amounts in the export's currency and scale.
 std::string money_head(std::string_view zh, std::string_view en, const SheetContext& ctx) {
-  const std::string zh_unit = ctx.converts ? "k" : "万元";
-  const std::string en_unit = ctx.converts ? "k" : "10k CNY";
-  if (ctx.lang != "pair")
-    return both(std::string(zh) + "（" + zh_unit + "）", std::string(en) + " (" + en_unit + ")", ctx);
-  std::string out;
-  for (const auto& code : pair_codes_of(ctx)) {
-    const bool chinese = schema::is_chinese(code);
-    std::string unit = ctx.converts ? (chinese ? "k" : "k CNY") : line_in(code, "万元", "10k CNY", ctx);
-    add_line(out, line_in(code, zh, en, ctx) + (chinese ? "（" + unit + "）" : " (" + unit + ")"));
-  }
-  return out;
+  return unit_label(zh, en, ctx.money.unit(schema::unit::kMoney), ctx);
+}
+
+// Units per model unit of a comparison answer's currency record: from the
+// model units per unit where that is the figure given with more digits, else
+// the rate.
+double rate_of(const Json& ccy) {
+  const Json& fx = base::member(ccy, "fx");
+  const Json& yuan_per = base::member(fx, "yuan_per");
+  if (yuan_per.is_number() && yuan_per.get<double>() >= 1.0) return 1.0 / yuan_per.get<double>();
+  const Json& rate = base::member(ccy, "rate");
+  return rate.is_number() && rate.get<double>() > 0.0 ? rate.get<double>() : std::nan("");
+}
+
+// The factor that takes a figure of a comparison answer, in the unit the
+// answer names (the display currency it was run in; the model currency in 万
+// without a unit), to the export's currency and scale.
+double figure_factor(const Json& unit, const Json& ccy, const schema::UnitDef& def, const SheetContext& ctx) {
+  if (!schema::takes_currency(def)) return 1.0;
+  const std::optional<schema::Unit> given = schema::unit_from_json(unit);
+  const std::string from = given ? given->ccy : ctx.inputs.ccy;
+  const double scale = schema::takes_scale(def)
+                           ? static_cast<double>(given ? given->scale : schema::kScaleWan) /
+                                 static_cast<double>(ctx.money.scale)
+                           : 1.0;
+  if (from == ctx.money.ccy) return scale;
+  // Another currency: back to the model's at the answer's rate, on at the export's.
+  const double rate = from == ctx.inputs.ccy ? 1.0 : rate_of(ccy);
+  return scale * ctx.money.rate / rate;
+}
+
+// An input's figure at the variant's scale of the model currency.
+double input_figure(const schema::Unit& unit, double value, const SheetContext& ctx) {
+  return schema::takes_scale(*unit.def) ? ctx.inputs.amount(value) : value;
 }
 
 double number_at(const Json& obj, const char* key) {
@@ -130,14 +154,13 @@ int driver_table(SheetModel& s, int r, const Json& answer, const SheetContext& c
   for (const Json& row : rows_of(answer)) {
     const std::string key = text_at(row, "key");
     const schema::Field* field = schema::find_field(key);
-    const std::string unit = field ? schema::unit_text(field->unit_in()) : std::string();
+    const schema::Unit unit = field ? input_unit(*field, ctx) : schema::Unit{};
     const bool percent = schema::param_kind(key) == "pct";
-    const bool money = unit.starts_with("万元");
     const Json& cells = row.is_object() && row.contains("cells") ? row["cells"] : Json();
     const auto put_driver = [&] {
       s.put(r, 0, both(text_at(row, "label"), text_at(row, "label_en"), ctx), label_style());
-      s.put(r, 1, percent ? std::string() : unit_text(unit, ctx));  // a percentage shows its "%"
-      const double base = number_at(row, "base") * (money ? ctx.factor : 1.0);
+      s.put(r, 1, unit_cell(unit, ctx, percent));  // a percentage shows its "%"
+      const double base = input_figure(unit, number_at(row, "base"), ctx);
       if (percent)
         put_figure(s, r, 2, base, NumberFormat::Percent, 2);
       else
@@ -165,7 +188,7 @@ int driver_table(SheetModel& s, int r, const Json& answer, const SheetContext& c
       put_figure(s, r, 4, number_at(cell, "irr"), NumberFormat::Percent, 2);
       put_figure(s, r, 5, number_at(cell, "mirr"), NumberFormat::Percent, 2);
       put_figure(s, r, 6, number_at(cell, "eq_irr"), NumberFormat::Percent, 2);
-      put_figure(s, r, 7, number_at(cell, "npv") * ctx.factor, NumberFormat::Decimal, 2);
+      put_figure(s, r, 7, ctx.money.amount(number_at(cell, "npv")), NumberFormat::Decimal, 2);
       put_figure(s, r, 8, number_at(cell, "dscr"), NumberFormat::Fixed, 2);
       ++r;
     }
@@ -200,16 +223,16 @@ struct MetricShape {
   std::string_view key, zh, en;
   NumberFormat format;
   int decimals;
-  bool money;
+  const schema::UnitDef* unit;  // money: an amount or a price; else null
 };
 constexpr MetricShape kMetricShapes[] = {
-    {"project_irr", "全投资 IRR", "Project IRR", NumberFormat::Percent, 2, false},
-    {"equity_irr", "资本金 IRR", "Equity IRR", NumberFormat::Percent, 2, false},
-    {"project_npv", "全投资 NPV", "Project NPV", NumberFormat::Decimal, 2, true},
-    {"equity_npv", "资本金 NPV", "Equity NPV", NumberFormat::Decimal, 2, true},
-    {"min_dscr", "最小 DSCR", "Min DSCR", NumberFormat::Fixed, 2, false},
-    {"lcoe", "LCOE（元/kWh）", "LCOE (CNY/kWh)", NumberFormat::Fixed, 4, false},
-    {"project_payback", "回收期（年）", "Payback (yr)", NumberFormat::Fixed, 1, false},
+    {"project_irr", "全投资 IRR", "Project IRR", NumberFormat::Percent, 2, nullptr},
+    {"equity_irr", "资本金 IRR", "Equity IRR", NumberFormat::Percent, 2, nullptr},
+    {"project_npv", "全投资 NPV", "Project NPV", NumberFormat::Decimal, 2, &schema::unit::kMoney},
+    {"equity_npv", "资本金 NPV", "Equity NPV", NumberFormat::Decimal, 2, &schema::unit::kMoney},
+    {"min_dscr", "最小 DSCR", "Min DSCR", NumberFormat::Fixed, 2, nullptr},
+    {"lcoe", "LCOE", "LCOE", NumberFormat::Fixed, 4, &schema::unit::kPricePerKwh},
+    {"project_payback", "回收期（年）", "Payback (yr)", NumberFormat::Fixed, 1, nullptr},
 };
 const MetricShape* metric_shape(std::string_view key) {
   for (const auto& m : kMetricShapes)
@@ -217,7 +240,11 @@ const MetricShape* metric_shape(std::string_view key) {
   return nullptr;
 }
 std::string metric_head(const MetricShape& m, const SheetContext& ctx) {
-  return m.money ? money_head(m.zh, m.en, ctx) : both(m.zh, m.en, ctx);
+  return m.unit ? unit_label(m.zh, m.en, ctx.money.unit(*m.unit), ctx) : both(m.zh, m.en, ctx);
+}
+// The factor from an answer's figures of a metric to the export's.
+double metric_factor(const MetricShape& m, const Json& unit, const Json& answer, const SheetContext& ctx) {
+  return m.unit ? figure_factor(unit, base::member(answer, "ccy"), *m.unit, ctx) : 1.0;
 }
 
 // A section heading over the columns 0…last_col.
@@ -305,14 +332,13 @@ SheetModel risk_sheet(const Json& answer, const SheetContext& ctx) {
   for (const Json& in : inputs.is_array() ? inputs : Json::array()) {
     const std::string key = text_at(in, "key");
     const schema::Field* field = schema::find_field(key);
-    const std::string unit = field ? schema::unit_text(field->unit_in()) : std::string();
-    const double factor = unit.starts_with("万元") ? ctx.factor : 1.0;
+    const schema::Unit unit = field ? input_unit(*field, ctx) : schema::Unit{};
     s.put(r, 0, field_label(key, ctx), label_style());
-    s.put(r, 1, unit_text(unit, ctx));
+    s.put(r, 1, unit_cell(unit, ctx));
     s.put(r, 2, distribution_name(text_at(in, "dist"), ctx));
     const char* members[] = {"mean", "sd", "low", "mode", "high"};
     for (int i = 0; i < 5; ++i) {
-      const double v = number_at(in, members[i]) * factor;
+      const double v = input_figure(unit, number_at(in, members[i]), ctx);
       put_figure(s, r, 3 + i, v, NumberFormat::Fixed, v == std::trunc(v) ? 0 : std::abs(v) < 10.0 ? 4 : 2);
     }
     ++r;
@@ -329,7 +355,7 @@ SheetModel risk_sheet(const Json& answer, const SheetContext& ctx) {
   for (const Json& m : metrics.is_array() ? metrics : Json::array()) {
     const MetricShape* shape = metric_shape(text_at(m, "metric"));
     if (!shape) continue;
-    const double factor = shape->money ? ctx.factor : 1.0;
+    const double factor = metric_factor(*shape, base::member(m, "unit"), answer, ctx);
     s.put(r, 0, metric_head(*shape, ctx), label_style());
     const char* members[] = {"base", "mean", "std", "p10", "p50", "p90", "p99"};
     for (int i = 0; i < 7; ++i)
@@ -391,9 +417,10 @@ SheetModel cases_sheet(const Json& answer, const SheetContext& ctx) {
     const MetricShape* shape = metric_shape(text_at(m, "key"));
     if (!shape) continue;
     std::vector<double> values;
+    const double factor = metric_factor(*shape, base::member(m, "unit"), answer, ctx);
     const Json& given = m.contains("values") ? m["values"] : Json();
     for (const Json& v : given.is_array() ? given : Json::array())
-      values.push_back((v.is_number() ? v.get<double>() : std::nan("")) * (shape->money ? ctx.factor : 1.0));
+      values.push_back((v.is_number() ? v.get<double>() : std::nan("")) * factor);
     s.put(r, 0, metric_head(*shape, ctx), label_style());
     put_side_by_side(r, values, shape->format, shape->decimals);
     ++r;
@@ -411,18 +438,16 @@ SheetModel cases_sheet(const Json& answer, const SheetContext& ctx) {
   for (const Json& in : inputs.is_array() ? inputs : Json::array()) {
     const std::string key = text_at(in, "key");
     const schema::Field* field = schema::find_field(key);
-    const std::string unit = field ? schema::unit_text(field->unit_in()) : std::string();
-    std::string label = field_label(key, ctx);
-    if (!unit.empty()) label += " (" + unit_text(unit, ctx) + ")";
-    s.put(r, 0, std::move(label), label_style());
+    const schema::Unit unit = field ? input_unit(*field, ctx) : schema::Unit{};
+    s.put(r, 0, field ? input_label(*field, unit, ctx) : key, label_style());
     const Json& values = in.contains("values") ? in["values"] : Json();
     int i = 0;
     for (const Json& v : values.is_array() ? values : Json::array()) {
       const int col = case_col(i++);
       CellValue cell = form_text_cell(v.is_string() ? v.get<std::string>() : std::string(), ctx);
       const double* number = std::get_if<double>(&cell);
-      if (number && unit.starts_with("万元"))
-        put_figure(s, r, col, *number * ctx.factor, NumberFormat::Decimal, 2);
+      if (number && schema::takes_scale(*unit.def))
+        put_figure(s, r, col, input_figure(unit, *number, ctx), NumberFormat::Decimal, 2);
       else if (number)
         s.put(r, col, *number, number_style(NumberFormat::Fixed, *number == std::trunc(*number) ? 0 : 4));
       else
@@ -441,6 +466,8 @@ SheetModel cases_sheet(const Json& answer, const SheetContext& ctx) {
         if (y.is_number_integer()) years.push_back(y.get<int>());
   std::ranges::sort(years);
   years.erase(std::unique(years.begin(), years.end()), years.end());
+  const double flow_factor =
+      figure_factor(base::member(answer, "unit"), base::member(answer, "ccy"), schema::unit::kMoney, ctx);
   const auto flow_table = [&](const char* member, std::string title) {
     put_section(s, r++, std::move(title), last);
     put_heads(s, r++, figure_heads(both("年份", "Year", ctx)));
@@ -452,7 +479,7 @@ SheetModel cases_sheet(const Json& answer, const SheetContext& ctx) {
         const Json& series = c.contains(member) ? c[member] : Json();
         for (std::size_t k = 0; yr.is_array() && k < yr.size(); ++k)
           if (yr[k] == year && series.is_array() && k < series.size() && series[k].is_number())
-            v = series[k].get<double>() * ctx.factor;
+            v = series[k].get<double>() * flow_factor;
         values.push_back(v);
       }
       s.put(r, 0, static_cast<std::int64_t>(year), number_style(NumberFormat::Plain, 0));
@@ -475,7 +502,8 @@ SheetModel scenario_sheet(const Json& rows, const SheetContext& ctx) {
   put_heads(s, 0,
             {both("情景", "Scenario", ctx), both("全投资 IRR", "Project IRR", ctx),
              both("资本金 IRR", "Equity IRR", ctx), money_head("全投资 NPV", "Project NPV", ctx),
-             money_head("资本金 NPV", "Equity NPV", ctx), both("LCOE（元/kWh）", "LCOE (CNY/kWh)", ctx),
+             money_head("资本金 NPV", "Equity NPV", ctx),
+             unit_label("LCOE", "LCOE", ctx.money.unit(schema::unit::kPricePerKwh), ctx),
              both("最小 DSCR", "Min DSCR", ctx), both("全投资回收期（年）", "Project payback (yrs)", ctx)});
   s.freeze = {1, 1};
   int r = 1;
@@ -491,9 +519,9 @@ SheetModel scenario_sheet(const Json& rows, const SheetContext& ctx) {
     s.put(r, 0, both(text_at(row, "name"), text_at(row, "name_en"), ctx), label_style());
     put_figure(s, r, 1, number_at(row, "project_irr"), NumberFormat::Percent, 2);
     put_figure(s, r, 2, number_at(row, "equity_irr"), NumberFormat::Percent, 2);
-    put_figure(s, r, 3, number_at(row, "project_npv") * ctx.factor, NumberFormat::Decimal, 2);
-    put_figure(s, r, 4, number_at(row, "equity_npv") * ctx.factor, NumberFormat::Decimal, 2);
-    put_figure(s, r, 5, number_at(row, "lcoe"), NumberFormat::Fixed, 4);
+    put_figure(s, r, 3, ctx.money.amount(number_at(row, "project_npv")), NumberFormat::Decimal, 2);
+    put_figure(s, r, 4, ctx.money.amount(number_at(row, "equity_npv")), NumberFormat::Decimal, 2);
+    put_figure(s, r, 5, ctx.money.price(number_at(row, "lcoe")), NumberFormat::Fixed, 4);
     put_figure(s, r, 6, number_at(row, "min_dscr"), NumberFormat::Fixed, 2);
     put_figure(s, r, 7, number_at(row, "project_payback"), NumberFormat::Fixed, 2);
     ++r;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "schema/table_names.h"
+#include "schema/units.h"
 
 namespace trevna::xport {
 namespace {
@@ -67,6 +68,10 @@ std::vector<std::string> pair_codes(std::string_view lang, std::span<const std::
 bool converts_money(std::string_view lang, std::span<const std::string> codes) {
   if (lang == "en" || lang == "zh-TW") return true;
   return lang == "pair" && !codes.empty() && !schema::is_chinese(codes.front());
+}
+
+long long money_scale(std::string_view lang, std::span<const std::string> codes) {
+  return converts_money(lang, codes) ? 1000 : schema::kScaleWan;
 }
 
 double money_factor(std::string_view lang, std::span<const std::string> codes) {

@@ -38,6 +38,8 @@ std::vector<std::string> pair_codes(std::string_view lang, std::span<const std::
 // Whether the variant writes money in thousands of yuan: "en", "zh-TW", and
 // "pair" whose first code is not Chinese.
 bool converts_money(std::string_view lang, std::span<const std::string> codes);
+// The scale of the variant's amounts: thousands where it converts, else 万.
+long long money_scale(std::string_view lang, std::span<const std::string> codes);
 // 10 for converting variants, else 1.
 double money_factor(std::string_view lang, std::span<const std::string> codes);
 

@@ -10,6 +10,7 @@
 #include "export/languages.h"
 #include "export/translate.h"
 #include "export/translate_tables.h"
+#include "export/unit_labels.h"
 #include "export/utf8.h"
 #include "schema/choices.h"
 #include "schema/coerce.h"
@@ -17,6 +18,7 @@
 #include "schema/fields.h"
 #include "schema/format.h"
 #include "schema/table_names.h"
+#include "schema/technology.h"
 
 namespace trevna::xport {
 namespace {
@@ -155,16 +157,18 @@ std::string choice_cell(const Json& value, const schema::Choice& choice, const S
 }
 
 // A price per kWh, Wh or W: four decimals at least.
-bool is_price_unit(std::string_view unit) {
-  for (std::string_view per : {"元/kWh", "元/Wh", "元/Wp", "元/W"})
-    if (unit.starts_with(per)) return true;
+bool is_price_unit(const schema::UnitDef& def) {
+  namespace unit = schema::unit;
+  for (const schema::UnitDef* per :
+       {&unit::kPricePerKwh, &unit::kPricePerWh, &unit::kPricePerWp, &unit::kPricePerWpDc, &unit::kPricePerW})
+    if (def.code == per->code) return true;
   return false;
 }
 
 // A parameter's value and how it is shown: percentages as fractions in a
-// percent format, prices with four decimals at least, money with separators,
-// other numbers with the decimals they have.
-std::pair<CellValue, Style> parameter_value(std::string_view key, const Json& value, std::string_view unit,
+// percent format, prices with four decimals at least, amounts at the
+// variant's scale with separators, other numbers with the decimals they have.
+std::pair<CellValue, Style> parameter_value(std::string_view key, const Json& value, const schema::Unit& unit,
                                             bool percent, const SheetContext& ctx, const Style& base) {
   if (percent && value.is_number()) {
     const double d = value.get<double>();
@@ -172,8 +176,8 @@ std::pair<CellValue, Style> parameter_value(std::string_view key, const Json& va
   }
   if (const schema::Choice* choice = schema::find_choice(key); choice && !value.is_null())
     return {choice_cell(value, *choice, ctx), base};
-  const bool money = unit.starts_with("万元");
-  const double factor = money && ctx.converts ? 10.0 : 1.0;
+  const bool money = schema::takes_scale(*unit.def);
+  const double factor = money ? ctx.inputs.amount_factor() : 1.0;
   const bool fits_int64 =
       !value.is_number_unsigned() ||
       value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
@@ -181,14 +185,17 @@ std::pair<CellValue, Style> parameter_value(std::string_view key, const Json& va
     const auto i = value.get<std::int64_t>();
     const Style style = number_style(money ? NumberFormat::Integer : NumberFormat::Plain, 0, base);
     if (factor == 1.0) return {i, style};
-    constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 10;
-    return {(i > kLimit || i < -kLimit) ? CellValue(static_cast<double>(i) * 10.0) : CellValue(i * 10),
-            style};
+    // Yuan at a smaller scale than 万: a whole multiple, kept whole while it fits.
+    const auto times = static_cast<std::int64_t>(factor);
+    const std::int64_t limit = std::numeric_limits<std::int64_t>::max() / std::max<std::int64_t>(times, 1);
+    if (static_cast<double>(times) != factor || i > limit || i < -limit)
+      return {static_cast<double>(i) * factor, style};
+    return {i * times, style};
   }
   if (value.is_number()) {
     const double d = value.get<double>() * factor;
     int decimals = std::isfinite(d) ? decimals_needed(d) : 2;
-    if (is_price_unit(unit)) decimals = std::max(decimals, 4);
+    if (is_price_unit(*unit.def)) decimals = std::max(decimals, 4);
     if (money) decimals = std::max(decimals, 2);
     return {d, number_style(money ? NumberFormat::Fixed : NumberFormat::Plain, decimals, base)};
   }
@@ -217,21 +224,35 @@ std::pair<CellValue, Style> parameter_value(std::string_view key, const Json& va
 struct MarketInput {
   std::string_view key;
   std::string_view label;
-  std::string_view unit;
+  const schema::UnitDef* unit;
   bool percent;
 };
 // clang-format off
 constexpr MarketInput kMarketInputs[] = {
-    {"risk_free_rate_cny", "人民币 10 年期国债", "%", true},
-    {"risk_free_rate_usd", "美元 10 年期国债", "%", true},
-    {"risk_free_rate_local", "本币无风险利率", "%", true},
-    {"beta_u", "无杠杆 βu", "", false},
-    {"erp", "股权风险溢价 ERP", "%", true},
-    {"crp", "国别风险溢价 CRP", "%", true},
-    {"country_def_spread", "国别违约利差", "%", true},
-    {"credit_spread", "信用利差", "%", true},
+    {"risk_free_rate_cny", "人民币 10 年期国债", &schema::unit::kPercent, true},
+    {"risk_free_rate_usd", "美元 10 年期国债", &schema::unit::kPercent, true},
+    {"risk_free_rate_local", "本币无风险利率", &schema::unit::kPercent, true},
+    {"beta_u", "无杠杆 βu", &schema::unit::kNone, false},
+    {"erp", "股权风险溢价 ERP", &schema::unit::kPercent, true},
+    {"crp", "国别风险溢价 CRP", &schema::unit::kPercent, true},
+    {"country_def_spread", "国别违约利差", &schema::unit::kPercent, true},
+    {"credit_spread", "信用利差", &schema::unit::kPercent, true},
 };
 // clang-format on
+
+// A wind project's own label of a field (one rated capacity), or null.
+const schema::TechnologyLabel* wind_label(const schema::Field& field, bool wind) {
+  if (wind)
+    for (const auto& w : schema::WIND_LABELS)
+      if (w.key == field.key) return &w;
+  return nullptr;
+}
+
+// Whether the parameter sheet lists a field: a wind project's grid capacity
+// follows its rated capacity and is not an input of its own.
+bool listed(const schema::Field& field, bool wind) {
+  return !(wind && field.key == "cap_ac_mw");
+}
 
 const MarketInput* find_market_input(std::string_view key) {
   for (const auto& input : kMarketInputs)
@@ -250,15 +271,12 @@ std::string parameter_label(std::string_view label, const SheetContext& ctx) {
   return out;
 }
 
-std::string parameter_unit(std::string_view unit, const SheetContext& ctx) {
-  if (ctx.lang == "en") {
-    std::string_view english = unit_en(unit);
-    return english.empty() ? text_in("en", unit, ctx.packs) : std::string(english);
-  }
-  const std::string scaled = ctx.converts ? replace_all(unit, "万元", "k") : std::string(unit);
-  if (ctx.lang == "zh-TW") return to_tw(scaled);
-  if (ctx.lang == "pair") return pair_unit(scaled, ctx.codes, ctx.packs);
-  return std::string(unit);
+// A field's label in the workbook's language(s), a wind project's own label
+// with its English words.
+std::string field_label_in(const schema::Field& field, const SheetContext& ctx) {
+  if (const schema::TechnologyLabel* own = wind_label(field, ctx.wind))
+    return unit_label(own->zh, own->en, schema::Unit{}, ctx);
+  return parameter_label(field.label, ctx);
 }
 
 // ---- key metrics and annual tables --------------------------------------------
@@ -271,36 +289,41 @@ bool is_rate_column(std::string_view src) {
 
 enum class Shown { Percent, Rounded };
 
+// A headline figure: its label, or for a figure in money the label's words
+// in Chinese and English and its unit, how it is shown and its model value.
 struct MetricRow {
-  std::string_view label;
+  std::string_view label;  // the whole label of a figure without money
+  std::string_view words, words_en;
+  const schema::UnitDef* unit;  // money: an amount or a price; else null
   Shown shown;
   int decimals;
   double (*value)(const ModelResult&);
 };
 
+namespace unit = schema::unit;
 // clang-format off
 constexpr MetricRow kMetricRows[] = {
-    {"全投资 IRR（税后）", Shown::Percent, 2, [](const ModelResult& m) { return m.metrics.project_irr; }},
-    {"全投资 IRR（税前）", Shown::Percent, 2, [](const ModelResult& m) { return m.metrics.project_irr_pretax; }},
-    {"资本金 IRR", Shown::Percent, 2, [](const ModelResult& m) { return m.metrics.equity_irr; }},
-    {"全投资 NPV（万元）", Shown::Rounded, 2, [](const ModelResult& m) { return m.metrics.project_npv; }},
-    {"资本金 NPV（万元）", Shown::Rounded, 2, [](const ModelResult& m) { return m.metrics.equity_npv; }},
-    {"全投资回收期（年）", Shown::Rounded, 2, [](const ModelResult& m) { return m.metrics.project_payback; }},
-    {"资本金回收期（年）", Shown::Rounded, 2, [](const ModelResult& m) { return m.metrics.equity_payback; }},
-    {"LCOE（元/kWh）", Shown::Rounded, 4, [](const ModelResult& m) { return m.metrics.lcoe; }},
-    {"最小 DSCR", Shown::Rounded, 3, [](const ModelResult& m) { return m.metrics.min_dscr; }},
-    {"平均 DSCR", Shown::Rounded, 3, [](const ModelResult& m) { return m.metrics.avg_dscr; }},
-    {"最小 ICR", Shown::Rounded, 3, [](const ModelResult& m) { return m.metrics.min_icr; }},
-    {"平均 ICR", Shown::Rounded, 3, [](const ModelResult& m) { return m.metrics.avg_icr; }},
-    {"折现率 WACC", Shown::Percent, 2, [](const ModelResult& m) { return m.metrics.wacc_capm; }},
-    {"单位造价（元/W）", Shown::Rounded, 3, [](const ModelResult& m) { return m.metrics.unit_cost / 1000.0; }},
-    {"平均 ROE", Shown::Percent, 2, [](const ModelResult& m) { return m.metrics.avg_roe; }},
-    {"峰值资产负债率", Shown::Percent, 2, [](const ModelResult& m) { return m.metrics.peak_debt_ratio; }},
-    {"总投资（万元）", Shown::Rounded, 2, [](const ModelResult& m) { return m.p.total_investment; }},
-    {"权益资金（万元）", Shown::Rounded, 2, [](const ModelResult& m) { return m.equity; }},
-    {"债务资金（万元）", Shown::Rounded, 2, [](const ModelResult& m) { return m.debt; }},
-    {"全期营业收入（万元）", Shown::Rounded, 2, [](const ModelResult& m) { return m.metrics.total_revenue; }},
-    {"全期经营成本（万元）", Shown::Rounded, 2, [](const ModelResult& m) { return m.metrics.total_opex; }},
+    {"全投资 IRR（税后）", {}, {}, nullptr, Shown::Percent, 2, [](const ModelResult& m) { return m.metrics.project_irr; }},
+    {"全投资 IRR（税前）", {}, {}, nullptr, Shown::Percent, 2, [](const ModelResult& m) { return m.metrics.project_irr_pretax; }},
+    {"资本金 IRR", {}, {}, nullptr, Shown::Percent, 2, [](const ModelResult& m) { return m.metrics.equity_irr; }},
+    {{}, "全投资 NPV", "Project NPV", &unit::kMoney, Shown::Rounded, 2, [](const ModelResult& m) { return m.metrics.project_npv; }},
+    {{}, "资本金 NPV", "Equity NPV", &unit::kMoney, Shown::Rounded, 2, [](const ModelResult& m) { return m.metrics.equity_npv; }},
+    {"全投资回收期（年）", {}, {}, nullptr, Shown::Rounded, 2, [](const ModelResult& m) { return m.metrics.project_payback; }},
+    {"资本金回收期（年）", {}, {}, nullptr, Shown::Rounded, 2, [](const ModelResult& m) { return m.metrics.equity_payback; }},
+    {{}, "LCOE", "LCOE", &unit::kPricePerKwh, Shown::Rounded, 4, [](const ModelResult& m) { return m.metrics.lcoe; }},
+    {"最小 DSCR", {}, {}, nullptr, Shown::Rounded, 3, [](const ModelResult& m) { return m.metrics.min_dscr; }},
+    {"平均 DSCR", {}, {}, nullptr, Shown::Rounded, 3, [](const ModelResult& m) { return m.metrics.avg_dscr; }},
+    {"最小 ICR", {}, {}, nullptr, Shown::Rounded, 3, [](const ModelResult& m) { return m.metrics.min_icr; }},
+    {"平均 ICR", {}, {}, nullptr, Shown::Rounded, 3, [](const ModelResult& m) { return m.metrics.avg_icr; }},
+    {"折现率 WACC", {}, {}, nullptr, Shown::Percent, 2, [](const ModelResult& m) { return m.metrics.wacc_capm; }},
+    {{}, "单位造价", "Unit Cost", &unit::kPricePerW, Shown::Rounded, 3, [](const ModelResult& m) { return m.metrics.unit_cost / 1000.0; }},
+    {"平均 ROE", {}, {}, nullptr, Shown::Percent, 2, [](const ModelResult& m) { return m.metrics.avg_roe; }},
+    {"峰值资产负债率", {}, {}, nullptr, Shown::Percent, 2, [](const ModelResult& m) { return m.metrics.peak_debt_ratio; }},
+    {{}, "总投资", "Total Investment", &unit::kMoney, Shown::Rounded, 2, [](const ModelResult& m) { return m.p.total_investment; }},
+    {{}, "权益资金", "Equity", &unit::kMoney, Shown::Rounded, 2, [](const ModelResult& m) { return m.equity; }},
+    {{}, "债务资金", "Debt", &unit::kMoney, Shown::Rounded, 2, [](const ModelResult& m) { return m.debt; }},
+    {{}, "全期营业收入", "Lifetime Revenue", &unit::kMoney, Shown::Rounded, 2, [](const ModelResult& m) { return m.metrics.total_revenue; }},
+    {{}, "全期经营成本", "Lifetime Opex", &unit::kMoney, Shown::Rounded, 2, [](const ModelResult& m) { return m.metrics.total_opex; }},
 };
 // clang-format on
 
@@ -502,12 +525,15 @@ SheetModel plain_sheet(std::string name, const Json& table, const SheetContext& 
 }  // namespace
 
 SheetContext make_context(std::string_view lang, std::span<const std::string> langs,
-                          std::filesystem::path packs) {
+                          std::filesystem::path packs, std::string_view ccy, double rate) {
   SheetContext ctx;
   ctx.lang = normalise_lang(lang);
   ctx.codes = pair_codes(ctx.lang, langs);
   ctx.converts = converts_money(ctx.lang, ctx.codes);
-  ctx.factor = ctx.converts ? 10.0 : 1.0;
+  ctx.factor = money_factor(ctx.lang, ctx.codes);
+  const long long scale = money_scale(ctx.lang, ctx.codes);
+  ctx.money = schema::Money{std::string(ccy), scale, rate};
+  ctx.inputs = schema::Money{"CNY", scale, 1.0};
   ctx.packs = std::move(packs);
   ctx.tr = make_translator(ctx.lang, ctx.codes, ctx.packs);
   return ctx;
@@ -518,13 +544,23 @@ std::string text_of(const Json& v) {
   return v.dump();
 }
 
-std::string unit_text(std::string_view unit, const SheetContext& ctx) {
-  return parameter_unit(unit, ctx);
+schema::Unit input_unit(const schema::Field& field, const SheetContext& ctx) {
+  schema::Unit u = field.unit_in(ctx.inputs.ccy, ctx.inputs.scale);
+  if (ctx.wind) u.def = &schema::rated_unit(*u.def);
+  return u;
 }
 
 std::string field_label(std::string_view key, const SheetContext& ctx) {
   const schema::Field* field = schema::find_field(key);
-  return field ? parameter_label(field->label, ctx) : std::string(key);
+  return field ? field_label_in(*field, ctx) : std::string(key);
+}
+
+std::string input_label(const schema::Field& field, const schema::Unit& unit, const SheetContext& ctx) {
+  const schema::TechnologyLabel* own = wind_label(field, ctx.wind);
+  const std::string_view label = own ? own->zh : field.label;
+  std::string english = own ? std::string(own->en) : text_in("en", label, ctx.packs);
+  if (has_ideograph(english)) english.clear();
+  return unit_label(label, english, unit, ctx);
 }
 
 SheetModel parameter_sheet(const Json& params, const SheetContext& ctx) {
@@ -537,13 +573,13 @@ SheetModel parameter_sheet(const Json& params, const SheetContext& ctx) {
   const Style cell_style = with_alignment({}, HAlign::None, VAlign::Center, false);
   const auto has = [&](std::string_view key) { return params.is_object() && params.contains(key); };
   int r = 1;
-  const auto put_row = [&](std::string label, std::string_view key, std::string_view unit, bool percent) {
+  const auto put_row = [&](std::string label, std::string_view key, const schema::Unit& unit, bool percent) {
     s.put(r, 0, std::move(label), label_style);
     auto [value, style] = parameter_value(key, params[std::string(key)], unit, percent, ctx, cell_style);
     // A percentage shows its "%" itself; the unit column then says only what is more.
-    const bool shows_unit = style.number == NumberFormat::Percent && unit == "%";
+    const bool shown_as_percent = style.number == NumberFormat::Percent;
     s.put(r, 1, std::move(value), style);
-    s.put(r, 2, shows_unit ? std::string() : parameter_unit(unit, ctx), cell_style);
+    s.put(r, 2, unit_cell(unit, ctx, shown_as_percent), cell_style);
     ++r;
   };
   // The form's groups in form order, each under its title; the market inputs
@@ -559,12 +595,13 @@ SheetModel parameter_sheet(const Json& params, const SheetContext& ctx) {
     s.merge(r, 0, r, 2);
     ++r;
     for (const auto& field : group.fields)
-      if (has(field.key) && schema::find_field(field.key) == &field)
-        put_row(parameter_label(field.label, ctx), field.key, schema::unit_text(field.unit_in()),
+      if (has(field.key) && schema::find_field(field.key) == &field && listed(field, ctx.wind))
+        put_row(field_label_in(field, ctx), field.key, input_unit(field, ctx),
                 field.kind == schema::FieldKind::Pct);
     if (market)
       for (const auto& input : kMarketInputs)
-        if (has(input.key)) put_row(parameter_label(input.label, ctx), input.key, input.unit, input.percent);
+        if (has(input.key))
+          put_row(parameter_label(input.label, ctx), input.key, schema::unit_of(*input.unit), input.percent);
   }
   // Keys the form does not know, by name.
   std::vector<std::string> others;
@@ -572,7 +609,7 @@ SheetModel parameter_sheet(const Json& params, const SheetContext& ctx) {
     for (const auto& [key, _] : params.items())
       if (!schema::find_field(key) && !find_market_input(key)) others.push_back(key);
   std::ranges::sort(others);
-  for (const auto& key : others) put_row(key, key, {}, schema::param_kind(key) == "pct");
+  for (const auto& key : others) put_row(key, key, schema::Unit{}, schema::param_kind(key) == "pct");
   set_widths(s, {36, 24, 18});
   return s;
 }
@@ -582,23 +619,15 @@ SheetModel metrics_sheet(const engine::ModelResult& m, const SheetContext& ctx) 
   s.name = std::string(table_sheet_name(schema::kMetricsTable, ctx.lang));
   header_row(s, 0, {ctx.tr("指标", true), ctx.tr("数值", true)});
   const Style label_style = with_alignment({}, HAlign::None, VAlign::Center, true);
-  // Labels that name 万元 say "k" where the figures are thousands of yuan:
-  // in every language of a pair, the pack's own text for 万元 ("10K CNY",
-  // "10 тыс. CNY", "万CNY") as well as the Chinese ones.
-  const bool relabel = ctx.converts && (ctx.lang == "zh-TW" || ctx.lang == "pair");
-  std::vector<std::string> ten_thousands;
-  for (const auto& code : ctx.codes)
-    if (std::string wan = text_in(code, "万元", ctx.packs); wan.find("CNY") != std::string::npos)
-      ten_thousands.push_back(std::move(wan));
   int r = 1;
   for (const auto& row : kMetricRows) {
-    std::string label = ctx.tr(row.label, true);
-    if (relabel) {
-      for (const auto& wan : ten_thousands) label = replace_all(label, wan, "k CNY");
-      label = replace_all(replace_all(replace_all(label, "萬元", "k"), "万元", "k"), "¥10k", "k");
-    }
-    const bool money = row.label.find("（万元）") != std::string_view::npos;
-    const double v = row.value(m) * (money ? ctx.factor : 1.0);
+    // A figure in money is converted to the export's currency and scale, and
+    // its label names them.
+    const bool money = row.unit != nullptr;
+    std::string label =
+        money ? unit_label(row.words, row.words_en, ctx.money.unit(*row.unit), ctx) : ctx.tr(row.label, true);
+    const double v = money ? ctx.money.of(*row.unit, row.value(m)) : row.value(m);
+    const bool amount = money && schema::takes_scale(*row.unit);
     const bool found = std::isfinite(v);
     s.put(r, 0, std::move(label), label_style);
     if (!found)
@@ -607,7 +636,7 @@ SheetModel metrics_sheet(const engine::ModelResult& m, const SheetContext& ctx) 
       s.put(r, 1, round_to(v, row.decimals + 2), number_style(NumberFormat::Percent, row.decimals));
     else
       s.put(r, 1, round_to(v, row.decimals),
-            number_style(money ? NumberFormat::Decimal : NumberFormat::Fixed, row.decimals));
+            number_style(amount ? NumberFormat::Decimal : NumberFormat::Fixed, row.decimals));
     ++r;
   }
   set_widths(s, {36, 20});
@@ -619,17 +648,14 @@ SheetModel annual_sheet(const engine::ModelResult& m, const schema::ExtraSeries&
   SheetModel s;
   s.name = std::string(table_sheet_name(table.name, ctx.lang));
   s.banding = true;
-  const std::string_view suffix = ctx.lang == "zh-TW" ? "（k）" : " (k)";
+  const schema::Unit amounts = ctx.money.unit(schema::unit::kMoney);
   std::vector<std::string> heads;
   std::vector<bool> money;
   for (const auto& col : table.cols) {
     const bool is_money = (col.kind == "f1" || col.kind == "f4") && schema::is_money_column(col.src);
     money.push_back(is_money);
-    std::string head = ctx.tr(col.title, true);
-    // Every line of a stacked head names the unit.
-    if (is_money && ctx.converts)
-      head = replace_all(head, "\n", std::string(suffix) + "\n") + std::string(suffix);
-    heads.push_back(std::move(head));
+    // Every line of a money head names the currency and scale.
+    heads.push_back(is_money ? unit_label(col.title, {}, amounts, ctx) : ctx.tr(col.title, true));
   }
   header_row(s, 0, heads);
   for (int i = 0; i < m.n; ++i) {
@@ -645,9 +671,9 @@ SheetModel annual_sheet(const engine::ModelResult& m, const schema::ExtraSeries&
       } else if (is_rate_column(col.src)) {
         s.put(row, at, round_to(v, 4), number_style(NumberFormat::Percent, 2));
       } else if (col.kind == "f4" || col.kind == "raw4") {
-        s.put(row, at, round_to(money[c] ? v * ctx.factor : v, 4), number_style(NumberFormat::Fixed, 4));
+        s.put(row, at, round_to(money[c] ? ctx.money.amount(v) : v, 4), number_style(NumberFormat::Fixed, 4));
       } else {
-        s.put(row, at, round_to(money[c] ? v * ctx.factor : v, 2));
+        s.put(row, at, round_to(money[c] ? ctx.money.amount(v) : v, 2));
       }
     }
   }

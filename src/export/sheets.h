@@ -10,25 +10,34 @@
 #include "engine/model.h"
 #include "export/sheet.h"
 #include "export/translate.h"
+#include "schema/fields.h"
 #include "schema/report_series.h"
 #include "schema/report_tables.h"
+#include "schema/units.h"
 
 namespace trevna::xport {
 
-// What every sheet of one export shares: the variant, its translator and its
-// money factor.
+// What every sheet of one export shares: the variant, its translator and how
+// it shows money. Results are shown in `money` (the export's currency at the
+// variant's scale: 万 for the Chinese variants, thousands for the others);
+// inputs stay in the model currency (yuan unless the project says otherwise)
+// at the same scale.
 struct SheetContext {
   std::string lang;                // a code of LANGS
   std::vector<std::string> codes;  // pair codes ("pair" only)
   Translator tr;
-  bool converts = false;  // money in thousands of yuan ("k")
-  double factor = 1.0;    // 10 when converting
+  bool converts = false;  // amounts in thousands, for the builders that take a factor
+  double factor = 1.0;    // 10 when converting: 万 of the model to thousands
+  schema::Money money;    // result figures: currency, scale and units per model unit
+  schema::Money inputs;   // input values: the model currency at the variant's scale
+  bool wind = false;      // a wind project: one rated capacity, prices per W of it
   std::filesystem::path packs;
 };
 // `lang` is normalised; `langs` is the pair language list; `packs` the folder
-// of the interface translation tables.
+// of the interface translation tables; results in `ccy` at `rate` units per
+// model unit (the model currency is yuan; set `inputs.ccy` for another).
 SheetContext make_context(std::string_view lang, std::span<const std::string> langs,
-                          std::filesystem::path packs = {});
+                          std::filesystem::path packs = {}, std::string_view ccy = "CNY", double rate = 1.0);
 
 // A JSON scalar as text: null empty, numbers in their shortest form.
 std::string text_of(const Json& v);
@@ -64,11 +73,14 @@ SheetModel risk_sheet(const Json& answer, const SheetContext& ctx);
 // [{yr, cf_project, cf_equity}]}), amounts in 万元.
 SheetModel cases_sheet(const Json& answer, const SheetContext& ctx);
 
-// A parameter unit in the workbook's language(s), "万元" as "k" where the
-// variant shows thousands.
-std::string unit_text(std::string_view unit, const SheetContext& ctx);
+// A form field's unit for its input values: yuan at the variant's scale, and
+// for a wind project per W of the rated capacity.
+schema::Unit input_unit(const schema::Field& field, const SheetContext& ctx);
 // A form field's label in the workbook's language(s), as the parameter sheet
 // shows it; the key itself for a key the form does not know.
 std::string field_label(std::string_view key, const SheetContext& ctx);
+// A form field's label with the unit of its input values in brackets, in
+// each language of the variant.
+std::string input_label(const schema::Field& field, const schema::Unit& unit, const SheetContext& ctx);
 
 }  // namespace trevna::xport

@@ -176,6 +176,10 @@ const PackTable& pack_table(const std::filesystem::path& dir, std::string_view c
   return *cache.emplace(std::move(key), std::move(table)).first->second;
 }
 
+std::string_view pack_text(const std::filesystem::path& dir, std::string_view code, std::string_view s) {
+  return lookup(pack_table(dir, code), s);
+}
+
 std::string text_in(std::string_view code, std::string_view s, const std::filesystem::path& packs) {
   std::string out;
   if (code.empty() || code == "zh" || code == "zh-CN") {

@@ -54,6 +54,9 @@ std::optional<Json> read_language_pack(const std::filesystem::path& dir, std::st
 using PackTable = std::unordered_map<std::string, std::string>;
 const PackTable& pack_table(const std::filesystem::path& dir, std::string_view code);
 
+// The pack's own translation of the whole text, or empty.
+std::string_view pack_text(const std::filesystem::path& dir, std::string_view code, std::string_view s);
+
 // The text in one language: Chinese codes keep it (zh-TW converts it), other
 // codes use their pack, then the English tables, then a run-by-run
 // translation. `packs` is the folder of the translation tables.

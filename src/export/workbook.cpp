@@ -1,6 +1,7 @@
 #include "export/workbook.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -89,7 +90,11 @@ SheetModel comparison_table(const schema::TableName& t, const Json& own, const J
 
 std::vector<SheetModel> build_workbook_sheets(const ExportRun& run, const ExportOptions& options) {
   const auto wanted = wanted_tables(options.tables);
-  const SheetContext ctx = make_context(options.lang, options.langs, options.packs);
+  if (!(std::isfinite(options.rate) && options.rate > 0.0))
+    throw std::invalid_argument("export rate must be a positive number");
+  SheetContext ctx = make_context(options.lang, options.langs, options.packs, options.ccy, options.rate);
+  ctx.inputs.ccy = options.model_ccy;
+  ctx.wind = run.m.p.gen_type == "wind";
   const bool all = options.tables.empty();
   std::optional<schema::ExtraSeries> extra;  // the annual tables' extra lines, built for the first of them
 

@@ -31,6 +31,12 @@ struct ExportOptions {
   std::vector<std::string> tables;  // table names of ALL_SHEETS; empty: all
   std::vector<std::string> langs;   // the language codes of "pair"
   std::filesystem::path packs;      // folder of the interface translation tables (web/i18n); empty: none
+  // The model currency (the inputs' and the engine's), the currency of the
+  // result figures and its units per model unit. The comparisons' figures
+  // follow from the currency they name.
+  std::string model_ccy = "CNY";
+  std::string ccy = "CNY";
+  double rate = 1.0;
 };
 
 // The wanted sheets, built and finished, in workbook order. Without a table

@@ -124,6 +124,7 @@ struct Message {
   X(kExportNotTextList, "export.not_text_list", "{name} 应为文本或文本列表", "{name} must be a text or a list of texts") \
   X(kExportNotRegularFile, "export.not_regular_file", "导出失败：{path} 不是普通文件", "Export failed: {path} is not a regular file") \
   X(kExportFailed, "export.failed", "导出失败：{kind}: {reason}", "Export failed: {kind}: {reason}")                \
+  X(kExportCurrency, "export.currency", "无法以 {ccy} 导出结果：可选 {choices}", "The results cannot be exported in {ccy}: choose {choices}") \
   /* scenarios and case comparisons */                                                                           \
   X(kScenarioUnknown, "scenario.unknown", "未知情景：{name}", "Unknown scenario: {name}")                            \
   X(kScenarioRefused, "scenario.refused", "{name}: {kind}: {cause}", "{name}: {kind}: {cause}")                  \

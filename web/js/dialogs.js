@@ -9,7 +9,7 @@ const dlg = { profiles: null, exportDlg: null };
 // Takes the dialogs and wires the file buttons and the dialogs' controls to
 // `handlers`: {open, save, saveAs, profiles, exportOpen} of the buttons;
 // {saveProfile(name, overwrite), loadProfile(id), deleteProfile(id, name),
-// reloadProfiles()} of the profiles; exportBook(variant, tables, langs).
+// reloadProfiles()} of the profiles; exportBook(variant, tables, langs, ccy).
 export function init(handlers) {
   dlg.profiles = document.getElementById('profiles-dialog');
   dlg.exportDlg = document.getElementById('export-dialog');
@@ -75,8 +75,9 @@ export function hideExportResult() {
 }
 
 // Opens the dialog with the comparison sheets ({name, name_en, ready}) listed.
-export function showExport(extras) {
+export function showExport(extras, ccy) {
   files.setExportExtras(dlg.exportDlg, extras);
+  files.setExportCurrency(dlg.exportDlg, ccy);
   dlg.exportDlg.showModal();
   dlg.exportDlg.querySelector('#btn-do-export').focus();
 }

@@ -129,7 +129,8 @@ export function setupExport(dialog, sheets, languages, defaults) {
     const langs = variant === 'pair'
       ? ['lang1', 'lang2', 'lang3'].map((n) => pair.querySelector(`[name="${n}"]`).value).filter(Boolean)
       : null;
-    handlers.exportBook(variant, tables, langs);
+    const ccy = form.querySelector('[name="ccy"]:checked');
+    handlers.exportBook(variant, tables, langs, ccy && !ccy.closest('[hidden]') ? ccy.value : null);
   };
 }
 
@@ -140,6 +141,19 @@ export function setExportExtras(dialog, extras) {
   list.innerHTML = extras.map((s) => `
     <label class="check${s.ready ? '' : ' not-ready'}"><input type="checkbox" name="sheet" value="${esc(s.name)}"${s.ready ? ' checked' : ' disabled'}> ${bi(s.name, s.name_en)}${
       s.ready ? '' : ` <span class="muted small-text">${bi('请先运行', 'run it first')}</span>`}</label>`).join('');
+}
+
+// The currency of the results: the display currency of the last run (its
+// currency record: code, and the model's money when that is not yuan in 万)
+// or the model currency; no choice when the results are in the model currency.
+export function setExportCurrency(dialog, ccy) {
+  const box = dialog.querySelector('.export-ccy');
+  const model = (ccy && ccy.model && ccy.model.ccy) || 'CNY';
+  box.hidden = !ccy || !ccy.code || ccy.code === model;
+  if (box.hidden) return;
+  box.querySelector('.ccy-choices').innerHTML = `
+    <label class="radio"><input type="radio" name="ccy" value="${esc(ccy.code)}" checked> ${bi('计价货币', 'Display currency')} ${esc(ccy.code)}</label>
+    <label class="radio"><input type="radio" name="ccy" value="${esc(model)}"> ${bi('模型货币', 'Model currency')} ${esc(model)}</label>`;
 }
 
 export function setExportResult(dialog, kind, text, path) {

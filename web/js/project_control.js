@@ -197,16 +197,16 @@ export async function openExport() {
   dialogs.hideExportResult();
   // The comparison sheets run on this case are written with the rest; the others are listed to run first.
   const extras = await call('export_sheets').catch(() => null);
-  dialogs.showExport(extras && extras.ok ? extras.sheets : []);
+  dialogs.showExport(extras && extras.ok ? extras.sheets : [], S.result && S.result.ccy);
 }
 
-async function doExport(variant, tablesWanted, langs) {
+async function doExport(variant, tablesWanted, langs, ccy) {
   // A value typed a moment ago is computed before the workbook is written.
   await hooks.flushCompute();
   if (refuseInvalid()) { dialogs.closeExport(); return; }
   const done = dialogs.exportStarted();
   try {
-    const res = await call('export', variant, tablesWanted, langs);
+    const res = await call('export', variant, tablesWanted, langs, ccy);
     if (res.ok) {
       dialogs.showExportResult('ok', '', res.path);
       status.toast('ok', `${bi('已导出', 'Exported')} <code>${esc(res.path)}</code>`, 7000);

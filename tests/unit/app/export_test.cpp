@@ -209,6 +209,38 @@ TEST_F(Export, RiskRunAndCaseComparisonOfTheExportedCaseAddTheirSheets) {
   EXPECT_TRUE(ready().at("Cases"));
 }
 
+// The results follow the run's display currency at its rate; "CNY" asks for
+// the model's yuan instead, any other currency is refused. Inputs stay in yuan.
+TEST_F(Export, ResultsInTheDisplayCurrencyOrInYuanAndInputsInYuan) {
+  const Json payload = computed({{"display_ccy", "美元 USD"}, {"fx_user_rate", "7.2"}});
+  const double npv = api.last()->m.metrics.project_npv;  // 万元
+  const auto metric = [](const xport::ReadWorkbook& book) { return book.sheet("Key Metrics")->cell("B5"); };
+  const auto target = home.path() / "usd.xlsx";
+  ASSERT_EQ(api.export_to(target, "en", Json::array({"核心指标", "参数"}))["ok"], true);
+  xport::ReadWorkbook book = xport::read_workbook(target);
+  EXPECT_EQ(book.sheet("Key Metrics")->cell("A5")->text, "Project NPV (k USD)");
+  EXPECT_NEAR(metric(book)->number, npv * 10 / 7.2, 0.006);
+  ASSERT_EQ(api.export_to(target, "en", Json::array({"核心指标", "参数"}), nullptr, "CNY")["ok"], true);
+  book = xport::read_workbook(target);
+  EXPECT_EQ(book.sheet("Key Metrics")->cell("A5")->text, "Project NPV (k CNY)");
+  EXPECT_NEAR(metric(book)->number, npv * 10, 0.006);
+  // The parameters: the land compensation in thousands of yuan either way.
+  for (const char* ccy : {"USD", "CNY"}) {
+    ASSERT_EQ(api.export_to(target, "en", "参数", nullptr, ccy)["ok"], true);
+    const xport::ReadSheet& params = *xport::read_workbook(target).sheet("Parameters");
+    bool seen = false;
+    for (int r = 2; r <= params.used_rows(); ++r)
+      if (const auto* unit = params.cell(r, 3); unit && unit->text == "k CNY/yr") seen = true;
+    EXPECT_TRUE(seen) << ccy;
+  }
+  EXPECT_EQ(api.export_to(target, "en", nullptr, nullptr, "EUR"),
+            (Json{{"ok", false},
+                  {"error", "无法以 EUR 导出结果：可选 USD、CNY"},
+                  {"code", "export.currency"},
+                  {"args", {{"ccy", "EUR"}, {"choices", {"USD", "CNY"}}}}}));
+  (void)payload;
+}
+
 TEST_F(Export, WriteFailureIsReportedAndLeavesNoFile) {
   computed();
   const auto target = home.path() / "missing" / "x.xlsx";

@@ -120,6 +120,25 @@ TEST(CommandLine, ExportWritesTheWorkbookOfAProjectFile) {
   EXPECT_EQ(compared.status, 0) << compared.err;
   EXPECT_EQ(xport::read_workbook(folder.path() / "c.xlsx").sheet_names(),
             (std::vector<std::string>{"Key Metrics", "Scenarios", "Sensitivity"}));
+
+  // --ccy CNY: a project shown in dollars gives yuan figures under yuan labels.
+  write_file(folder.path() / "usd.json", R"({"display_ccy":"美元 USD","fx_user_rate":"7.2"})");
+  const auto head = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = {"export",   "--values", (folder.path() / "usd.json").string(),
+                                     "--lang",   "en",       "--tables",
+                                     "核心指标", "--out",    (folder.path() / "u.xlsx").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const Outcome done = run(args);
+    EXPECT_EQ(done.status, 0) << done.err;
+    const xport::ReadWorkbook book = xport::read_workbook(folder.path() / "u.xlsx");
+    const xport::ReadSheet& s = *book.sheet("Key Metrics");
+    return std::pair{s.cell("A5")->text, s.cell("B5")->number};
+  };
+  const auto [usd_label, usd] = head({});
+  const auto [cny_label, cny] = head({"--ccy", "CNY"});
+  EXPECT_EQ(usd_label, "Project NPV (k USD)");
+  EXPECT_EQ(cny_label, "Project NPV (k CNY)");
+  EXPECT_NEAR(cny, usd * 7.2, 0.05);
 }
 
 TEST(CommandLine, ExportRefusesWhatIsNotAProjectAndNeverWritesBesideTheNamedTarget) {

@@ -46,10 +46,10 @@ TEST(ComparisonSheets, CasesShowEachCaseAndItsDifferenceToTheFirstInTheWorkbooks
     std::string_view row;
     double first, second, second_diff, third, third_diff;
   };
-  const int flows = row_starting(s, "Project net cash flow (k)");
+  const int flows = row_starting(s, "Project net cash flow (k CNY)");
   ASSERT_EQ(std::get<std::int64_t>(s.rows.at(static_cast<std::size_t>(flows) + 3)[0].value), 1);
   for (const auto& [row, first, second, second_diff, third, third_diff] : {
-           Case{"Project NPV (k)", 12005, 13000, 995, 11002.5, -1002.5},
+           Case{"Project NPV (k CNY)", 12005, 13000, 995, 11002.5, -1002.5},
            Case{"Project IRR", 0.08, 0.085, 0.085 - 0.08, 0.075, 0.075 - 0.08},
        }) {
     const int r = row_starting(s, row);
@@ -105,12 +105,62 @@ TEST(ComparisonSheets, RiskStatisticsAndMoneyInputsInTheWorkbooksMoney) {
   EXPECT_EQ(figure(s, land, 4), 15);
   const int hours = row_starting(s, field_label("actual_gen_hours", ctx));
   EXPECT_EQ(figure(s, hours, 3), 1542);
-  const int npv = row_starting(s, "Project NPV (k)");
+  const int npv = row_starting(s, "Project NPV (k CNY)");
   const double money[] = {8000, 7905, 600, 8800, 7950, 7000, 6500};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(figure(s, npv, 1 + i), money[i]) << i;
   const int irr = row_starting(s, "Project IRR");
   EXPECT_EQ(figure(s, irr, 1), 0.08);
   EXPECT_EQ(figure(s, irr, 5), 0.0795);
+}
+
+// Risk and case answers come in the display currency they were run in, each
+// figure's unit named: the workbook takes them to its own currency and scale.
+TEST(ComparisonSheets, AnswersInTheirDisplayCurrencyComeInTheWorkbooksCurrency) {
+  const Json usd_wan = {{"unit", "money"}, {"ccy", "USD"}, {"scale", 10000}};
+  const Json usd_price = {{"unit", "price/kWh"}, {"ccy", "USD"}};
+  const Json ccy = {{"code", "USD"}, {"rate", 0.138889}, {"fx", {{"wanted", "USD"}, {"yuan_per", 7.2}}}};
+  const auto stats = [](const char* metric, double base, const Json& unit) {
+    return Json{{"metric", metric}, {"base", base}, {"mean", base}, {"std", 0.0},
+                {"p10", base},      {"p50", base},  {"p90", base},  {"p99", base},
+                {"count", 1},       {"missing", 0}, {"unit", unit}};
+  };
+  const Json risk = {{"runs", 1},
+                     {"ccy", ccy},
+                     {"metrics", {stats("project_npv", 100.0, usd_wan), stats("lcoe", 0.04, usd_price)}}};
+  const Json cases = {{"names", {"A", "B"}},
+                      {"ccy", ccy},
+                      {"unit", usd_wan},
+                      {"metrics", {{{"key", "project_npv"}, {"values", {100.0, 150.0}}, {"unit", usd_wan}}}},
+                      {"cashflows",
+                       {{{"yr", {1}}, {"cf_project", {-20.0}}, {"cf_equity", {5.0}}},
+                        {{"yr", {1}}, {"cf_project", {-10.0}}, {"cf_equity", {5.0}}}}}};
+  struct Case {
+    std::string lang, ccy;
+    double rate;
+    std::string npv_head, lcoe_head;
+    double npv, lcoe;  // 100 万 USD and 0.04 USD/kWh, as the workbook shows them
+  };
+  const Case table[] = {
+      {"en", "USD", 1 / 7.2, "Project NPV (k USD)", "LCOE (USD/kWh)", 1000, 0.04},
+      {"zh-CN", "USD", 1 / 7.2, "全投资 NPV（万美元）", "LCOE（美元/kWh）", 100, 0.04},
+      {"en", "CNY", 1.0, "Project NPV (k CNY)", "LCOE (CNY/kWh)", 7200, 0.288},
+      {"zh-CN", "CNY", 1.0, "全投资 NPV（万元）", "LCOE（元/kWh）", 720, 0.288},
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.lang + " " + c.ccy);
+    const SheetContext ctx = make_context(c.lang, {}, {}, c.ccy, c.rate);
+    const SheetModel r = risk_sheet(risk, ctx);
+    const int npv = row_starting(r, c.npv_head);
+    EXPECT_NEAR(figure(r, npv, 1), c.npv, 1e-9 * c.npv);
+    EXPECT_NEAR(figure(r, row_starting(r, c.lcoe_head), 1), c.lcoe, 1e-12);
+    const SheetModel k = cases_sheet(cases, ctx);
+    const int row = row_starting(k, c.npv_head);
+    EXPECT_NEAR(figure(k, row, 2), 1.5 * c.npv, 1e-9 * c.npv);
+    EXPECT_NEAR(figure(k, row, 3), 0.5 * c.npv, 1e-9 * c.npv);  // the difference to the first case
+    // Year 1 of the project cash flow: −20 万 USD.
+    const int flows = row_starting(k, c.lang == "en" ? "Project net cash flow" : "全投资净现金流");
+    EXPECT_NEAR(figure(k, flows + 2, 1), -0.2 * c.npv, 1e-9 * c.npv);
+  }
 }
 
 TEST(ComparisonSheets, ScenarioNpvsInTheWorkbooksMoneyAndRatesAsTheyAre) {

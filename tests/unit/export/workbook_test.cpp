@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "base/errors.h"
@@ -258,7 +259,8 @@ TEST(ExportSheets, ParameterSheetFollowsTheFormWithValuesUnitsAndChoicesPerVaria
       {"zh-CN", "储能配置比例", "万元/年", "光伏", "外委", "股权风险溢价 ERP", "基本情形", std::int64_t{180}},
       {"en", "Storage Ratio", "k CNY/yr", "Solar PV", "Outsourced", "Equity Risk Premium ERP", "General",
        std::int64_t{1800}},
-      {"zh-TW", "儲能配置比例", "k/年", "光伏", "外委", "股權風險溢價 ERP", "基本情形", std::int64_t{1800}},
+      {"zh-TW", "儲能配置比例", "千元/年", "光伏", "外委", "股權風險溢價 ERP", "基本情形",
+       std::int64_t{1800}},
   };
   const SampleRun& run = pv_run();
   for (const auto& c : cases) {
@@ -300,7 +302,7 @@ TEST(ExportSheets, KeyMetricsShowDashesForMissingFiguresAndScaleMoneyRows) {
   ASSERT_EQ(s.row_count(), 22);
   EXPECT_EQ(std::get<std::string>(value_at(s, 1, 1)), "—");
   EXPECT_EQ(std::get<std::string>(value_at(s, 6, 1)), "—");
-  EXPECT_EQ(std::get<std::string>(value_at(s, 4, 0)), "Project NPV (k)");
+  EXPECT_EQ(std::get<std::string>(value_at(s, 4, 0)), "Project NPV (k CNY)");
   EXPECT_EQ(std::get<double>(value_at(s, 17, 1)), rounded2(m.p.total_investment * 10));
   EXPECT_EQ(number_format_code(s.rows[17][1].style), "#,##0.00");
   // Percentages are fractions in a percent format; LCOE shows four decimals.
@@ -311,7 +313,7 @@ TEST(ExportSheets, KeyMetricsShowDashesForMissingFiguresAndScaleMoneyRows) {
   EXPECT_EQ(number_format_code(s.rows[8][1].style), "#,##0.0000");
   // Pair variants whose figures are thousands of yuan say so in every line.
   const SheetModel pair = metrics_sheet(m, make_context("pair", std::vector<std::string>{"en", "zh"}));
-  EXPECT_EQ(std::get<std::string>(value_at(pair, 4, 0)), "Project NPV (k)\n全投资 NPV（k）");
+  EXPECT_EQ(std::get<std::string>(value_at(pair, 4, 0)), "Project NPV (k CNY)\n全投资 NPV（千元）");
 }
 
 TEST(ExportSheets, KeyMetricsUnitsMatchTheFiguresInPairsLedByAnotherLanguage) {
@@ -337,11 +339,13 @@ TEST(ExportSheets, KeyMetricsUnitsMatchTheFiguresInPairsLedByAnotherLanguage) {
       }
       return lines;
     };
+    // Thousands of yuan in each language's words.
+    const std::vector<std::string> thousands = {"(k CNY)", "（千元）", "(тыс. CNY)", "（千CNY）"};
     for (int row : amount_rows) {
       const auto lines = lines_of(row);
       EXPECT_EQ(lines.size(), 2u) << codes[0] << "+" << codes[1] << " row " << row;
       for (const auto& line : lines) {
-        EXPECT_NE(line.find('k'), std::string::npos) << line;
+        EXPECT_TRUE(std::ranges::any_of(thousands, [&](const auto& k) { return line.ends_with(k); })) << line;
         for (const auto& wan : ten_thousands) EXPECT_EQ(line.find(wan), std::string::npos) << line;
       }
     }
@@ -361,9 +365,9 @@ TEST(ExportSheets, AnnualSheetsScaleOnlyMoneyColumns) {
   const SheetModel bi = annual_sheet(run.m, extra, table_spec, make_context("bi", {}));
   // Columns: yr, k, h_plant, h_storage, gen_plant, ..., rev_guaranteed (9).
   EXPECT_EQ(std::get<std::string>(value_at(en, 0, 4)), "Plant Energy Sold (10k kWh)");
-  EXPECT_EQ(std::get<std::string>(value_at(en, 0, 9)), "Guaranteed Revenue (k)");
-  EXPECT_EQ(std::get<std::string>(value_at(tw, 0, 9)), "保障收入（k）");
-  EXPECT_EQ(std::get<std::string>(value_at(bi, 0, 9)), "保障收入\nGuaranteed Revenue");
+  EXPECT_EQ(std::get<std::string>(value_at(en, 0, 9)), "Guaranteed Revenue (k CNY)");
+  EXPECT_EQ(std::get<std::string>(value_at(tw, 0, 9)), "保障收入（千元）");
+  EXPECT_EQ(std::get<std::string>(value_at(bi, 0, 9)), "保障收入（万元）\nGuaranteed Revenue (10K CNY)");
   const int last = run.m.n;
   EXPECT_EQ(value_at(en, last, 0), CellValue(std::int64_t{run.m.n}));
   EXPECT_EQ(value_at(en, 1, 1), CellValue(std::int64_t{0}));  // construction year
@@ -489,6 +493,138 @@ TEST(ExportSheets, PlainTablesMergeSectionRows) {
   EXPECT_EQ(std::get<std::string>(value_at(s, 1, 0)), "Subtotal");
   EXPECT_TRUE(s.rows[1][0].style.bold);
   EXPECT_EQ(s.widths.at(2), 10.0);
+}
+
+}  // namespace
+}  // namespace trevna::xport
+
+namespace trevna::xport {
+namespace {
+
+// Each line of a text, in order.
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// Every variant and pair, in yuan and in dollars at 7.2 yuan each: the money
+// headers name currency and scale in every line, and each money figure is the
+// model's 万元 figure × rate × 10000 / scale.
+TEST(ExportMoney, EveryVariantNamesCurrencyAndScaleAndConvertsAtTheRate) {
+  struct Case {
+    std::string lang;
+    std::vector<std::string> langs;
+    std::string ccy;
+    double scale;
+    std::vector<std::string> npv;   // the Key Metrics NPV label, line by line
+    std::vector<std::string> tail;  // each line's unit, as every amount's header ends
+  };
+  const Case cases[] = {
+      {"bi", {}, "CNY", 1e4, {"全投资 NPV（万元）", "Project NPV (10K CNY)"}, {"（万元）", " (10K CNY)"}},
+      {"bi", {}, "USD", 1e4, {"全投资 NPV（万美元）", "Project NPV (10K USD)"}, {"（万美元）", " (10K USD)"}},
+      {"zh-CN", {}, "CNY", 1e4, {"全投资 NPV（万元）"}, {"（万元）"}},
+      {"zh-CN", {}, "USD", 1e4, {"全投资 NPV（万美元）"}, {"（万美元）"}},
+      {"en", {}, "CNY", 1e3, {"Project NPV (k CNY)"}, {" (k CNY)"}},
+      {"en", {}, "USD", 1e3, {"Project NPV (k USD)"}, {" (k USD)"}},
+      {"zh-TW", {}, "CNY", 1e3, {"全投資 NPV（千元）"}, {"（千元）"}},
+      {"zh-TW", {}, "USD", 1e3, {"全投資 NPV（千美元）"}, {"（千美元）"}},
+      {"pair",
+       {"en", "zh"},
+       "USD",
+       1e3,
+       {"Project NPV (k USD)", "全投资 NPV（千美元）"},
+       {" (k USD)", "（千美元）"}},
+      {"pair",
+       {"zh", "en"},
+       "CNY",
+       1e4,
+       {"全投资 NPV（万元）", "Project NPV (10K CNY)"},
+       {"（万元）", " (10K CNY)"}},
+      {"pair",
+       {"ru", "en"},
+       "USD",
+       1e3,
+       {"NPV проекта (тыс. USD)", "Project NPV (k USD)"},
+       {" (тыс. USD)", " (k USD)"}},
+      {"pair",
+       {"ja", "en"},
+       "CNY",
+       1e3,
+       {"プロジェクト NPV（千CNY）", "Project NPV (k CNY)"},
+       {"（千CNY）", " (k CNY)"}},
+  };
+  const auto packs = std::filesystem::path(TREVNA_SOURCE_DIR) / "web" / "i18n";
+  const auto& run = pv_run();
+  const auto& income = *std::ranges::find(schema::TABLE_SPECS, "损益表", &schema::TableSpec::name);
+  const auto extra = schema::build_extra(run.m);
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang + " " + ::testing::PrintToString(c.langs) + " " + c.ccy);
+    const double rate = c.ccy == "USD" ? 1 / 7.2 : 1.0;
+    ExportOptions options{c.lang, {"核心指标", "损益表"}, c.langs, packs};
+    options.ccy = c.ccy;
+    options.rate = rate;
+    const auto path = dir / "book.xlsx";
+    export_workbook(run.run(), path, options);
+    const ReadWorkbook book = read_workbook(path);
+    const ReadSheet& metrics = *book.sheet("Key Metrics");
+    EXPECT_EQ(lines(metrics.cell("A5")->text), c.npv);
+    const double factor = rate * 1e4 / c.scale;  // from 万元 to the workbook's money
+    EXPECT_EQ(metrics.cell("B5")->number, rounded2(run.m.metrics.project_npv * factor));
+    EXPECT_EQ(metrics.cell("B18")->number, rounded2(run.m.p.total_investment * factor));
+    EXPECT_NEAR(metrics.cell("B9")->number, run.m.metrics.lcoe * rate, 5e-5);  // a price: no scale
+    // Every money column of the income statement: its header and year 3's figure.
+    const ReadSheet& sheet = *book.sheet("Income Statement");
+    for (std::size_t col = 0; col < income.cols.size(); ++col) {
+      const auto& spec = income.cols[col];
+      if (!schema::is_money_column(spec.src)) continue;
+      const auto head = lines(sheet.cell(1, static_cast<int>(col) + 1)->text);
+      ASSERT_EQ(head.size(), c.tail.size()) << spec.title;
+      for (std::size_t i = 0; i < head.size(); ++i) EXPECT_TRUE(head[i].ends_with(c.tail[i])) << head[i];
+      const double yuan = schema::resolve_value(run.m, extra, spec.src, 3);
+      EXPECT_NEAR(sheet.cell(5, static_cast<int>(col) + 1)->number, yuan * factor, 0.005) << spec.title;
+    }
+  }
+}
+
+// No amount without its currency, no second "%" after a percentage, no "¥",
+// in the sheets of figures of any variant, for solar and for wind; a wind
+// project's sheets say nothing of DC, Wp or DC/AC.
+TEST(ExportMoney, NoBareThousandsNoDoublePercentNoYenSignAndNoModuleWordsForWind) {
+  const auto packs = std::filesystem::path(TREVNA_SOURCE_DIR) / "web" / "i18n";
+  const std::vector<std::pair<std::string, std::vector<std::string>>> variants = {
+      {"bi", {}}, {"en", {}}, {"zh-CN", {}}, {"zh-TW", {}}, {"pair", {"en", "zh"}}, {"pair", {"zh", "ru"}}};
+  // The sheets another part of the export writes (decision, LCOE, glossary, cost of capital).
+  const std::set<std::string> others = {"Glossary", "Decision Template", "LCOE Calculation",
+                                        "WACC Calculation"};
+  for (const char* gen : {"pv", "wind"}) {
+    SampleRun sample(Json{{"gen_type", gen}});
+    sample.comparisons = testing::sample_comparisons();
+    for (const auto& [lang, langs] : variants) {
+      SCOPED_TRACE(std::string(gen) + " " + lang);
+      for (const SheetModel& s : build_workbook_sheets(sample.run(), {lang, {}, langs, packs})) {
+        if (others.contains(s.name)) continue;
+        for (const auto& row : s.rows)
+          for (std::size_t c = 0; c < row.size(); ++c) {
+            const auto* text = std::get_if<std::string>(&row[c].value);
+            if (!text) continue;
+            EXPECT_EQ(text->find("(k)"), std::string::npos) << s.name << ": " << *text;
+            EXPECT_EQ(text->find("（k）"), std::string::npos) << s.name << ": " << *text;
+            EXPECT_EQ(text->find("k/"), std::string::npos) << s.name << ": " << *text;
+            EXPECT_EQ(text->find("¥"), std::string::npos) << s.name << ": " << *text;
+            if (c > 0 && row[c - 1].style.number == NumberFormat::Percent)
+              EXPECT_FALSE(text->starts_with("%")) << s.name << ": " << *text;
+            if (std::string_view(gen) == "wind") {
+              const std::string words = base::replace_all(*text, "IDC", "");  // interest during construction
+              for (const char* word : {"DC", "Wp", "直流", "交流"})
+                EXPECT_EQ(words.find(word), std::string::npos) << s.name << ": " << *text;
+            }
+          }
+      }
+    }
+  }
 }
 
 }  // namespace
