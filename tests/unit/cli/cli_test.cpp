@@ -130,8 +130,8 @@ TEST(CommandLine, ExportWritesTheWorkbookOfAProjectFile) {
     args.insert(args.end(), extra.begin(), extra.end());
     const Outcome done = run(args);
     EXPECT_EQ(done.status, 0) << done.err;
-    const xport::ReadWorkbook book = xport::read_workbook(folder.path() / "u.xlsx");
-    const xport::ReadSheet& s = *book.sheet("Key Metrics");
+    const xport::ReadWorkbook read = xport::read_workbook(folder.path() / "u.xlsx");
+    const xport::ReadSheet& s = *read.sheet("Key Metrics");
     return std::pair{s.cell("A5")->text, s.cell("B5")->number};
   };
   const auto [usd_label, usd] = head({});

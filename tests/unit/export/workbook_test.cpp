@@ -614,8 +614,9 @@ TEST(ExportMoney, NoBareThousandsNoDoublePercentNoYenSignAndNoModuleWordsForWind
             EXPECT_EQ(text->find("（k）"), std::string::npos) << s.name << ": " << *text;
             EXPECT_EQ(text->find("k/"), std::string::npos) << s.name << ": " << *text;
             EXPECT_EQ(text->find("¥"), std::string::npos) << s.name << ": " << *text;
-            if (c > 0 && row[c - 1].style.number == NumberFormat::Percent)
+            if (c > 0 && row[c - 1].style.number == NumberFormat::Percent) {
               EXPECT_FALSE(text->starts_with("%")) << s.name << ": " << *text;
+            }
             if (std::string_view(gen) == "wind") {
               const std::string words = base::replace_all(*text, "IDC", "");  // interest during construction
               for (const char* word : {"DC", "Wp", "直流", "交流"})
