@@ -67,7 +67,7 @@ std::optional<ExportRequest> export_request(std::string_view lang, const Json& t
   if (wanted.empty() || wanted == shown.code) {
     r.money = shown.money;
   } else if (wanted == shown.model) {
-    r.money = schema::Money{shown.model, schema::kScaleWan, 1.0};
+    r.money = schema::Money{shown.model, shown.money.scale, 1.0};
   } else {
     Json choices = Json::array({shown.code});
     if (shown.code != shown.model) choices.push_back(shown.model);
@@ -119,6 +119,7 @@ Json write_export(const LastRun& run, const Json& live, const Json& comparisons,
     options.model_ccy = request.model;
     options.ccy = request.money.ccy;
     options.rate = request.money.rate;
+    if (request.money.scale != schema::kScaleWan) options.scale = request.money.scale;
     xport::export_workbook(source, target, options);
   } catch (const std::exception& e) {
     return failure(msg::kExportFailed, {{"kind", failure_kind(e)}, {"reason", e.what()}});

@@ -94,6 +94,7 @@ std::vector<SheetModel> build_workbook_sheets(const ExportRun& run, const Export
     throw std::invalid_argument("export rate must be a positive number");
   SheetContext ctx = make_context(options.lang, options.langs, options.packs, options.ccy, options.rate);
   ctx.inputs.ccy = options.model_ccy;
+  if (schema::is_amount_scale(options.scale)) ctx.money.scale = ctx.inputs.scale = options.scale;
   ctx.wind = run.m.p.gen_type == "wind";
   const bool all = options.tables.empty();
   std::optional<schema::ExtraSeries> extra;  // the annual tables' extra lines, built for the first of them

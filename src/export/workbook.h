@@ -37,6 +37,10 @@ struct ExportOptions {
   std::string model_ccy = "CNY";
   std::string ccy = "CNY";
   double rate = 1.0;
+  // The scale the project shows amounts in when it chose one other than the
+  // model's 万 (thousands, millions); 0 keeps each variant's own (万 in
+  // Chinese, thousands in the others).
+  long long scale = 0;
 };
 
 // The wanted sheets, built and finished, in workbook order. Without a table

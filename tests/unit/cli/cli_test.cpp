@@ -139,6 +139,24 @@ TEST(CommandLine, ExportWritesTheWorkbookOfAProjectFile) {
   EXPECT_EQ(usd_label, "Project NPV (k USD)");
   EXPECT_EQ(cny_label, "Project NPV (k CNY)");
   EXPECT_NEAR(cny, usd * 7.2, 0.05);
+
+  // Amounts in millions, chosen for the project: every variant shows them so.
+  write_file(folder.path() / "m.json", R"({"amount_scale":"以百万计"})");
+  write_file(folder.path() / "w.json", R"({})");
+  const auto npv = [&](const char* values, const char* lang) {
+    const Outcome done = run({"export", "--values", (folder.path() / values).string(), "--lang", lang,
+                              "--tables", "核心指标", "--out", (folder.path() / "m.xlsx").string()});
+    EXPECT_EQ(done.status, 0) << done.err;
+    const xport::ReadWorkbook read = xport::read_workbook(folder.path() / "m.xlsx");
+    const xport::ReadSheet& s = *read.sheet(read.sheet_names().front());
+    return std::pair{s.cell("A5")->text, s.cell("B5")->number};
+  };
+  const auto [wan_label, wan] = npv("w.json", "zh");
+  for (const char* lang : {"zh", "en"}) {
+    const auto [label, millions] = npv("m.json", lang);
+    EXPECT_NE(label.find(std::string_view(lang) == "zh" ? "百万元" : "M CNY"), std::string::npos) << label;
+    EXPECT_NEAR(millions, wan / 100.0, 0.006) << wan_label;
+  }
 }
 
 TEST(CommandLine, ExportRefusesWhatIsNotAProjectAndNeverWritesBesideTheNamedTarget) {
