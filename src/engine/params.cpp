@@ -33,24 +33,21 @@ bool empty_counts_as_zero(std::string_view key) {
          key == "local_levy_amount";
 }
 
-// What a key wants, by message code ("param.want_number") and in Chinese.
+// What a key wants: the message code of the refusal and the Chinese word.
 struct Wanted {
   const char* code;
   const char* zh;
 };
-constexpr Wanted kFinite{"param.want_finite", "有限数值"};
-constexpr Wanted kNumber{"param.want_number", "数值"};
-constexpr Wanted kInteger{"param.want_integer", "整数"};
-constexpr Wanted kText{"param.want_text", "文本"};
-constexpr Wanted kNumberList{"param.want_number_list", "数值列表"};
+constexpr Wanted kFinite{"param.not_finite", "有限数值"};
+constexpr Wanted kNumber{"param.not_number", "数值"};
+constexpr Wanted kInteger{"param.not_integer", "整数"};
+constexpr Wanted kText{"param.not_text", "文本"};
+constexpr Wanted kNumberList{"param.not_number_list", "数值列表"};
 
 [[noreturn]] void wrong_type(std::string_view key, const Json& value, const Wanted& wanted) {
   throw InputError("TypeError",
                    "参数「" + std::string(key) + "」应为" + wanted.zh + "，收到：" + value.dump(),
-                   "param.wrong_type",
-                   Json{{"key", key},
-                        {"wanted", {{"code", wanted.code}, {"args", Json::object()}}},
-                        {"value", value.dump()}});
+                   wanted.code, Json{{"key", key}, {"value", value.dump()}});
 }
 
 double real_of(std::string_view key, const Json& v) {

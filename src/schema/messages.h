@@ -50,12 +50,11 @@ struct Message {
   X(kDomainTooManyReplacements, "domain.too_many_replacements", "参数「{key}」过小：运营期内电芯更换次数超过 100000 次，收到：{value}", "Parameter {key} is too small: more than 100000 cell replacements over the operating period, got: {value}") \
   /* a parameter set given to the engine directly */                                                            \
   X(kParamSetNotObject, "param.set_not_object", "参数集应为 JSON 对象", "The parameter set must be a JSON object") \
-  X(kParamWrongType, "param.wrong_type", "参数「{key}」应为{wanted}，收到：{value}", "Parameter {key} must be {wanted}, got: {value}") \
-  X(kParamWantFinite, "param.want_finite", "有限数值", "a finite number")                                         \
-  X(kParamWantNumber, "param.want_number", "数值", "a number")                                                    \
-  X(kParamWantInteger, "param.want_integer", "整数", "a whole number")                                           \
-  X(kParamWantText, "param.want_text", "文本", "text")                                                            \
-  X(kParamWantNumberList, "param.want_number_list", "数值列表", "a list of numbers")                              \
+  X(kParamNotFinite, "param.not_finite", "参数「{key}」应为有限数值，收到：{value}", "Parameter {key} must be a finite number, got: {value}") \
+  X(kParamNotNumber, "param.not_number", "参数「{key}」应为数值，收到：{value}", "Parameter {key} must be a number, got: {value}") \
+  X(kParamNotInteger, "param.not_integer", "参数「{key}」应为整数，收到：{value}", "Parameter {key} must be a whole number, got: {value}") \
+  X(kParamNotText, "param.not_text", "参数「{key}」应为文本，收到：{value}", "Parameter {key} must be text, got: {value}") \
+  X(kParamNotNumberList, "param.not_number_list", "参数「{key}」应为数值列表，收到：{value}", "Parameter {key} must be a list of numbers, got: {value}") \
   /* goal seek and the sculpted loan */                                                                          \
   X(kSolveBadTarget, "solve.bad_target", "不支持的求解目标：{target}", "This metric cannot be solved for: {target}") \
   X(kSolveBadDriver, "solve.bad_driver", "「{driver}」不能作为求解变量：须为表单中的实数参数", "{driver} cannot be varied: it must be a real number of the form") \
