@@ -55,7 +55,8 @@ export function renderFx(fx, shown) {
   const model = fx.model || 'CNY';
   if (fx.source === 'none') {
     const text = tr('没有 {code} 的汇率，结果仍以{model}显示；可在“我的汇率”中填写。', 'No rate is known for {code}: figures stay in {model}. You can enter one under "My Rate".');
-    const name = lang.isChinese(lang.languages().main) ? currencyName('zh-CN', model) : model;
+    const main = lang.languages().main;
+    const name = lang.isChinese(main) ? currencyName(main === 'zh' ? 'zh-CN' : main, model) : model;
     note.innerHTML = `<span class="warn fx-text" data-fx-source="none">${esc(fill(text, { code: fx.wanted, model: name }))}</span> ${refresh}`;
   } else {
     const source = { live: tr('联网实时汇率', 'live rate'), saved: tr('已保存的联网汇率', 'saved live rate'), user: tr('我的汇率', 'My Rate') }[fx.source] || fx.source;

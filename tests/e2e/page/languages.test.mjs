@@ -185,10 +185,10 @@ test('a pair export in Russian and English writes both languages line by line', 
   const { sheets, texts: cells } = workbookTexts(path);
   assert.deepEqual(sheets, ['Key Metrics', 'Income Statement']);
   const ru = pack('ru');
-  // Russian on the first line, English on the second; money headers carry their unit after both.
+  // Russian on the first line, English on the second; money headers name currency and scale after both.
   const STACKED = [['全投资 IRR（税后）', 'Project IRR (after tax)'], ['最小 DSCR', 'Min DSCR'], ['项目年', 'Project Year'], ['净利润', 'Net Profit']];
   for (const [zh, en] of STACKED) {
-    const lines = new RegExp(`^${escapeRe(ru[zh])}( \\(k\\))?\\n${escapeRe(en)}( \\(k\\))?$`);
+    const lines = new RegExp(`^${escapeRe(ru[zh])}( \\([^)\\n]*CNY\\))?\\n${escapeRe(en)}( \\(k CNY\\))?$`);
     assert.ok(cells.some((c) => lines.test(c)), `a cell stacks ${JSON.stringify(ru[zh])} over ${JSON.stringify(en)}`);
   }
   assert.ok(!cells.some((c) => /[\u4e00-\u9fff]/.test(c)), 'no Chinese left in a Russian and English workbook');
