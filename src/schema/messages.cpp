@@ -5,6 +5,7 @@
 #include "base/template.h"
 #include "schema/coerce.h"
 #include "schema/dictionary.h"
+#include "schema/table_names.h"
 #include "schema/units.h"
 
 namespace trevna::schema {
@@ -14,40 +15,54 @@ namespace {
 constexpr Message kCatalog[] = {TREVNA_MESSAGES(TREVNA_MESSAGE_ROW)};
 #undef TREVNA_MESSAGE_ROW
 
-// The arguments as the template reads them: lists joined, messages rendered,
-// the label of "key" added.
-Json slot_values(const Json& args, bool english) {
+const Json& no_pack() {
+  static const Json empty = Json::object();
+  return empty;
+}
+
+// The arguments as the template of `lang` reads them: lists joined, messages
+// rendered, names and units in the language, the label of "key" added.
+Json slot_values(const Json& args, std::string_view lang, const Json& pack) {
   if (!args.is_object()) return Json::object();
+  const bool chinese = is_chinese(lang);
   Json out = Json::object();
   for (const auto& [name, value] : args.items()) {
     if (value.is_array()) {
       std::string joined;
       for (const Json& item : value) {
-        if (!joined.empty()) joined += english ? ", " : "、";
+        if (!joined.empty()) joined += chinese ? "、" : ", ";
         joined += item.is_string() ? item.get<std::string>() : item.dump();
       }
       out[name] = std::move(joined);
-    } else if (const Message* nested = value.is_object() && base::member(value, "code").is_string()
-                                           ? find_message(value["code"].get<std::string>())
-                                           : nullptr) {
-      out[name] = message_text(*nested, base::member(value, "args"), english);
-    } else if (const std::optional<Unit> unit = value.is_object() ? unit_from_json(value) : std::nullopt) {
-      out[name] = unit_text(*unit, english);
     } else if (value.is_null()) {
       out[name] = "";
+    } else if (!value.is_object()) {
+      out[name] = value;
+    } else if (const Message* nested = base::member(value, "code").is_string()
+                                           ? find_message(value["code"].get<std::string>())
+                                           : nullptr) {
+      out[name] = message_text_in(*nested, base::member(value, "args"), lang, pack);
+    } else if (const Json& zh = base::member(value, "label"); zh.is_string()) {
+      const Json& english = base::member(value, "label_en");
+      out[name] = std::string(pair_text_in(zh.get_ref<const std::string&>(),
+                                           english.is_string() ? english.get_ref<const std::string&>() : "",
+                                           lang, pack));
+    } else if (base::member(value, "unit").is_string()) {
+      const std::optional<Unit> unit = unit_from_json(value);
+      out[name] = unit ? unit_text_in(*unit, lang, pack) : std::string();
     } else {
       out[name] = value;
     }
   }
   // In Chinese the unit follows the range directly.
-  if (!english && out.contains("range") && out["range"].is_string()) {
+  if (lang == "zh" && out.contains("range") && out["range"].is_string()) {
     const Json& unit = base::member(out, "unit");
     if (unit.is_string() && !unit.get<std::string>().empty())
       out["range"] = out["range"].get<std::string>() + " " + unit.get<std::string>();
   }
   if (const Json& key = base::member(args, "key"); key.is_string() && !args.contains("label")) {
     const std::string label = param_label(key.get<std::string>());
-    out["label"] = english ? std::string(en(label)) : label;
+    out["label"] = std::string(pair_text_in(label, en(label), lang, pack));
   }
   return out;
 }
@@ -65,7 +80,15 @@ const Message* find_message(std::string_view code) {
 }
 
 std::string message_text(const Message& m, const Json& args, bool english) {
-  return base::fill_template(english ? m.en : m.zh, slot_values(args, english));
+  return message_text_in(m, args, english ? "en" : "zh", no_pack());
+}
+
+std::string message_text_in(const Message& m, const Json& args, std::string_view lang, const Json& pack) {
+  return base::fill_template(pair_text_in(m.zh, m.en, lang, pack), slot_values(args, lang, pack));
+}
+
+Json label_arg(std::string_view zh, std::string_view en) {
+  return {{"label", zh}, {"label_en", en}};
 }
 
 Json message_ref(const Message& m, Json args) {

@@ -21,10 +21,12 @@ struct Message {
 
 // One row a message: X(constant, code, zh, en). Codes are ASCII, dotted by
 // family; the codes of the form's problems predate the families and stay.
-// Slots are arguments, with three read by the renderer (message_text):
+// Slots are arguments, with these read by the renderer (message_text):
 //   {label}  the form's label of the argument "key" (unless "label" is given)
 //   a list of texts is written joined ("、" in Chinese, ", " in English)
 //   an argument {code, args} is the message of that code, rendered in place
+//   an argument {label, label_en} is a name in the language of the text
+//   an argument {unit, ccy, scale} is a unit descriptor, written as its text
 // clang-format off
 #define TREVNA_MESSAGES(X)                                                                                       \
   /* the form's problems and the results' warnings */                                                           \
@@ -44,6 +46,21 @@ struct Message {
   X(kPageComputeFailed, "page.compute_failed", "计算失败", "Compute failed")                                      \
   X(kPagePresetLoaded, "page.preset_loaded", "已载入情景预设：{name}", "Scenario preset loaded: {name}")          \
   X(kPageUndo, "page.undo", "撤销", "Undo")                                                                        \
+  /* the decision table: {unit}, {money}, {price} and {storage} are unit descriptors, {label} and {name} pairs */ \
+  X(kDecisionBanner, "decision.banner", "{name} 投资构成情况", "{name} Investment Composition")                 \
+  X(kDecisionUnitRow, "decision.unit_row", "单位：{money} · 单价按 {price}（储能 {storage}）计", "Unit: {money} · Prices in {price} (storage {storage})") \
+  X(kDecisionHeadUnit, "decision.head_unit", "{label}（{unit}）", "{label} ({unit})")                             \
+  X(kDecisionPriceHead, "decision.price_head", "单价（{price} · {storage}）", "Price ({price} · {storage})")       \
+  X(kDecisionEstimate, "decision.estimate", "测算总投资 —— 当收益率为 {irr} ，总投资为 {amount} {unit}", "Estimated total investment — at an IRR of {irr}, the total investment is {amount} {unit}") \
+  X(kDecisionEpcPrice, "decision.epc_price", "EPC 造价 {price} {unit}", "EPC price {price} {unit}")              \
+  X(kDecisionEditHint, "decision.edit_hint", "可改单价、名称与备注；“其他”按结余反推", "Prices, names and notes are editable; “Others” is back-solved") \
+  X(kDecisionPricesLocked, "decision.prices_locked", "非人民币计价时单价只读", "Unit prices are read-only in a display currency other than the model's") \
+  X(kDecisionReset, "decision.reset", "恢复原值", "Reset edits")                                                  \
+  /* the LCOE table and the glossary's LCOE entry: {divisor} turns the shown amounts over the energy into a price per kWh */ \
+  X(kLcoeNote, "lcoe.note", "分子合计 ÷ 发电量现值 ÷ {divisor}", "Numerator ÷ PV generation ÷ {divisor}")          \
+  X(kLcoeNoteLevy, "lcoe.note_levy", "（分子合计 + 地方提留现值）÷ 发电量现值 ÷ {divisor}，即指标卡的 LCOE", "(Numerator + PV of local levy) ÷ PV generation ÷ {divisor}: the LCOE of the headline card") \
+  X(kLcoeFooter, "lcoe.footer", "折现率 WACC = {rate}　｜　折现基准 = 运营第一年　｜　运营期 {years} 年", "Discount rate WACC = {rate} | Discount base = first operating year | Operating period {years} years") \
+  X(kLcoeGlossary, "lcoe.glossary_note", "全生命周期成本现值 ÷ 发电量现值，{unit}", "PV of lifetime costs ÷ PV of generation, {unit}") \
   /* the model's domain, checked by the engine before a run */                                                  \
   X(kDomainNotFinite, "domain.not_finite", "参数「{key}」须为有限数值，收到：{value}", "Parameter {key} must be a finite number, got: {value}") \
   X(kDomainNotPositive, "domain.not_positive", "参数「{key}」须大于 0，收到：{value}", "Parameter {key} must be greater than 0, got: {value}") \
@@ -180,6 +197,12 @@ const Message* find_message(std::string_view code);
 // The message's template in Chinese or English, with its arguments filled in
 // (the rules above).
 std::string message_text(const Message& m, const Json& args, bool english = false);
+// The same in any interface language: Chinese and English from the table,
+// another language's template and names through its pack (keyed by the
+// Chinese text), else English; units through unit_text_in.
+std::string message_text_in(const Message& m, const Json& args, std::string_view lang, const Json& pack);
+// {label, label_en}: a name as an argument.
+Json label_arg(std::string_view zh, std::string_view en);
 // {code, args}: a message as an argument of another.
 Json message_ref(const Message& m, Json args = Json::object());
 

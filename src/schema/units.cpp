@@ -51,17 +51,8 @@ std::string_view pack_text(const Json& pack, std::string_view key) {
                                              : std::string_view();
 }
 
-// The pattern of a Chinese and English pair in a language: Chinese as it is,
-// another language through its pack, else English.
-std::string_view pattern_in(std::string_view zh, std::string_view en, std::string_view lang,
-                            const Json& pack) {
-  if (lang == "zh") return zh;
-  if (std::string_view t = pack_text(pack, zh); !t.empty()) return t;
-  return is_chinese(lang) ? zh : en;
-}
-
 std::string render(const Unit& u, std::string_view lang, const Json& pack) {
-  std::string_view pattern = pattern_in(u.def->zh, u.def->en, lang, pack);
+  std::string_view pattern = pair_text_in(u.def->zh, u.def->en, lang, pack);
   if (!takes_currency(*u.def)) return std::string(pattern);
   const bool chinese = is_chinese(lang);
   std::string word = currency_word(u.ccy, chinese);
@@ -69,11 +60,18 @@ std::string render(const Unit& u, std::string_view lang, const Json& pack) {
     word = std::string(t);
   std::string money = word;
   if (const MoneyScale* scale = takes_scale(*u.def) ? find_scale(u.scale) : nullptr)
-    money = base::fill_template(pattern_in(scale->zh, scale->en, lang, pack), Json{{"ccy", word}});
+    money = base::fill_template(pair_text_in(scale->zh, scale->en, lang, pack), Json{{"ccy", word}});
   return base::fill_template(pattern, Json{{"money", money}, {"price", word}});
 }
 
 }  // namespace
+
+std::string_view pair_text_in(std::string_view zh, std::string_view en, std::string_view lang,
+                              const Json& pack) {
+  if (lang == "zh") return zh;
+  if (std::string_view t = pack_text(pack, zh); !t.empty()) return t;
+  return is_chinese(lang) || en.empty() ? zh : en;
+}
 
 bool is_amount_scale(long long factor) {
   return factor == 1000 || factor == kScaleWan || factor == 1000000;

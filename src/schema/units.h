@@ -158,6 +158,13 @@ std::optional<Unit> unit_from_json(const Json& j);
 // ("元", "美元"), other languages the ISO code.
 std::string currency_word(std::string_view ccy, bool chinese);
 
+// The text of a Chinese and English pair in a language: Chinese as it is,
+// another language through its pack (keyed by the Chinese text), else
+// Chinese for a Chinese language and English for the others (Chinese where
+// the pair has no English).
+std::string_view pair_text_in(std::string_view zh, std::string_view en, std::string_view lang,
+                              const Json& pack);
+
 // The unit's text in Chinese or English, from the patterns above.
 std::string unit_text(const Unit& u, bool english = false);
 // The unit's text through a language pack (Chinese pattern -> translation;

@@ -10,6 +10,8 @@
 #include <set>
 #include <sstream>
 
+#include "schema/units.h"
+
 namespace trevna::schema {
 namespace {
 
@@ -90,6 +92,25 @@ TEST(MessageCatalog, RenderingFillsLabelsListsAndNestedMessages) {
   EXPECT_EQ(e.describe(), "ValueError: 没有这个风险分析任务：j9");
   EXPECT_EQ(e.code(), "risk.unknown_job");
   EXPECT_EQ(e.args(), (Json{{"job", "j9"}}));
+}
+
+// Names and units are data: a {label, label_en} argument is the name in the
+// text's language, a unit descriptor its unit there, through a pack for a
+// third language (its template and words keyed by the Chinese, else English).
+TEST(MessageCatalog, NamesAndUnitsAreWrittenInTheTextsLanguage) {
+  const Json args = {{"label", label_arg("项目总投资", "Total Investment")},
+                     {"unit", unit_json(unit_of(unit::kMoney, "USD", 1000))}};
+  EXPECT_EQ(message_text(msg::kDecisionHeadUnit, args), "项目总投资（千美元）");
+  EXPECT_EQ(message_text(msg::kDecisionHeadUnit, args, true), "Total Investment (k USD)");
+  const Json ru = {{"{label}（{unit}）", "{label}, {unit}"},
+                   {"项目总投资", "Общие инвестиции"},
+                   {"千{ccy}", "тыс. {ccy}"}};
+  EXPECT_EQ(message_text_in(msg::kDecisionHeadUnit, args, "ru", ru), "Общие инвестиции, тыс. USD");
+  EXPECT_EQ(message_text_in(msg::kDecisionHeadUnit, args, "es", Json::object()), "Total Investment (k USD)");
+  EXPECT_EQ(message_text_in(msg::kDecisionHeadUnit, args, "zh-TW", Json::object()), "项目总投资（千美元）");
+  // A descriptor the catalog does not know writes nothing.
+  EXPECT_EQ(message_text(msg::kDecisionEpcPrice, {{"price", "0.41"}, {"unit", {{"unit", "no-such"}}}}, true),
+            "EPC price 0.41 ");
 }
 
 }  // namespace
