@@ -260,10 +260,14 @@ std::string Api::payload_text(const Json& raw, const Json& params, const engine:
     w.key(table_spec.name);
     schema::write_series_table(w, m, extra, table_spec, d.money.amount_factor());
   }
-  w.member(schema::kGlossaryTable, schema::build_glossary());
+  // These three carry their words as label pairs and messages and their
+  // units as descriptors in the display currency: no text pass reaches them.
+  w.enable_text_pass(false);
+  w.member(schema::kGlossaryTable, schema::build_glossary(d.money));
   w.key(schema::kDecisionTable);
-  schema::write_decision(w, m, d.scale, std::string(d.ccy->cn), d.scale, d.ccy->prefix);
-  w.member(schema::kLcoeTable, schema::build_lcoe(m, d.scale, "万元", d.scale));
+  schema::write_decision(w, m, d.money);
+  w.member(schema::kLcoeTable, schema::build_lcoe(m, d.money));
+  w.enable_text_pass(true);
   money_here = false;
   w.member(schema::kWaccTable, schema::build_wacc_pack(m, live));
   money_here = true;

@@ -16,6 +16,7 @@
 #include "export/reader.h"
 #include "export/utf8.h"
 #include "schema/cards.h"
+#include "schema/messages.h"
 #include "schema/report_tables.h"
 #include "schema/table_names.h"
 #include "wacc/live_data.h"
@@ -55,6 +56,22 @@ std::filesystem::path new_temp_folder() {
   throw CheckFailed{"临时文件夹", "无法创建"};
 }
 
+// A cell's Chinese text: its figure, its numbered label or its message.
+std::string cell_text(const Json& cell) {
+  if (const Json& m = base::member(cell, "msg"); m.is_object()) {
+    const Json& code = base::member(m, "code");
+    const schema::Message* message =
+        code.is_string() ? schema::find_message(code.get<std::string>()) : nullptr;
+    return message ? schema::message_text(*message, base::member(m, "args")) : std::string();
+  }
+  if (const Json& label = base::member(cell, "label"); label.is_string()) {
+    const Json& number = base::member(cell, "number");
+    return (number.is_string() ? number.get<std::string>() + " " : std::string()) + label.get<std::string>();
+  }
+  const Json& t = base::member(cell, "t");
+  return t.is_string() ? t.get<std::string>() : std::string();
+}
+
 // Every cell text of the decision table, joined with single blanks.
 std::string decision_text(const Json& table) {
   std::string text;
@@ -64,7 +81,7 @@ std::string decision_text(const Json& table) {
       for (const auto& cell : row["cells"]) {
         if (!first) text += ' ';
         first = false;
-        if (cell.contains("t") && cell["t"].is_string()) text += cell["t"].get<std::string>();
+        text += cell_text(cell);
       }
   return text;
 }
@@ -92,10 +109,9 @@ void check_decision(const Json& payload) {
   const Json& table = payload["tables"][schema::kDecisionTable];
   const std::string text = decision_text(table);
   for (std::string_view part : {"1 项目测算情况", "2 建设期利息和业主管理费", "3 前期开发阶段",
-                                "4 EPC 总包工程部分", "光伏组件", "其他 Others", "结余 balance"})
+                                "4 EPC 总包工程部分", "光伏组件", "其他", "结余 ="})
     check(text.find(part) != std::string::npos, "决策表应含「" + std::string(part) + "」", std::string(part));
-  check(count_of(text, "其他 Others") == 1, "「其他 Others」只出现一次",
-        "Others must be the single balancing row");
+  check(count_of(text, " 其他 ") == 1, "「其他」只出现一次", "Others must be the single balancing row");
   check(text.find("其他（可调）") == std::string::npos, "决策表不含「其他（可调）」");
   check(text.find("风力发电") == std::string::npos && text.find("风电机组") == std::string::npos,
         "光伏决策表不含风电项目");

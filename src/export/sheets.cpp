@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "export/languages.h"
+#include "export/table_words.h"
 #include "export/translate.h"
 #include "export/translate_tables.h"
 #include "export/unit_labels.h"
@@ -394,8 +395,7 @@ int write_block_row(SheetModel& s, int r, const Json& row, const SheetContext& c
     } else if (strong) {
       style.bold = true;
     }
-    const Json& t = cell.is_object() && cell.contains("t") ? cell["t"] : Json();
-    put_shown(s, r, c, ctx.tr(text_of(t), false), style);
+    put_shown(s, r, c, structured_cell_text(cell, ctx, false), style);
     if (span > 1) s.merge(r, c, r, c + span - 1);
     c += span;
   }
@@ -413,16 +413,22 @@ SheetModel glossary_sheet(std::string name, const Json& table, const SheetContex
   s.name = std::move(name);
   s.banding = true;
   s.put(0, 0, ctx.tr("术语表 Glossary", true), styles::title());
+  // The names' column holds Chinese names only where the first language is Chinese.
+  const bool chinese_names = schema::is_chinese(variant_languages(ctx).front());
   int c = 0;
-  for (const auto& head : list_key(table, "cols"))
-    s.put(2, c++, tr_cell(ctx, head, true),
-          with_alignment(styles::header(), HAlign::Center, VAlign::Center, true));
+  for (const auto& head : list_key(table, "cols")) {
+    const Json& name_col = base::member(table, "name_col");
+    const std::string text = c == 2 && !chinese_names && name_col.is_object()
+                                 ? structured_cell_text(name_col, ctx, true)
+                                 : tr_cell(ctx, head, true);
+    s.put(2, c++, text, with_alignment(styles::header(), HAlign::Center, VAlign::Center, true));
+  }
   int r = 3;
   const Style body = with_alignment({}, HAlign::None, VAlign::Top, true);
   for (const auto& row : list_key(table, "rows")) {
     c = 0;
     if (row.is_array())
-      for (const auto& v : row) s.put(r, c++, tr_cell(ctx, v, true), body);
+      for (const auto& v : row) s.put(r, c++, structured_cell_text(v, ctx, true), body);
     ++r;
   }
   set_widths(s, {16, 44, 20, 60});
@@ -509,11 +515,14 @@ SheetModel plain_sheet(std::string name, const Json& table, const SheetContext& 
       continue;
     }
     int c = 0;
-    for (const auto& v : cells_of(row)) put_shown(s, r, c++, tr_cell(ctx, v, false));
+    for (const auto& v : cells_of(row)) put_shown(s, r, c++, structured_cell_text(v, ctx, false));
     ++r;
   }
-  if (std::string footer = string_key(table, "footer"); !footer.empty())
-    s.put(r + 1, 0, ctx.tr(footer, false), styles::footer());
+  const Json& message = base::member(table, "footer");
+  if (std::string footer =
+          message.is_object() ? message_in_variant(message, ctx) : string_key(table, "footer");
+      !footer.empty())
+    s.put(r + 1, 0, message.is_object() ? footer : ctx.tr(footer, false), styles::footer());
   s.freeze = {1, 0};
   for (int c = 0; c < ncols; ++c) {
     static constexpr double kWidths[] = {30, 18, 10, 52};

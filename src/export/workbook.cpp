@@ -62,13 +62,13 @@ SheetModel sheet_only(const schema::TableName& t, const ExportRun& run, const Sh
 
 SheetModel structured_table(const schema::TableName& t, const ExportRun& run, const SheetContext& ctx) {
   std::string name(table_sheet_name(t.zh, ctx.lang));
-  const std::optional<std::string> money_unit = ctx.converts ? std::optional<std::string>("k") : std::nullopt;
-  if (t.zh == schema::kGlossaryTable) return structured_sheet(std::move(name), schema::build_glossary(), ctx);
+  const schema::Money& money = ctx.money;
+  if (t.zh == schema::kGlossaryTable)
+    return structured_sheet(std::move(name), schema::build_glossary(money), ctx);
   if (t.zh == schema::kDecisionTable)
-    return structured_sheet(std::move(name), schema::build_decision(run.m, ctx.factor, money_unit), ctx);
+    return structured_sheet(std::move(name), schema::build_decision(run.m, money), ctx);
   if (t.zh == schema::kLcoeTable)
-    return structured_sheet(std::move(name),
-                            schema::build_lcoe(run.m, ctx.factor, money_unit.value_or("万元")), ctx);
+    return structured_sheet(std::move(name), schema::build_lcoe(run.m, money), ctx);
   if (t.zh == schema::kWaccTable) {
     if (!run.wacc_pack.is_object())
       throw InputError("ValueError", "缺少 " + std::string(schema::kWaccTable) + " 的数据");

@@ -1,8 +1,9 @@
 // The decision information table: the investment composition in a fixed
-// bilingual template that always adds up to the model's total investment.
+// template that always adds up to the model's total investment. Its words are
+// (Chinese, English) label pairs and message codes, its figures carry their
+// unit descriptors; the page and the workbooks write them in their languages.
 #pragma once
 
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,12 +12,13 @@
 #include "base/json.h"
 #include "engine/model.h"
 #include "schema/json_writer.h"
+#include "schema/units.h"
 
 namespace trevna::schema {
 
 struct DecisionItem {
-  std::string_view label;      // Chinese; shown with its English form
-  std::string_view param_key;  // unit price parameter, CNY per W of DC capacity
+  std::string_view label;      // Chinese; its English form comes from the dictionary
+  std::string_view param_key;  // unit price parameter, model currency per W of capacity
 };
 
 struct DecisionItemList {
@@ -27,27 +29,23 @@ struct DecisionItemList {
 extern const std::span<const DecisionItemList> DECISION_ITEMS;
 
 struct DecItem {
-  std::string letter;  // "a", "b", ...
-  std::string label;   // Chinese, a space, English
-  double price;        // CNY/W
-  double amount;       // 10,000 CNY: price x dc x 100
-  std::string note;
+  std::string letter;    // "a", "b", ...
+  std::string label;     // Chinese
+  std::string label_en;  // English
+  double price;          // model currency per W
+  double amount;         // 万 of the model currency: price x capacity x 100
   std::string param_key;
 };
 // The EPC items of the parameter set's generation type with their prices and
-// amounts. Throws InputError for a generation type without an item list.
-std::vector<DecItem> dec_items(const engine::Params& p, double dc);
+// amounts over `capacity_mw`. Throws InputError for a generation type without
+// an item list.
+std::vector<DecItem> dec_items(const engine::Params& p, double capacity_mw);
 
-// The table map of type "decision". `money_scale` multiplies every amount
-// shown; a `money_unit` switches the heads to the one-line form naming that
-// unit (otherwise 万元 in three-line heads); `price_scale` multiplies the item
-// prices and `price_prefix` names their currency in the price head.
-Json build_decision(const engine::ModelResult& m, double money_scale = 1.0,
-                    const std::optional<std::string>& money_unit = std::nullopt, double price_scale = 1.0,
-                    std::string_view price_prefix = "元");
+// The table map of type "decision", its money shown as `money` says (amounts
+// at its scale, prices and amounts in its currency). Item prices are editable
+// on the page only while they are the model's own (rate 1).
+Json build_decision(const engine::ModelResult& m, const Money& money = {});
 // The same table written to `w`.
-void write_decision(JsonWriter& w, const engine::ModelResult& m, double money_scale = 1.0,
-                    const std::optional<std::string>& money_unit = std::nullopt, double price_scale = 1.0,
-                    std::string_view price_prefix = "元");
+void write_decision(JsonWriter& w, const engine::ModelResult& m, const Money& money = {});
 
 }  // namespace trevna::schema

@@ -2,40 +2,66 @@
 
 #include "schema/dictionary.h"
 #include "schema/format.h"
-#include "schema/structured.h"
+#include "schema/messages.h"
 
 namespace trevna::schema {
+namespace {
 
-Json build_lcoe(const engine::ModelResult& m, double money_scale, const std::string& money_unit,
-                double price_scale) {
+// The energy figures are in 亿kWh.
+constexpr int kEnergyExponent = 8;
+
+Json label(std::string_view zh) {
+  return label_arg(zh, en(zh));
+}
+
+Json row(std::string_view item, std::string value, const Unit& unit, Json note, std::string_view cls = {}) {
+  Json out = {{"cells", Json::array({label(item),
+                                     {{"t", std::move(value)}, {"u", unit_json(unit)}},
+                                     {{"u", unit_json(unit)}},
+                                     std::move(note)})}};
+  if (!cls.empty()) out["cls"] = std::string(cls);
+  return out;
+}
+
+}  // namespace
+
+std::string lcoe_divisor(long long scale) {
+  int exponent = kEnergyExponent;
+  for (long long s = scale; s >= 10 && s % 10 == 0; s /= 10) --exponent;
+  return exponent == 0 ? std::string("1") : "1e" + std::to_string(exponent);
+}
+
+Json build_lcoe(const engine::ModelResult& m, const Money& money) {
   const double rate = m.p.discount_rate;
   const engine::LcoeParts parts = engine::lcoe_parts(m, rate);
-  const auto money = [&](double v) { return fmt_num(v * money_scale, 1); };
+  const Unit amount = money.unit(unit::kMoney);
+  const Unit price = money.unit(unit::kPricePerKwh);
+  const auto shown = [&](double wan) { return fmt_num(money.of(unit::kMoney, wan), 1); };
+  const auto lcoe = [&](double per_kwh) { return fmt_num(money.of(unit::kPricePerKwh, per_kwh), 4); };
+  const Json divisor = {{"divisor", lcoe_divisor(money.scale)}};
   Json rows = Json::array({
-      def_row("总投资", money(m.p.total_investment), money_unit, "建设投资 + 建设期利息 + 流动资金"),
-      def_row("运营成本现值", money(parts.pv_fixed), money_unit, "经营成本 + 销售税及附加，折现"),
-      def_row("折旧抵税现值", money(parts.pv_shield), money_unit, "折旧与摊销 × 所得税率，折现（减项）"),
-      def_row("残值现值", money(parts.pv_salv), money_unit, "期末固定资产余值折现（减项）"),
-      def_row("分子合计", money(parts.numerator), money_unit, "总投资 + 运营成本现值 − 抵税 − 残值", "total"),
-      def_row("发电量现值", fmt_num(parts.pv_gen, 4), "亿kWh", "运营期发电量逐年折现"),
-      def_row("LCOE（不含地方提留）", fmt_num(parts.lcoe * price_scale, 4), "元/kWh",
-              "分子合计 ÷ 发电量现值 ÷ 1e4", "total"),
+      row("总投资", shown(m.p.total_investment), amount, label("建设投资 + 建设期利息 + 流动资金")),
+      row("运营成本现值", shown(parts.pv_fixed), amount, label("经营成本 + 销售税及附加，折现")),
+      row("折旧抵税现值", shown(parts.pv_shield), amount, label("折旧与摊销 × 所得税率，折现（减项）")),
+      row("残值现值", shown(parts.pv_salv), amount, label("期末固定资产余值折现（减项）")),
+      row("分子合计", shown(parts.numerator), amount, label("总投资 + 运营成本现值 − 抵税 − 残值"), "total"),
+      row("发电量现值", fmt_num(parts.pv_gen, 4), unit_of(unit::kHundredMillionKwh),
+          label("运营期发电量逐年折现")),
+      row("LCOE（不含地方提留）", lcoe(parts.lcoe), price, {{"msg", message_ref(msg::kLcoeNote, divisor)}},
+          "total"),
       // The headline card counts the local levy among the outlays: its figure is the last row.
-      def_row("地方提留现值", money(parts.pv_levy), money_unit, "地方提留逐年折现"),
-      def_row("LCOE（含地方提留）", fmt_num(parts.lcoe_levy * price_scale, 4), "元/kWh",
-              "（分子合计 + 地方提留现值）÷ 发电量现值 ÷ 1e4，即指标卡的 LCOE", "total"),
+      row("地方提留现值", shown(parts.pv_levy), amount, label("地方提留逐年折现")),
+      row("LCOE（含地方提留）", lcoe(parts.lcoe_levy), price,
+          {{"msg", message_ref(msg::kLcoeNoteLevy, divisor)}}, "total"),
   });
-  // Full-width bar between ideographic spaces.
-  std::string footer = "折现率 WACC = " + fmt_num(rate * 100.0, 4) +
-                       "%\u3000\uFF5C\u3000折现基准 = 运营第一年\u3000\uFF5C\u3000运营期 " +
-                       std::to_string(m.a) + " 年";
-  return {{"type", "def"},
-          {"title", "LCOE 计算表"},
-          {"title_en", "LCOE Calculation"},
-          {"cols", Json::array({"项目", "数值", "单位", "说明"})},
-          {"cols_en", en_list({"项目", "数值", "单位", "说明"})},
-          {"rows", std::move(rows)},
-          {"footer", std::move(footer)}};
+  return {
+      {"type", "def"},
+      {"title", "LCOE 计算表"},
+      {"title_en", "LCOE Calculation"},
+      {"cols", Json::array({"项目", "数值", "单位", "说明"})},
+      {"cols_en", en_list({"项目", "数值", "单位", "说明"})},
+      {"rows", std::move(rows)},
+      {"footer", message_ref(msg::kLcoeFooter, {{"rate", fmt_num(rate * 100.0, 4) + "%"}, {"years", m.a}})}};
 }
 
 }  // namespace trevna::schema

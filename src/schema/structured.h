@@ -8,6 +8,7 @@
 
 #include "base/json.h"
 #include "schema/json_writer.h"
+#include "schema/messages.h"
 
 namespace trevna::schema {
 
@@ -24,6 +25,19 @@ Json make_cell(std::string t, int span = 1, std::string_view align = {}, bool st
 void open_cell(JsonWriter& w, std::string_view t, int span = 1, std::string_view align = {},
                bool strong = false);
 void cell(JsonWriter& w, std::string_view t, int span = 1, std::string_view align = {}, bool strong = false);
+
+// A label cell: {label, label_en, span when not 1, align when not empty,
+// strong when set}; the page and the workbooks show the pair in their
+// languages. Left open for its extras, or closed.
+void open_label_cell(JsonWriter& w, std::string_view zh, std::string_view en, int span = 1,
+                     std::string_view align = {}, bool strong = false);
+void label_cell(JsonWriter& w, std::string_view zh, std::string_view en, int span = 1,
+                std::string_view align = {}, bool strong = false);
+// A message cell: {msg: {code, args}, span, align, strong as above}.
+void open_message_cell(JsonWriter& w, const Message& m, const Json& args, int span = 1,
+                       std::string_view align = {}, bool strong = false);
+void message_cell(JsonWriter& w, const Message& m, const Json& args, int span = 1,
+                  std::string_view align = {}, bool strong = false);
 
 // A def row: {cells: [bi(item), value, unit, bi(note)], cls when not empty}.
 // The value is already formatted; the unit is never translated here.

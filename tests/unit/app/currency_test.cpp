@@ -363,7 +363,9 @@ TEST(DisplayCurrency, FiguresAreConvertedOnlyAtAKnownRate) {
   const auto& m = api.last()->m;
   EXPECT_EQ(card_text(jpy, "total_investment"), schema::fmt_num(m.p.total_investment / 0.05, 0));
   EXPECT_EQ(jpy["firstYear"][0]["value"], round_to(m.revenue[static_cast<std::size_t>(m.t)] / 0.05, 1));
-  EXPECT_NE(jpy["tables"]["LCOE计算表"].dump().find("万日元"), std::string::npos);
+  const Json& lcoe_total = jpy["tables"]["LCOE计算表"]["rows"][0]["cells"];
+  EXPECT_EQ(lcoe_total[1]["t"], schema::fmt_num(m.p.total_investment / 0.05, 1));
+  EXPECT_EQ(lcoe_total[2]["u"], (Json{{"unit", "money"}, {"ccy", "JPY"}, {"scale", 10000}}));
   const Json scenarios = api.scenarios(request);
   EXPECT_EQ(scenarios["ccy"]["code"], "JPY");
   EXPECT_EQ(scenarios["rows"][0]["lcoe"], schema::fmt_num(m.metrics.lcoe / 0.05, 4));

@@ -6,6 +6,7 @@
 #include "app/numbers.h"
 #include "export/utf8.h"
 #include "schema/cards.h"
+#include "schema/choices.h"
 #include "schema/format.h"
 #include "schema/report_series.h"
 #include "schema/report_tables.h"
@@ -130,9 +131,10 @@ TEST(Compute, UsdScalesEveryMoneyViewButNotHoursOrRatios) {
   EXPECT_EQ(payload["chart"]["cum_p"].back(),
             round_to(schema::find_extra(extra, "cum_p")->back() * scale, 4));
   const Json& lcoe_rows = payload["tables"]["LCOE计算表"]["rows"];
-  EXPECT_EQ(lcoe_rows[0]["cells"][1], schema::fmt_num(m.p.total_investment * scale, 1));
-  EXPECT_EQ(lcoe_rows[0]["cells"][2], "万美元");
-  EXPECT_EQ(lcoe_rows.back()["cells"][2], "美元/kWh");
+  EXPECT_EQ(lcoe_rows[0]["cells"][1]["t"], schema::fmt_num(m.p.total_investment * scale, 1));
+  EXPECT_EQ(lcoe_rows[0]["cells"][2]["u"], (Json{{"unit", "money"}, {"ccy", "USD"}, {"scale", 10000}}));
+  EXPECT_EQ(lcoe_rows.back()["cells"][1]["t"], schema::fmt_num(m.metrics.lcoe * scale, 4));
+  EXPECT_EQ(lcoe_rows.back()["cells"][2]["u"], (Json{{"unit", "price/kWh"}, {"ccy", "USD"}}));
   // The form's inputs are read in the model's yuan: the payload names no
   // other money for them.
   EXPECT_FALSE(payload["ccy"].contains("model"));
@@ -140,9 +142,19 @@ TEST(Compute, UsdScalesEveryMoneyViewButNotHoursOrRatios) {
   EXPECT_EQ(payload["derived"]["d_stor_eq_hours"],
             schema::fmt_num(m.p.storage_ratio * m.p.storage_days * m.p.storage_duration, 1));
 
-  // The currency pass reaches the decision table; the cost-of-capital pack,
-  // which holds rates only, keeps its own yuan column.
-  EXPECT_NE(payload["tables"]["决策信息模版"].dump().find("万美元"), std::string::npos);
+  // The decision table and the glossary name their units by descriptor, in
+  // the display currency, and hold no currency words of their own; the
+  // cost-of-capital pack, which holds rates only, keeps its own yuan column.
+  const Json& decision = payload["tables"]["决策信息模版"];
+  EXPECT_EQ(decision["money_factor"], scale);
+  EXPECT_EQ(decision["blocks"][0][6]["cells"][0]["t"], schema::fmt_num(m.p.total_investment * scale, 1));
+  EXPECT_EQ(decision["blocks"][0][6]["cells"][0]["u"],
+            (Json{{"unit", "money"}, {"ccy", "USD"}, {"scale", 10000}}));
+  for (const char* table : {"决策信息模版", "LCOE计算表", "术语表"}) {
+    const std::string text = payload["tables"][table].dump();
+    for (const char* word : {"万美元", "美元/", "USD/", "元/", "\"CNY\""})
+      EXPECT_EQ(text.find(word), std::string::npos) << table << ": " << word;
+  }
   EXPECT_EQ(payload["tables"]["WACC计算表"]["sections"][1]["cols"][1], "人民币 RMB（本模型）");
   EXPECT_EQ(card(payload, "lcoe")["u"], (Json{{"unit", "price/kWh"}, {"ccy", "USD"}}));
   EXPECT_EQ(card(payload, "lcoe")["unit"], "美元/kWh");
@@ -156,7 +168,8 @@ TEST(Compute, EnglishInterfaceTranslatesWholeUnitTexts) {
   const Json payload = api.compute(request);
   ASSERT_EQ(payload["ok"], true) << payload.dump();
   EXPECT_EQ(card(payload, "total_investment")["unit"], "10K CNY");
-  EXPECT_EQ(payload["tables"]["LCOE计算表"]["rows"][0]["cells"][2], "10K CNY");
+  EXPECT_EQ(payload["tables"]["LCOE计算表"]["rows"][0]["cells"][2]["u"],
+            (Json{{"unit", "money"}, {"ccy", "CNY"}, {"scale", 10000}}));
   EXPECT_EQ(card(payload, "project_payback")["unit"], "yr");
 }
 
@@ -260,6 +273,9 @@ TEST(Schema, MapInOrderWithGroupsTablesCardsAndDerivedRows) {
                             "sheets",    "rules",        "disableRules",    "notes",      "notesEn",
                             "scenarios", "scenariosEn",  "sensitivityRuns", "termLevels", "derivedFields",
                             "limits",    "messages",     "units",           "technology", "currencyWords"}));
+  EXPECT_EQ(s["currencyWords"]["USD"], "美元");
+  EXPECT_EQ(s["currencyWords"]["CNY"], "元");
+  EXPECT_EQ(s["currencyWords"].size(), schema::CCY_LIST.size());
   EXPECT_EQ(s["version"], "3.7.8");
   EXPECT_EQ(s["groups"].size(), 11u);
   EXPECT_EQ(s["tables"].size(), 16u);

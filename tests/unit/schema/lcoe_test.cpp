@@ -6,9 +6,22 @@
 #include <cmath>
 
 #include "schema/format.h"
+#include "schema/messages.h"
 
 namespace trevna::schema {
 namespace {
+
+double number(const Json& text) {
+  std::string s = text.get<std::string>();
+  std::erase(s, ',');
+  return std::stod(s);
+}
+
+std::string note_text(const Json& note) {
+  if (note.contains("msg"))
+    return message_text(*find_message(note["msg"]["code"].get<std::string>()), note["msg"]["args"]);
+  return note["label"];
+}
 
 TEST(Lcoe, PartsLeaveTheLocalLevyOutOfTheFirstFigureOnly) {
   const engine::ModelResult levy = engine::compute(Json::object());
@@ -28,7 +41,7 @@ TEST(Lcoe, PartsLeaveTheLocalLevyOutOfTheFirstFigureOnly) {
 }
 
 // Both figures, each named for what it holds: the last row is the headline card's.
-TEST(Lcoe, TableRowsFooterAndMoneyScale) {
+TEST(Lcoe, TableRowsAndFooterInYuan) {
   const engine::ModelResult m = engine::compute(Json::object());
   const engine::LcoeParts parts = engine::lcoe_parts(m, m.p.discount_rate);
   const Json t = build_lcoe(m);
@@ -38,40 +51,79 @@ TEST(Lcoe, TableRowsFooterAndMoneyScale) {
   EXPECT_EQ(t["cols_en"], (Json{"Item", "Value", "Unit", "Note"}));
   const Json& rows = t["rows"];
   ASSERT_EQ(rows.size(), 9u);
-  EXPECT_EQ(rows[0]["cells"][0], "总投资\nTotal Investment");
-  EXPECT_EQ(rows[0]["cells"][1], fmt_num(m.p.total_investment, 1));
-  EXPECT_EQ(rows[0]["cells"][2], "万元");
+  const Json wan = {{"unit", "money"}, {"ccy", "CNY"}, {"scale", 10000}};
+  EXPECT_EQ(rows[0]["cells"][0], (Json{{"label", "总投资"}, {"label_en", "Total Investment"}}));
+  EXPECT_EQ(rows[0]["cells"][1], (Json{{"t", fmt_num(m.p.total_investment, 1)}, {"u", wan}}));
+  EXPECT_EQ(rows[0]["cells"][2], (Json{{"u", wan}}));
+  EXPECT_EQ(rows[0]["cells"][3]["label"], "建设投资 + 建设期利息 + 流动资金");
   EXPECT_EQ(rows[4]["cls"], "total");
   EXPECT_FALSE(rows[5].contains("cls"));
-  EXPECT_EQ(rows[5]["cells"][1], fmt_num(parts.pv_gen, 4));
-  EXPECT_EQ(rows[5]["cells"][2], "亿kWh");
-  EXPECT_EQ(rows[6]["cells"],
-            (Json{"LCOE（不含地方提留）\nLCOE (excl. local levy)", fmt_num(parts.lcoe, 4), "元/kWh",
-                  "分子合计 ÷ 发电量现值 ÷ 1e4\nNumerator ÷ PV generation ÷ 1e4"}));
-  EXPECT_EQ(rows[7]["cells"][0], "地方提留现值\nPV of Local Levy");
-  EXPECT_EQ(rows[7]["cells"][1], fmt_num(parts.pv_levy, 1));
-  EXPECT_EQ(rows[8]["cells"][0], "LCOE（含地方提留）\nLCOE (incl. local levy)");
-  EXPECT_EQ(rows[8]["cells"][1], fmt_num(m.metrics.lcoe, 4));
+  EXPECT_EQ(rows[5]["cells"][1]["t"], fmt_num(parts.pv_gen, 4));
+  EXPECT_EQ(rows[5]["cells"][2]["u"], (Json{{"unit", "100GWh"}}));
+  EXPECT_EQ(rows[6]["cells"][0]["label_en"], "LCOE (excl. local levy)");
+  EXPECT_EQ(rows[6]["cells"][1]["t"], fmt_num(parts.lcoe, 4));
+  EXPECT_EQ(rows[6]["cells"][2]["u"], (Json{{"unit", "price/kWh"}, {"ccy", "CNY"}}));
+  EXPECT_EQ(note_text(rows[6]["cells"][3]), "分子合计 ÷ 发电量现值 ÷ 1e4");
+  EXPECT_EQ(rows[7]["cells"][0]["label"], "地方提留现值");
+  EXPECT_EQ(rows[7]["cells"][1]["t"], fmt_num(parts.pv_levy, 1));
+  EXPECT_EQ(rows[8]["cells"][0]["label"], "LCOE（含地方提留）");
+  EXPECT_EQ(rows[8]["cells"][1]["t"], fmt_num(m.metrics.lcoe, 4));
+  EXPECT_EQ(note_text(rows[8]["cells"][3]), "（分子合计 + 地方提留现值）÷ 发电量现值 ÷ 1e4，即指标卡的 LCOE");
   EXPECT_EQ(rows[8]["cls"], "total");
   EXPECT_NE(rows[6]["cells"][1], rows[8]["cells"][1]);
-  EXPECT_EQ(t["footer"], "折现率 WACC = " + fmt_fixed(m.p.discount_rate * 100.0, 4) +
-                             "%\u3000\uFF5C\u3000折现基准 = 运营第一年\u3000\uFF5C\u3000运营期 25 年");
+  EXPECT_EQ(message_text(*find_message(t["footer"]["code"].get<std::string>()), t["footer"]["args"]),
+            "折现率 WACC = " + fmt_fixed(m.p.discount_rate * 100.0, 4) +
+                "%\u3000\uFF5C\u3000折现基准 = 运营第一年\u3000\uFF5C\u3000运营期 25 年");
+}
 
-  const Json k = build_lcoe(m, 10.0, "k");
-  for (int r : {0, 1, 2, 3, 4, 7}) EXPECT_EQ(k["rows"][r]["cells"][2], "k") << r;
-  EXPECT_EQ(k["rows"][0]["cells"][1], fmt_num(m.p.total_investment * 10.0, 1));
-  EXPECT_EQ(k["rows"][3]["cells"][1], fmt_num(parts.pv_salv * 10.0, 1));
-  EXPECT_EQ(k["rows"][7]["cells"][1], fmt_num(parts.pv_levy * 10.0, 1));
-  for (int r : {5, 6, 8}) EXPECT_EQ(k["rows"][r], t["rows"][r]) << r;
+// Another currency converts the money and both per-kWh prices, at any scale;
+// the energy stays in 亿kWh, and the notes' divisor is the one that turns the
+// shown figures into the shown LCOE.
+TEST(Lcoe, MoneyFollowsTheDisplayCurrencyAndTheDivisorTheScale) {
+  const engine::ModelResult m = engine::compute(Json::object());
+  const engine::LcoeParts parts = engine::lcoe_parts(m, m.p.discount_rate);
+  const Json yuan = build_lcoe(m);
+  struct Case {
+    std::string ccy;
+    double rate;
+    long long scale;
+    std::string divisor;
+  };
+  for (const Case& c : {Case{"CNY", 1.0, 10000, "1e4"}, Case{"USD", 1.0 / 7.1, 10000, "1e4"},
+                        Case{"EUR", 0.125, 1000, "1e5"}, Case{"USD", 0.14, 1000000, "1e2"}}) {
+    SCOPED_TRACE(c.ccy + " " + std::to_string(c.scale));
+    Money money;
+    money.ccy = c.ccy;
+    money.rate = c.rate;
+    money.scale = c.scale;
+    const double factor = c.rate * 10000.0 / static_cast<double>(c.scale);
+    const Json t = build_lcoe(m, money);
+    const Json& rows = t["rows"];
+    const double amounts[] = {m.p.total_investment, parts.pv_fixed, parts.pv_shield, parts.pv_salv,
+                              parts.numerator};
+    for (std::size_t r = 0; r < 5; ++r) {
+      EXPECT_EQ(rows[r]["cells"][1]["t"], fmt_num(amounts[r] * factor, 1)) << r;
+      EXPECT_EQ(rows[r]["cells"][2]["u"], (Json{{"unit", "money"}, {"ccy", c.ccy}, {"scale", c.scale}})) << r;
+    }
+    EXPECT_EQ(rows[7]["cells"][1]["t"], fmt_num(parts.pv_levy * factor, 1));
+    EXPECT_EQ(rows[5], yuan["rows"][5]);
+    EXPECT_EQ(rows[6]["cells"][1]["t"], fmt_num(parts.lcoe * c.rate, 4));
+    EXPECT_EQ(rows[8]["cells"][1]["t"], fmt_num(m.metrics.lcoe * c.rate, 4));
+    EXPECT_EQ(rows[8]["cells"][2]["u"], (Json{{"unit", "price/kWh"}, {"ccy", c.ccy}}));
 
-  // Another display currency converts the money and both per-kWh prices;
-  // the generation stays in kWh.
-  const double usd = 1.0 / 7.1;
-  const Json d = build_lcoe(m, usd, "万美元", usd);
-  EXPECT_EQ(d["rows"][0]["cells"][1], fmt_num(m.p.total_investment * usd, 1));
-  EXPECT_EQ(d["rows"][5], t["rows"][5]);
-  EXPECT_EQ(d["rows"][6]["cells"][1], fmt_num(parts.lcoe * usd, 4));
-  EXPECT_EQ(d["rows"][8]["cells"][1], fmt_num(m.metrics.lcoe * usd, 4));
+    EXPECT_EQ(lcoe_divisor(c.scale), c.divisor);
+    EXPECT_EQ(rows[6]["cells"][3]["msg"]["args"]["divisor"], c.divisor);
+    EXPECT_EQ(rows[8]["cells"][3]["msg"]["args"]["divisor"], c.divisor);
+    // The note's arithmetic on the shown figures gives the shown LCOE.
+    const double divisor = std::stod(c.divisor);
+    const double numerator = number(rows[4]["cells"][1]["t"]) + number(rows[7]["cells"][1]["t"]);
+    EXPECT_NEAR(numerator / number(rows[5]["cells"][1]["t"]) / divisor, number(rows[8]["cells"][1]["t"]),
+                1e-3);
+    EXPECT_NEAR(number(rows[4]["cells"][1]["t"]) / number(rows[5]["cells"][1]["t"]) / divisor,
+                number(rows[6]["cells"][1]["t"]), 1e-3);
+  }
+  EXPECT_EQ(lcoe_divisor(1), "1e8");
+  EXPECT_EQ(lcoe_divisor(100000000), "1");
 }
 
 TEST(Lcoe, NoEnergySoldGivesADash) {
@@ -80,8 +132,8 @@ TEST(Lcoe, NoEnergySoldGivesADash) {
   const engine::LcoeParts parts = engine::lcoe_parts(m, m.p.discount_rate);
   EXPECT_TRUE(std::isnan(parts.lcoe));
   EXPECT_TRUE(std::isnan(parts.lcoe_levy));
-  EXPECT_EQ(build_lcoe(m)["rows"][6]["cells"][1], "—");
-  EXPECT_EQ(build_lcoe(m)["rows"][8]["cells"][1], "—");
+  EXPECT_EQ(build_lcoe(m)["rows"][6]["cells"][1]["t"], "—");
+  EXPECT_EQ(build_lcoe(m)["rows"][8]["cells"][1]["t"], "—");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "schema/cards.h"
 #include "schema/dictionary.h"
 #include "schema/glossary.h"
+#include "schema/messages.h"
 
 namespace trevna::schema {
 namespace {
@@ -74,15 +75,43 @@ TEST(Glossary, ListsThirtyFourTermsInFourColumns) {
   EXPECT_EQ(g["title_en"], "Glossary");
   EXPECT_EQ(g["cols"], (Json{"缩写 / 术语", "英文全称", "中文", "说明"}));
   EXPECT_EQ(g["cols_en"], (Json{"Term", "Full name", "Chinese", "Note"}));
+  EXPECT_EQ(g["name_col"], (Json{{"label", "名称"}, {"label_en", "Name"}}));
   ASSERT_EQ(g["rows"].size(), 34u);
-  for (const auto& row : g["rows"]) EXPECT_EQ(row.size(), 4u);
-  EXPECT_EQ(g["rows"][0], (Json{"IRR", "Internal Rate of Return", "内部收益率",
-                                "使项目净现值为零的折现率；全投资 IRR 不考虑融资结构"}));
+  for (const auto& row : g["rows"]) {
+    EXPECT_EQ(row.size(), 4u);
+    EXPECT_FALSE(row[3].contains("label") && row[3]["label_en"].get<std::string>().empty()) << row.dump();
+  }
+  EXPECT_EQ(g["rows"][0],
+            (Json{"IRR",
+                  "Internal Rate of Return",
+                  {{"label", "内部收益率"}, {"label_en", "Internal Rate of Return"}},
+                  {{"label", "使项目净现值为零的折现率；全投资 IRR 不考虑融资结构"},
+                   {"label_en",
+                    "Discount rate at which the project NPV is zero; project IRR ignores the financing "
+                    "structure"}}}));
   EXPECT_EQ(g["rows"][33][0], "Tax holiday");
   // A fresh map every time: a caller's rewrite cannot leak into the next one.
   Json changed = build_glossary();
   changed["rows"][0][0] = "x";
   EXPECT_EQ(build_glossary(), g);
+}
+
+// The LCOE's note names its unit in the display currency, never in yuan words.
+TEST(Glossary, LcoeNoteNamesTheDisplayCurrency) {
+  const auto note_of = [](const Json& g, bool english) {
+    for (const auto& row : g["rows"])
+      if (row[0] == "LCOE")
+        return message_text(*find_message(row[3]["msg"]["code"].get<std::string>()), row[3]["msg"]["args"],
+                            english);
+    return std::string();
+  };
+  EXPECT_EQ(note_of(build_glossary(), false), "全生命周期成本现值 ÷ 发电量现值，元/kWh");
+  Money usd;
+  usd.ccy = "USD";
+  usd.rate = 0.14;
+  const Json g = build_glossary(usd);
+  EXPECT_EQ(note_of(g, false), "全生命周期成本现值 ÷ 发电量现值，美元/kWh");
+  EXPECT_EQ(note_of(g, true), "PV of lifetime costs ÷ PV of generation, USD/kWh");
 }
 
 }  // namespace
