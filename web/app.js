@@ -170,7 +170,7 @@ function renderTab(name) {
       charts.drawOverview(el.canvases, res.chart, moneyOf(res));
       break;
     case 'annual': renderAnnual(); break;
-    case 'decision': decision.render(el.decision, tableOf(res, 'decision'), res.ccy); break;
+    case 'decision': decision.render(el.decision, tableOf(res, 'decision')); break;
     case 'lcoe': tables.renderStructured(el.lcoe, tableOf(res, 'lcoe')); break;
     case 'wacc': tables.renderStructured(el.wacc, tableOf(res, 'wacc')); marketControl.renderMarket(); break;
     case 'glossary':

@@ -1,15 +1,18 @@
-// The decision table on its 8-column grid. Item cells that the back end marks
-// editable become inputs; an edited price recomputes the item's amount, the
-// subtotals, the balances and the back-solved "Others" row on the page.
+// The decision table on its 8-column grid. Its words are label pairs and
+// messages of the catalog, its units descriptors (tables.js draws them). Item
+// cells that the back end marks editable become inputs; an edited price
+// recomputes the item's amount, the subtotals, the balances, the back-solved
+// "Others" row and the EPC unit price on the page.
 import { esc } from './escape.js';
-import { bi, biLines, isChinese, languages, pair, textOf, tr } from './lang.js';
+import { bi, tr } from './lang.js';
 import { fmtNum, parseUserNumber } from './format.js';
-import { fill } from './template.js';
+import { messageText, problemHtml, problemTexts } from './problems.js';
+import { wordsHtml } from './tables.js';
 
 const GRID = 8;
 let table = null;
-let rate = 1;
-let currency = null;
+let moneyFactor = 1;
+let priceFactor = 1;
 let root = null;
 let kind = '';
 const edits = new Map(); // `${kind}|${rowKey}|${cell}` -> text
@@ -35,8 +38,9 @@ export function setEdits(saved) {
   }
 }
 
-// Amounts (10K CNY, unscaled) of every item row, subtotals and balances, for
-// item prices given per row key. Pure: used by the view and easy to check.
+// Amounts (ten-thousands of the model currency, unconverted) of every item row,
+// subtotals and balances, for item prices given per row key. Pure: used by
+// the view and easy to check.
 export function solve(items, totalInv, dc, storageMwh, prices) {
   const amounts = {};
   let s2 = 0;
@@ -84,46 +88,33 @@ function itemsOf(t) {
   return items;
 }
 
-// The amounts on the page are in ten-thousands of the display currency, so the
-// unit line names that unit (the builder's own line names thousands, "k").
-// The first block's banner: the project name and its fixed title, a line break, the same in English.
-const BANNER = /^(.*) \u6295\u8d44\u6784\u6210\u60c5\u51b5\n(.*) Investment Composition$/s;
-
-function unitRowText() {
-  const c = currency || { unit: '万元', unit_en: '10K CNY', prefix: '元', code: 'CNY' };
-  const code = c.code || 'CNY';
-  const [main, sub] = pair('单位：{unit} · 单价按 {prefix}/W（储能 {prefix}/Wh）计',
-    'Unit: {unit} · Prices in {prefix}/W (storage {prefix}/Wh)');
-  // Chinese lines name the currency in Chinese; every other language gets the code.
-  const { main: mainLang, sub: subLang } = languages();
-  const line = (text, lang) => {
-    if (lang !== 'zh' && lang !== 'zh-TW') return fill(text, { unit: c.unit_en, prefix: code });
-    return fill(text, { unit: textOf(lang, code === 'CNY' ? '人民币万元' : c.unit, ''), prefix: c.prefix });
-  };
-  return sub ? `${line(main, mainLang)}\n${line(sub, subLang)}` : line(main, mainLang);
+// A cell's text in the main language, for the inputs' accessible names.
+function plainText(cell) {
+  if (!cell) return '';
+  if (cell.msg) return problemTexts(cell.msg)[0];
+  if (typeof cell.label === 'string') return tr(cell.label, cell.label_en || '');
+  return String(cell.t ?? '');
 }
 
-function cellHtml(row, cell, index, span) {
+// The EPC unit price message of the last balance row, with its price argument as given.
+function epcHtml(cell, price) {
+  const args = { ...(cell.msg.args || {}) };
+  if (price !== undefined) args.price = price;
+  return problemHtml({ code: cell.msg.code, args });
+}
+
+function cellHtml(row, cell, index, span, heads) {
   const classes = [];
   if (cell.align) classes.push('al-' + cell.align);
   const attrs = [];
   if (span > 1) attrs.push(`colspan="${span}"`);
   if (cell.sub) attrs.push(`data-sub="${esc(cell.sub)}"`);
   if (cell.bal) attrs.push(`data-bal="${esc(cell.bal)}"`);
+  if (cell.epc) attrs.push('data-epc');
   let inner;
   const text = String(cell.t ?? '');
-  const banner = row.cls === 'banner' ? BANNER.exec(text) : null;
-  if (banner) {
-    // The project's name (the user's own text) stays as written; Chinese lines take the Chinese name.
-    const [main, sub] = pair('{name} 投资构成情况', '{name} Investment Composition');
-    const { main: mainLang, sub: subLang } = languages();
-    const named = (t, lang) => fill(t, { name: isChinese(lang) ? banner[1] : banner[2] });
-    inner = `<span class="t-main"><bdi>${esc(named(main, mainLang))}</bdi></span>${sub ? `<span class="t-sub"><bdi>${esc(named(sub, subLang))}</bdi></span>` : ''}`;
-  } else if (row.cls === 'unit-row') {
-    // Already in the chosen languages: main line, then the secondary line.
-    const [main, sub] = unitRowText().split('\n');
-    inner = `<span class="t-main"><bdi>${esc(main)}</bdi></span>${sub ? `<span class="t-sub"><bdi>${esc(sub)}</bdi></span>` : ''}`;
-  } else if (row.cls === 'item' && cell.amount) {
+  const name = `${heads[index] || ''} ${row.key}`.trim();
+  if (row.cls === 'item' && cell.amount) {
     attrs.push(`data-amount="${esc(row.key)}"`);
     inner = esc(text);
   } else if (row.cls === 'item' && index === 2 && row.role === 'adj') {
@@ -132,78 +123,65 @@ function cellHtml(row, cell, index, span) {
   } else if (row.cls === 'item' && cell.input === 'num') {
     const saved = edits.get(`${kind}|${row.key}|price`);
     const value = saved !== undefined ? saved : String(cell.value ?? '');
-    inner = `<input class="dt-num" data-row="${esc(row.key)}" data-field="price" inputmode="decimal" value="${esc(value)}" aria-label="${esc(tr('单价', 'Price') + ' ' + row.key)}">`;
+    inner = `<input class="dt-num" data-row="${esc(row.key)}" data-field="price" inputmode="decimal" value="${esc(value)}" aria-label="${esc(name)}">`;
   } else if (row.cls === 'item' && cell.input === 'text') {
     const field = index === 1 ? 'label' : 'note';
     const saved = edits.get(`${kind}|${row.key}|${field}`);
-    const value = saved !== undefined ? saved : String(cell.value ?? '');
-    inner = `<input class="dt-text" data-row="${esc(row.key)}" data-field="${field}" value="${esc(value)}" aria-label="${esc(field + ' ' + row.key)}">`;
+    // The back end's own text in the main language until the user writes another.
+    const own = typeof cell.label === 'string' ? tr(cell.label, cell.label_en || '') : String(cell.value ?? '');
+    const value = saved !== undefined ? saved : own;
+    inner = `<input class="dt-text" data-row="${esc(row.key)}" data-field="${field}" value="${esc(value)}" aria-label="${esc(name)}">`;
   } else {
-    inner = biLines(text);
+    inner = wordsHtml(cell) ?? esc(text);
   }
   if (cell.strong) inner = `<strong>${inner}</strong>`;
   return `<td class="${classes.join(' ')}" ${attrs.join(' ')}>${inner}</td>`;
 }
 
-function rowHtml(row) {
+function rowHtml(row, heads) {
   const cells = row.cells || [];
   const spans = cells.map((c) => (Number.isInteger(c.span) && c.span > 0 ? c.span : 1));
   const total = spans.reduce((a, b) => a + b, 0);
   // Rows of the item blocks are six columns wide: the content column takes the rest of the grid.
   if (total < GRID && cells.length > 1) spans[1] += GRID - total;
   else if (total < GRID && cells.length === 1) spans[0] += GRID - total;
-  const html = cells.map((c, i) => cellHtml(row, c, i, spans[i])).join('');
+  const html = cells.map((c, i) => cellHtml(row, c, i, spans[i], heads)).join('');
   const data = row.cls === 'item' ? ` data-key="${esc(row.key)}" data-sec="${esc(row.sec)}"` : '';
   return `<tr class="dt-${esc(row.cls)}${row.role === 'adj' ? ' adj' : ''}"${data}>${html}</tr>`;
 }
 
-// The unit prices of the first block (tariff, storage and station cost)
-// come in yuan while their heads name the display currency: convert them here.
-const FIRST_BLOCK_PRICES = [[1], [5, 6]];
-function convertFirstBlock(t, scale) {
-  if (scale === 1 || !t.blocks || !t.blocks[0]) return t;
-  const copy = { ...t, blocks: t.blocks.slice() };
-  let valRow = 0;
-  copy.blocks[0] = t.blocks[0].map((row) => {
-    if (row.cls !== 'val') return row;
-    const wanted = FIRST_BLOCK_PRICES[valRow++] || [];
-    return { ...row, cells: row.cells.map((cell, i) => {
-      if (!wanted.includes(i)) return cell;
-      const text = String(cell.t ?? '');
-      const m = /^-?[\d,]+(?:\.(\d+))?$/.exec(text);
-      if (!m) return cell;
-      const value = Number(text.replace(/,/g, ''));
-      return { ...cell, t: fmtNum(value * scale, m[1] ? m[1].length : 0) };
-    }) };
-  });
-  return copy;
+// A block's rows; an item's inputs are named by the heads of their columns.
+function blockHtml(block) {
+  const head = block.find((row) => row.cls === 'subhead');
+  const heads = head ? head.cells.map(plainText) : [];
+  return block.map((row) => rowHtml(row, heads)).join('');
 }
 
-export function render(container, original, ccy) {
-  const t = convertFirstBlock(original, Number(ccy && ccy.rate) || 1);
+export function render(container, original) {
+  const t = original || {};
   table = t;
   root = container;
-  rate = Number(ccy && ccy.rate) || 1;
-  currency = ccy || null;
+  moneyFactor = Number.isFinite(t.money_factor) ? t.money_factor : 1;
+  priceFactor = Number.isFinite(t.price_factor) ? t.price_factor : 1;
   kind = String(t.title || '');
   const anyEditable = itemsOf(t).some((i) => i.editable);
   // Every block is on the same eight-column grid; the style sheet sizes the columns by block.
   const cols = '<colgroup>' + '<col>'.repeat(GRID) + '</colgroup>';
   const blocks = (t.blocks || []).map((block, i) =>
-    `<table class="decision-table" data-block="${i + 1}">${cols}<tbody>${block.map(rowHtml).join('')}</tbody></table>`).join('');
+    `<table class="decision-table" data-block="${i + 1}">${cols}<tbody>${blockHtml(block)}</tbody></table>`).join('');
   container.innerHTML = `
     <div class="table-meta">
       <h3>${bi(t.title, t.title_en)}</h3>
-      ${anyEditable ? `<span class="muted">${bi('可改单价、名称与备注；“其他”按结余反推', 'Prices, names and notes are editable; “Others” is back-solved')}</span>
-      <button type="button" class="btn small" id="dt-reset">${bi('恢复原值', 'Reset edits')}</button>`
-    : `<span class="muted">${bi('非人民币计价时单价只读', 'Prices are read-only outside CNY')}</span>`}
+      ${anyEditable ? `<span class="muted">${problemHtml({ code: 'decision.edit_hint' })}</span>
+      <button type="button" class="btn small" id="dt-reset">${esc(messageText('decision.reset'))}</button>`
+    : `<span class="muted">${problemHtml({ code: 'decision.prices_locked' })}</span>`}
     </div>
     <div class="scroll decision-holder">${blocks}</div>`;
   container.oninput = onInput;
   const reset = container.querySelector('#dt-reset');
   if (reset) reset.onclick = () => {
     for (const key of [...edits.keys()]) if (key.startsWith(kind + '|')) edits.delete(key);
-    render(container, original, ccy);
+    render(container, original);
     changed();
   };
   recompute();
@@ -231,10 +209,11 @@ function recompute() {
     const price = input.value.trim() === '' ? 0 : parseUserNumber(input.value);
     input.classList.toggle('bad', !Number.isFinite(price));
     input.classList.toggle('edited', Number.isFinite(price));
-    prices[input.dataset.row] = Number.isFinite(price) ? price : 0;
+    // A price is typed as shown: in the model's own terms it is that over the price factor.
+    prices[input.dataset.row] = Number.isFinite(price) ? price / priceFactor : 0;
   }
   const r = solve(items, Number(table.total_inv) || 0, Number(table.dc_mw) || 0, Number(table.storage_mwh) || 0, prices);
-  const money = (x) => fmtNum(x * rate, 1);
+  const money = (x) => fmtNum(x * moneyFactor, 1);
   for (const el of root.querySelectorAll('[data-amount]')) {
     const v = r.amounts[el.dataset.amount];
     if (v !== undefined) el.textContent = money(v);
@@ -246,24 +225,21 @@ function recompute() {
   for (const el of root.querySelectorAll('[data-bal]')) {
     let v = r[el.dataset.bal];
     if (v === undefined) continue;
-    if (el.dataset.bal === 'b3' && Math.abs(v * rate) < 0.05) v = 0;
+    if (el.dataset.bal === 'b3' && Math.abs(v * moneyFactor) < 0.05) v = 0;
     setStrongText(el, money(v));
     el.classList.toggle('off-balance', el.dataset.bal === 'b3' && v !== 0);
   }
   if (r.adjKey) {
     const priceEl = root.querySelector(`[data-adjprice="${CSS.escape(r.adjKey)}"]`);
-    if (priceEl) priceEl.textContent = r.adjPrice === 0 ? '—' : fmtNum(r.adjPrice * rate, 4);
+    if (priceEl) priceEl.textContent = r.adjPrice === 0 ? '—' : fmtNum(r.adjPrice * priceFactor, 4);
     const row = root.querySelector(`tr[data-key="${CSS.escape(r.adjKey)}"]`);
     if (row) row.classList.toggle('negative', r.amounts[r.adjKey] < 0);
   }
-  // The last balance row names the EPC unit price: keep its number current.
-  const b3 = root.querySelector('[data-bal="b3"]');
-  if (b3 && rate === 1) {
-    const last = b3.parentElement.lastElementChild;
-    if (last && last !== b3) {
-      last.innerHTML = esc(last.textContent.replace(/-?[\d,]+\.\d+(?=\D*$)/, fmtNum(r.epcPrice * rate, 2)));
-    }
-  }
+  // The last balance row names the EPC unit price: its message is drawn again with the current price.
+  const epc = root.querySelector('[data-epc]');
+  const epcCell = table.blocks.flat().flatMap((row) => row.cells || []).find((c) => c.epc && c.msg);
+  if (epc && epcCell && Object.keys(prices).length) epc.innerHTML = epcHtml(epcCell, fmtNum(r.epcPrice * priceFactor, 2));
+  else if (epc && epcCell) epc.innerHTML = epcHtml(epcCell);
   root.dataset.edited = Object.keys(prices).length ? '1' : '';
 }
 

@@ -39,17 +39,18 @@ function sideText(message, side) {
     if (Array.isArray(value)) values[name] = value.map(String).join(isChinese(language) ? '、' : ', ');
     else if (value && typeof value === 'object' && hasMessage(value.code)) values[name] = sideText(value, side) || sideText(value, 0);
     else if (value && typeof value === 'object' && 'label' in value) values[name] = pairSide(value.label, value.label_en, side);
-    else if (value && typeof value === 'object' && 'unit' in value) values[name] = unitText(value, language);
+    else if (value && typeof value === 'object' && typeof value.unit === 'string') values[name] = unitText(value, language);
     else values[name] = value ?? '';
   }
-  const named = a.label !== undefined ? { label: a.label, label_en: a.label_en } : (a.key ? labelOfKey(a.key) : null);
+  const named = typeof a.label === 'string' ? { label: a.label, label_en: a.label_en } : (a.key ? labelOfKey(a.key) : null);
   if (named) values.label = pairSide(named.label, named.label_en, side);
   if (a.range !== undefined) values.range = a.range + (values.unit ? ' ' + values.unit : '');
   return fill(tmpl, values);
 }
 
 // [main text, secondary text or ''] of a message {code, args, message|error};
-// an argument {label, label_en} is a name shown in each side's language;
+// an argument {label, label_en} is a name shown in each side's language, an
+// argument {unit, ccy, scale} a unit descriptor written in it (units.js);
 // a code the catalog does not know shows the text the back end sent.
 export function problemTexts(message) {
   if (!message || !hasMessage(message.code)) return [String((message && (message.message || message.error)) || ''), ''];

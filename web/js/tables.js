@@ -3,6 +3,7 @@ import { esc, escLines } from './escape.js';
 import { bi, biLines, languages, message, pair, tr } from './lang.js';
 import { countryName } from './intl.js';
 import { fmtNum } from './format.js';
+import { problemHtml } from './problems.js';
 import { unitPair } from './units.js';
 
 function head(zh, en) {
@@ -118,14 +119,37 @@ function cellHtml(text) {
   return esc(`${countryName(main, m[1])} (${m[2]})`);
 }
 
+// [main, sub] as markup: the main text, the secondary one in a lighter span.
+function pairHtml([main, sub], prefix = '') {
+  return `<span class="t-main"><bdi>${escLines(prefix + main)}</bdi></span>${sub ? `<span class="t-sub"><bdi>${escLines(prefix + sub)}</bdi></span>` : ''}`;
+}
+
+// The markup of a structured-table cell that holds words or a unit: {msg} a
+// message of the catalog, {label, label_en[, number]} a label (its section
+// number in front), {u} without a figure a unit; null for any other cell
+// (a figure or a text, shown as it is).
+export function wordsHtml(cell) {
+  if (!cell || typeof cell !== 'object') return null;
+  if (cell.msg && typeof cell.msg === 'object') return problemHtml(cell.msg);
+  if (typeof cell.label === 'string') {
+    const [main, sub] = pair(cell.label, cell.label_en || '');
+    const number = cell.number ? `${cell.number} ` : '';
+    return `<span class="t-main"><bdi>${escLines(number + main)}</bdi></span>${sub ? `<span class="t-sub"><bdi>${escLines(sub)}</bdi></span>` : ''}`;
+  }
+  if (cell.u && cell.t === undefined) return pairHtml(unitPair(cell.u));
+  return null;
+}
+
 function defTable(t) {
   const cols = t.cols || [];
   const colsEn = t.cols_en || [];
   const rows = (t.rows || []).map((row) => {
     if (row.section) return `<tr class="section"><td colspan="${cols.length}">${biLines(row.section)}</td></tr>`;
     const cells = row.cells.map((c, i) => {
-      const cls = i === 1 ? numClass(c) : i === 0 ? 'item' : i === 3 ? 'note' : 'unit';
-      return `<td class="${cls}">${cellHtml(c)}</td>`;
+      const text = c && typeof c === 'object' ? String(c.t ?? '') : c;
+      const cls = i === 1 ? numClass(text) : i === 0 ? 'item' : i === 3 ? 'note' : 'unit';
+      const inner = c && typeof c === 'object' ? wordsHtml(c) ?? esc(text) : cellHtml(c);
+      return `<td class="${cls}">${inner}</td>`;
     }).join('');
     return `<tr class="${esc(row.cls || '')}">${cells}</tr>`;
   }).join('');
@@ -157,7 +181,9 @@ function matrixTable(t) {
 }
 
 function titled(t, inner) {
-  const footer = t.footer ? `<p class="table-footer">${escLines(message(t.footer))}</p>` : '';
+  // A footer is a message of the catalog, or (the cost-of-capital pack) a text.
+  const text = t.footer && typeof t.footer === 'object' ? problemHtml(t.footer) : escLines(message(t.footer));
+  const footer = t.footer ? `<p class="table-footer">${text}</p>` : '';
   return `<section class="struct" data-type="${esc(t.type)}"><h3>${bi(t.title, t.title_en)}</h3>
     <div class="scroll">${inner}</div>${footer}</section>`;
 }
@@ -170,16 +196,23 @@ export function structuredHtml(t) {
       return `<div class="combo"><h2 class="combo-title">${bi(t.title, t.title_en)}</h2>${
         (t.sections || []).map(structuredHtml).join('')}</div>`;
     case 'glossary': {
-      // Rows: term, English name, Chinese name, note. In another main language
-      // the Chinese name and the note are shown in that language.
+      // Rows: term, English name, the name as a label, the note as a label or
+      // a message. In another main language than Chinese the names' column is
+      // headed "name" and shows them in that language.
       const local = languages().main !== 'zh';
-      const cols = (t.cols || []).map((c, i) => (local && i === 2 ? '名称' : c));
-      const colsEn = (t.cols_en || []).map((c, i) => (local && i === 2 ? 'Name' : c));
-      const cell = (r, c, i) => (local && i === 2 ? tr(c, r[1]) : local && i === 3 ? tr(c, '') : c);
+      const nameCol = t.name_col && typeof t.name_col === 'object' ? t.name_col : null;
+      const colsEn = t.cols_en || [];
+      const heads = (t.cols || []).map((c, i) =>
+        (local && i === 2 && nameCol ? head(nameCol.label, nameCol.label_en) : head(c, colsEn[i])));
+      const cell = (c, i) => {
+        if (!c || typeof c !== 'object') return esc(String(c ?? ''));
+        if (i === 2 && typeof c.label === 'string') return esc(local ? tr(c.label, c.label_en) : c.label);
+        return wordsHtml(c) ?? esc(String(c.t ?? ''));
+      };
       const rows = (t.rows || []).map((r) =>
-        `<tr>${r.map((c, i) => `<td class="${i === 0 ? 'term' : ''}">${esc(cell(r, c, i))}</td>`).join('')}</tr>`).join('');
+        `<tr>${r.map((c, i) => `<td class="${i === 0 ? 'term' : ''}">${cell(c, i)}</td>`).join('')}</tr>`).join('');
       return titled(t, `<table class="grid glossary-table"><thead><tr>${
-        cols.map((c, i) => `<th>${head(c, colsEn[i])}</th>`).join('')}</tr></thead><tbody>${rows}</tbody></table>`);
+        heads.map((h) => `<th>${h}</th>`).join('')}</tr></thead><tbody>${rows}</tbody></table>`);
     }
     default:
       return `<p class="muted">${esc(t.title || '')}</p>`;

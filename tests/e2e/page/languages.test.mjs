@@ -139,7 +139,7 @@ test('the back end\'s table texts follow the pack, numbered headings keep their 
   const heading = await page.evaluate(() => document.querySelector('#tab-decision .dt-sect .t-main').textContent.trim());
   assert.equal(heading, '1 ' + ja['项目测算情况']);
   const unitLine = await page.evaluate(() => document.querySelector('#tab-decision .dt-unit-row .t-main').textContent.trim());
-  const template = ja['单位：{unit} · 单价按 {prefix}/W（储能 {prefix}/Wh）计'];
+  const template = ja['单位：{money} · 单价按 {price}（储能 {storage}）计'];
   assert.ok(unitLine.startsWith(template.slice(0, template.indexOf('{'))), unitLine);
   await openTab(page, 'overview');
 });

@@ -45,3 +45,11 @@ test('a unit moves to other money as data, and labels take it per language', () 
   assert.deepEqual(unitPair(inMoney('money', usd)), ['千美元', 'k USD']);
   assert.deepEqual(labelUnitPair('全投资 NPV', 'Project NPV', inMoney('money', usd)), ['全投资 NPV（千美元）', 'Project NPV (k USD)']);
 });
+
+test('a message writes its descriptor arguments in each language', async () => {
+  const { setTemplates, problemTexts } = await import('../../../web/js/problems.js');
+  setTemplates({ 'decision.epc_price': { zh: 'EPC 造价 {price} {unit}', en: 'EPC price {price} {unit}' } });
+  setLanguages('zh', 'en', {}, {}, false);
+  assert.deepEqual(problemTexts({ code: 'decision.epc_price', args: { price: '0.41', unit: { unit: 'price/kWh', ccy: 'USD' } } }),
+    ['EPC 造价 0.41 美元/kWh', 'EPC price 0.41 USD/kWh']);
+});
