@@ -463,6 +463,70 @@ TEST(ExportSheets, StructuredTablesKeepTheirLayout) {
   EXPECT_GE(wacc.widths.at(0), text_width("Equity Share E/V") + kCellPadding);
 }
 
+// The decision, LCOE and glossary sheets write their words in each language
+// of the variant and their units from the descriptors: money in thousands
+// names its currency, a pair of languages reads its labels from the packs.
+TEST(ExportSheets, StructuredTablesWriteTheirWordsAndUnitsInTheVariant) {
+  const auto packs = std::filesystem::path(TREVNA_SOURCE_DIR) / "web" / "i18n";
+  const PackTable& ru = pack_table(packs, "ru");
+  const PackTable& en = pack_table(packs, "en");
+  // Thousands of yuan as a pack writes them.
+  const auto thousands = [&](std::string_view code) {
+    std::string pattern = pack_table(packs, code).at("千{ccy}");
+    return pattern.replace(pattern.find("{ccy}"), 5, "CNY");
+  };
+  struct Case {
+    std::string lang;
+    std::vector<std::string> langs;
+    double factor;
+    std::string amount_unit, module, estimate_start;
+  };
+  const Case cases[] = {
+      {"bi", {}, 1.0, "万元\n10K CNY", "光伏组件\nPV Modules", "测算总投资 —— 当收益率为 "},
+      {"zh-CN", {}, 1.0, "万元", "光伏组件", "测算总投资"},
+      {"en", {}, 10.0, "k CNY", "PV Modules", "Estimated total investment"},
+      {"zh-TW", {}, 10.0, "千元", "光伏組件", "測算總投資"},
+      {"pair",
+       {"ru", "en"},
+       10.0,
+       thousands("ru") + "\n" + thousands("en"),
+       ru.at("光伏组件") + "\n" + en.at("光伏组件"),
+       ru.at("测算总投资 —— 当收益率为 {irr} ，总投资为 {amount} {unit}").substr(0, 20)},
+  };
+  const engine::ModelResult& m = pv_run().m;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    const auto sheets = build_workbook_sheets(
+        pv_run().run(), {c.lang, {"术语表", "决策信息模版", "LCOE计算表"}, c.langs, packs});
+    const SheetModel& lcoe = sheet_named(sheets, "LCOE Calculation");
+    EXPECT_EQ(std::get<std::string>(value_at(lcoe, 1, 2)), c.amount_unit);
+    EXPECT_NEAR(std::get<double>(value_at(lcoe, 1, 1)), m.p.total_investment * c.factor, 0.05);
+    const SheetModel& decision = sheet_named(sheets, "Decision Template");
+    int module_row = -1, estimate_row = -1;
+    for (int r = 0; r < decision.row_count(); ++r) {
+      const auto& row = decision.rows[static_cast<std::size_t>(r)];
+      const auto text = [&](std::size_t col) {
+        const auto* t = col < row.size() ? std::get_if<std::string>(&row[col].value) : nullptr;
+        return t ? *t : std::string();
+      };
+      if (text(0).starts_with(c.estimate_start)) estimate_row = r;
+      if (text(1) == c.module) module_row = r;
+    }
+    ASSERT_GE(module_row, 0) << c.module;
+    ASSERT_GE(estimate_row, 0) << c.estimate_start;
+    EXPECT_EQ(std::get<double>(value_at(decision, module_row, 3)), 0.8 * 125 * 100 * c.factor);
+    // No money unit is a bare "k": each names its currency.
+    for (const SheetModel* sheet : {&lcoe, &decision, &sheet_named(sheets, "Glossary")})
+      for (const auto& row : sheet->rows)
+        for (const auto& cell : row)
+          if (const auto* t = std::get_if<std::string>(&cell.value)) {
+            EXPECT_THAT(*t, ::testing::Not(HasSubstr("(k)")));
+            EXPECT_THAT(*t, ::testing::Not(HasSubstr("（k）")));
+            EXPECT_THAT(*t, ::testing::Not(HasSubstr("k ·")));
+          }
+  }
+}
+
 TEST(ExportSheets, BuilderTextsBecomeFiguresOnlyWhenWholeNumbers) {
   const Json table = {{"type", "def"},
                       {"cols", Json::array({"a", "b", "c", "d", "e", "f", "g", "h"})},
