@@ -6,7 +6,7 @@
 import { esc } from './escape.js';
 import { bi, tr } from './lang.js';
 import { fmtNum, parseUserNumber } from './format.js';
-import { messageText, problemHtml, problemTexts } from './problems.js';
+import { problemHtml, problemTexts } from './problems.js';
 import { wordsHtml } from './tables.js';
 
 const GRID = 8;
@@ -173,7 +173,7 @@ export function render(container, original) {
     <div class="table-meta">
       <h3>${bi(t.title, t.title_en)}</h3>
       ${anyEditable ? `<span class="muted">${problemHtml({ code: 'decision.edit_hint' })}</span>
-      <button type="button" class="btn small" id="dt-reset">${esc(messageText('decision.reset'))}</button>`
+      <button type="button" class="btn small" id="dt-reset">${problemHtml({ code: 'decision.reset' })}</button>`
     : `<span class="muted">${problemHtml({ code: 'decision.prices_locked' })}</span>`}
     </div>
     <div class="scroll decision-holder">${blocks}</div>`;
