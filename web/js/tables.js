@@ -3,6 +3,7 @@ import { esc, escLines } from './escape.js';
 import { bi, biLines, languages, message, pair, tr } from './lang.js';
 import { countryName } from './intl.js';
 import { fmtNum } from './format.js';
+import { hasMessage, problemHtml, problemTexts } from './problems.js';
 import { unitPair } from './units.js';
 
 function head(zh, en) {
@@ -118,14 +119,33 @@ function cellHtml(text) {
   return esc(`${countryName(main, m[1])} (${m[2]})`);
 }
 
+// A message of the catalog ({code, args}) or a list of them, as the back end
+// sends a note or footer beside its Chinese text; null when a part is not a
+// message the catalog knows.
+function messagesOf(value) {
+  const parts = value == null ? [] : [].concat(value);
+  return parts.length && parts.every((p) => p && hasMessage(p.code)) ? parts : null;
+}
+
+// The parts of a footer are set apart by a bar between ideographic spaces.
+const FOOTER_BAR = '\u3000\uff5c\u3000';
+
+// A table's footer in the main language: from its messages, else (a footer
+// sent as text only) the text through the language pack.
+function footerText(t) {
+  const parts = messagesOf(t.footer_msg);
+  return parts ? parts.map((p) => problemTexts(p)[0]).join(FOOTER_BAR) : message(t.footer);
+}
+
 function defTable(t) {
   const cols = t.cols || [];
   const colsEn = t.cols_en || [];
   const rows = (t.rows || []).map((row) => {
     if (row.section) return `<tr class="section"><td colspan="${cols.length}">${biLines(row.section)}</td></tr>`;
+    const note = messagesOf(row.note_msg);
     const cells = row.cells.map((c, i) => {
       const cls = i === 1 ? numClass(c) : i === 0 ? 'item' : i === 3 ? 'note' : 'unit';
-      return `<td class="${cls}">${cellHtml(c)}</td>`;
+      return `<td class="${cls}">${i === 3 && note ? problemHtml(note[0]) : cellHtml(c)}</td>`;
     }).join('');
     return `<tr class="${esc(row.cls || '')}">${cells}</tr>`;
   }).join('');
@@ -157,7 +177,7 @@ function matrixTable(t) {
 }
 
 function titled(t, inner) {
-  const footer = t.footer ? `<p class="table-footer">${escLines(message(t.footer))}</p>` : '';
+  const footer = t.footer ? `<p class="table-footer">${escLines(footerText(t))}</p>` : '';
   return `<section class="struct" data-type="${esc(t.type)}"><h3>${bi(t.title, t.title_en)}</h3>
     <div class="scroll">${inner}</div>${footer}</section>`;
 }
