@@ -145,6 +145,7 @@ struct Message {
   X(kWaccRdInvestor, "wacc.rd_investor", "投资人指定（模型不另加载国别利差）", "Investor-specified (the model adds no country spread)") \
   X(kWaccCountryClass, "wacc.country_class", "国别类别 {class}（信用利差加成 +{adder}）", "Country class {class} (credit spread add-on +{adder})") \
   X(kWaccCreditSpreadBasis, "wacc.credit_spread_basis", "DSCR 档 + 国别类别（{class} +{adder}）", "DSCR band + country class ({class} +{adder})") \
+  X(kWaccCountryRating, "wacc.country_rating", "{country}（{rating}）", "{country} ({rating})")                      \
   X(kWaccClassIg, "wacc.class_ig", "投资级", "investment grade")                                                    \
   X(kWaccClassHy, "wacc.class_hy", "投机级", "speculative grade")                                                   \
   X(kWaccClassFrontier, "wacc.class_frontier", "前沿", "frontier")                                                  \

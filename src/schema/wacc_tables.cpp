@@ -219,8 +219,10 @@ Json build_wacc(const engine::ModelResult& m, const Json& live) {
   rows.push_back(def_row("WACC 采用币种", ccy_disp(k.sel, k.local), dash, "所选币种的 WACC 即模型折现率"));
   rows.push_back(noted(def_row("无风险利率 Rf", pct_num(c.rf, 4), "%", rf_note.text), rf_note));
   rows.push_back(def_row("股权风险溢价 ERP", pct_num(k.erp, 4), "%", "成熟市场 ERP"));
-  rows.push_back(def_row("国别风险溢价 CRP", pct_num(k.crp, 4), "%",
-                         k.country + "（" + (k.rating.empty() ? std::string("NR") : k.rating) + "）"));
+  const Note rating_note =
+      note(msg::kWaccCountryRating,
+           {{"country", k.country}, {"rating", k.rating.empty() ? std::string("NR") : k.rating}});
+  rows.push_back(noted(def_row("国别风险溢价 CRP", pct_num(k.crp, 4), "%", rating_note.text), rating_note));
   rows.push_back(def_row("国别违约利差", pct_num(k.ds, 4), "%", "Velmaris ctryprem"));
   rows.push_back(noted(def_row("信用利差", pct_num(k.cs, 4), "%", spread_note.text), spread_note));
   rows.push_back(def_row("权益成本 Re", pct_num(c.re, 4), "%", "Rf + βL × ERP + CRP"));

@@ -74,17 +74,19 @@ Problem table_not_table(MarketTable table) {
 }
 
 Problem table_too_many(MarketTable table, std::size_t rows, std::size_t max_rows) {
-  return make(std::string(table_name(table).zh) + "有 " + std::to_string(rows) + " 行，超过上限 " +
-                  std::to_string(max_rows) + " 行",
-              "market.table_too_many",
-              {{"table", table_ref(table)}, {"rows", std::to_string(rows)}, {"max", std::to_string(max_rows)}});
+  return make(
+      std::string(table_name(table).zh) + "有 " + std::to_string(rows) + " 行，超过上限 " +
+          std::to_string(max_rows) + " 行",
+      "market.table_too_many",
+      {{"table", table_ref(table)}, {"rows", std::to_string(rows)}, {"max", std::to_string(max_rows)}});
 }
 
 Problem table_too_few(MarketTable table, std::size_t kept, std::size_t min_rows) {
-  return make(std::string(table_name(table).zh) + "只有 " + std::to_string(kept) + " 行通过检查，少于 " +
-                  std::to_string(min_rows) + " 行",
-              "market.table_too_few",
-              {{"table", table_ref(table)}, {"kept", std::to_string(kept)}, {"min", std::to_string(min_rows)}});
+  return make(
+      std::string(table_name(table).zh) + "只有 " + std::to_string(kept) + " 行通过检查，少于 " +
+          std::to_string(min_rows) + " 行",
+      "market.table_too_few",
+      {{"table", table_ref(table)}, {"kept", std::to_string(kept)}, {"min", std::to_string(min_rows)}});
 }
 
 Problem refresh_cancelled() {
@@ -98,7 +100,8 @@ Problem deadline_passed(double seconds) {
 }
 
 Problem not_updated(Problem reason) {
-  return make("市场数据未更新：" + reason.text, "market.not_updated", {{"reason", std::move(reason.message)}});
+  return make("市场数据未更新：" + reason.text, "market.not_updated",
+              {{"reason", std::move(reason.message)}});
 }
 
 Problem and_then(Problem first, Problem next) {
@@ -114,7 +117,8 @@ Problem refresh_failed(const std::exception& failure) {
 
 Problem cache_damaged(Problem reason, std::string_view file) {
   std::string text = "市场数据缓存已损坏（" + reason.text + "），已改用内置数据";
-  if (file.empty()) return make(std::move(text), "market.cache_damaged", {{"reason", std::move(reason.message)}});
+  if (file.empty())
+    return make(std::move(text), "market.cache_damaged", {{"reason", std::move(reason.message)}});
   text += "；原文件已另存为 " + std::string(file);
   return make(std::move(text), "market.cache_damaged_moved",
               {{"reason", std::move(reason.message)}, {"file", std::string(file)}});

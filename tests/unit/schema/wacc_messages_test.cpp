@@ -89,7 +89,8 @@ void add_tables(const Json& overrides, const Json& live, std::vector<Shown>& out
       if (row.contains("note_msg")) {
         // The note cell is the Chinese text, with the dictionary's English below it when it has one.
         const std::string cell = row["cells"][3];
-        out.push_back({title + " " + row["cells"][0].dump(), cell.substr(0, cell.find('\n')), row["note_msg"]});
+        out.push_back(
+            {title + " " + row["cells"][0].dump(), cell.substr(0, cell.find('\n')), row["note_msg"]});
       }
   }
 }
@@ -102,14 +103,15 @@ TEST(WaccMessages, TablesNotesAndFootersRenderAsTheirChineseText) {
   add_tables({{"wacc_country", "Germany"}, {"wacc_ccy", "LOCAL"}}, fallback, shown);
   add_tables({{"wacc_country", "Turkey"}, {"wacc_ccy", "LOCAL"}}, fallback, shown);
   add_tables({{"wacc_country", "Turkey"}}, Json(), shown);  // no record: no rating, the frontier class
-  add_tables({{"wacc_country", "Brazil"}}, {{"source", "live"}, {"asof", "2026-04-13"},
-                                            {"fetched_at", "2026-04-14T09:05:59"}}, shown);
+  add_tables({{"wacc_country", "Brazil"}},
+             {{"source", "live"}, {"asof", "2026-04-13"}, {"fetched_at", "2026-04-14T09:05:59"}}, shown);
   const Json records[] = {
       {{"source", "cache"}, {"fetched_at", "2026-10-01T08:30:12"}},
       {{"source", "cache"}, {"asof", "2026-09-28"}},
       {{"source", "live"}},
   };
-  for (const Json& record : records) shown.push_back({record.dump(), live_note(record), live_note_msg(record)});
+  for (const Json& record : records)
+    shown.push_back({record.dump(), live_note(record), live_note_msg(record)});
 
   std::set<std::string> codes;
   for (const Shown& s : shown) {
@@ -120,7 +122,8 @@ TEST(WaccMessages, TablesNotesAndFootersRenderAsTheirChineseText) {
     collect(s.message, codes);
   }
   // Today's texts, for the cases the table tests do not pin.
-  EXPECT_EQ(live_note(records[0]), "取数：Velmaris ctryprem / BetasGlobal · 本地快照 · 抓取 2026-10-01 08:30");
+  EXPECT_EQ(live_note(records[0]),
+            "取数：Velmaris ctryprem / BetasGlobal · 本地快照 · 抓取 2026-10-01 08:30");
   EXPECT_EQ(render(live_note_msg(records[0]), true),
             "Data from: Velmaris ctryprem / BetasGlobal · Local Snapshot · Fetched 2026-10-01 08:30");
   for (const Message& m : message_catalog())
@@ -130,7 +133,8 @@ TEST(WaccMessages, TablesNotesAndFootersRenderAsTheirChineseText) {
 
 TEST(WaccMessages, MarketProblemsRenderAsTheirChineseText) {
   using namespace wacc;
-  const InputError bad_json("JSONDecodeError", "syntax error at 3", "json.invalid", {{"reason", "syntax error at 3"}});
+  const InputError bad_json("JSONDecodeError", "syntax error at 3", "json.invalid",
+                            {{"reason", "syntax error at 3"}});
   const struct {
     Problem problem;
     std::string zh;
@@ -149,10 +153,12 @@ TEST(WaccMessages, MarketProblemsRenderAsTheirChineseText) {
       {deadline_passed(0.5), "超过 0.5 秒的时限"},
       {refresh_failed(std::runtime_error("boom")), "联网失败：runtime_error: boom"},
       {cache_damaged(cache_too_large(), "wacc_live.json.20260101-000000.damaged"),
-       "市场数据缓存已损坏（文件过大），已改用内置数据；原文件已另存为 wacc_live.json.20260101-000000.damaged"},
+       "市场数据缓存已损坏（文件过大），已改用内置数据；原文件已另存为 "
+       "wacc_live.json.20260101-000000.damaged"},
       {and_then(not_updated(no_yield()), cache_damaged(cache_not_market_data(), "")),
        "市场数据未更新：无法取得 10 年期国债收益率；市场数据缓存已损坏（内容不是市场数据），已改用内置数据"},
-      {cache_damaged(cache_unreadable(bad_json), ""), "市场数据缓存已损坏（syntax error at 3），已改用内置数据"},
+      {cache_damaged(cache_unreadable(bad_json), ""),
+       "市场数据缓存已损坏（syntax error at 3），已改用内置数据"},
       {cache_unreadable(std::runtime_error("odd")), "odd"},
   };
   std::set<std::string> codes;
