@@ -154,6 +154,50 @@ struct Message {
   X(kCasesProfile, "cases.profile", "{cause}：{id}", "{cause}: {id}")                                              \
   X(kCasesNoValues, "cases.no_values", "方案「{name}」没有表单取值", "The case \"{name}\" has no form values")        \
   X(kCasesRefused, "cases.refused", "{name}: {kind}: {cause}", "{name}: {kind}: {cause}")                           \
+  /* the cost-of-capital tables: notes, footers and the data-source line */                                     \
+  X(kWaccRfCny, "wacc.rf_cny", "人民币 10 年期国债", "CNY 10-year government bond")                                  \
+  X(kWaccRfUsd, "wacc.rf_usd", "美元 10 年期国债", "USD 10-year government bond")                                    \
+  X(kWaccRfLocal, "wacc.rf_local", "本国货币 10 年期国债（{currency}）", "Local-currency 10-year government bond ({currency})") \
+  X(kWaccRdSynthetic, "wacc.rd_synthetic", "合成评级法：Rf {rf} ＋ 国别违约利差 {default_spread} ＋ 信用利差 {credit_spread}", "Synthetic rating: Rf {rf} + country default spread {default_spread} + credit spread {credit_spread}") \
+  X(kWaccRdInvestor, "wacc.rd_investor", "投资人指定（模型不另加载国别利差）", "Investor-specified (the model adds no country spread)") \
+  X(kWaccCountryClass, "wacc.country_class", "国别类别 {class}（信用利差加成 +{adder}）", "Country class {class} (credit spread add-on +{adder})") \
+  X(kWaccCreditSpreadBasis, "wacc.credit_spread_basis", "DSCR 档 + 国别类别（{class} +{adder}）", "DSCR band + country class ({class} +{adder})") \
+  X(kWaccCountryRating, "wacc.country_rating", "{country}（{rating}）", "{country} ({rating})")                      \
+  X(kWaccClassIg, "wacc.class_ig", "投资级", "investment grade")                                                    \
+  X(kWaccClassHy, "wacc.class_hy", "投机级", "speculative grade")                                                   \
+  X(kWaccClassFrontier, "wacc.class_frontier", "前沿", "frontier")                                                  \
+  X(kWaccStepsFormula, "wacc.steps_formula", "WACC ＝ (E/V)·Re ＋ (D/V)(1−Tc)·Rd ＝ {ev} × {re} ＋ {dv} × {rd} × (1 − {tc}) ＝ {wacc}", "WACC = (E/V)·Re + (D/V)(1−Tc)·Rd = {ev} × {re} + {dv} × {rd} × (1 − {tc}) = {wacc}") \
+  X(kWaccCompareNote, "wacc.compare_note", "βL 与 ERP/CRP 三币种共用；Rf 取各币种 10Y 国债。所选币种 WACC = {wacc}（已作为模型折现率）；Rd 口径：{method}。", "βL and ERP/CRP are shared by the three currencies; Rf is each currency's 10Y government bond. WACC in the chosen currency = {wacc} (used as the model discount rate); Rd basis: {method}.") \
+  X(kWaccMethodSynthetic, "wacc.method_synthetic", "合成评级法", "synthetic rating")                                \
+  X(kWaccMethodInvestor, "wacc.method_investor", "投资人指定", "investor-specified")                                 \
+  X(kWaccSensNote, "wacc.sens_note", "行＝债务成本 Rd，列＝国别风险溢价 CRP；★ 为当前口径（Rd {rd} · CRP {crp}）", "Rows = cost of debt Rd, columns = country risk premium CRP; ★ marks the current basis (Rd {rd} · CRP {crp})") \
+  X(kWaccDataSource, "wacc.data_source", "取数：Velmaris ctryprem / BetasGlobal · {source}", "Data from: Velmaris ctryprem / BetasGlobal · {source}") \
+  X(kWaccDataSourceAsof, "wacc.data_source_asof", "取数：Velmaris ctryprem / BetasGlobal · {source} · 数据日期 {asof}", "Data from: Velmaris ctryprem / BetasGlobal · {source} · Data as of {asof}") \
+  X(kWaccDataSourceFetched, "wacc.data_source_fetched", "取数：Velmaris ctryprem / BetasGlobal · {source} · 抓取 {fetched}", "Data from: Velmaris ctryprem / BetasGlobal · {source} · Fetched {fetched}") \
+  X(kWaccDataSourceAsofFetched, "wacc.data_source_asof_fetched", "取数：Velmaris ctryprem / BetasGlobal · {source} · 数据日期 {asof} · 抓取 {fetched}", "Data from: Velmaris ctryprem / BetasGlobal · {source} · Data as of {asof} · Fetched {fetched}") \
+  /* the market data: where they came from, and why a refresh did not update them (made in src/wacc/) */       \
+  X(kMarketSourceLive, "market.source_live", "联网实时", "Live (online)")                                            \
+  X(kMarketSourceCache, "market.source_cache", "本地快照", "Local Snapshot")                                         \
+  X(kMarketSourceFallback, "market.source_fallback", "内置兜底", "Built-in Fallback")                                \
+  X(kMarketNotUpdated, "market.not_updated", "市场数据未更新：{reason}", "Market data not updated: {reason}")         \
+  X(kMarketAnd, "market.and", "{first}；{next}", "{first}; {next}")                                                 \
+  X(kMarketNoYield, "market.no_yield", "无法取得 10 年期国债收益率", "Could not get the 10-year government bond yield") \
+  X(kMarketYieldNoData, "market.yield_no_data", "10 年期国债收益率页面没有数据", "The 10-year government bond yield page has no data") \
+  X(kMarketYieldImplausible, "market.yield_implausible", "10 年期国债收益率 {rate} 超出合理范围", "10-year government bond yield {rate} is outside the plausible range") \
+  X(kMarketNoCountryTable, "market.no_country_table", "无法取得国家风险表", "Could not get the country risk table")    \
+  X(kMarketNoBetaTable, "market.no_beta_table", "无法取得行业贝塔表", "Could not get the industry beta table")        \
+  X(kMarketCountryTable, "market.country_table", "国家风险表", "country risk table")                                 \
+  X(kMarketBetaTable, "market.beta_table", "行业贝塔表", "industry beta table")                                      \
+  X(kMarketTableNotTable, "market.table_not_table", "{table}不是表格", "The {table} is not a table")                 \
+  X(kMarketTableTooMany, "market.table_too_many", "{table}有 {rows} 行，超过上限 {max} 行", "The {table} has {rows} rows, more than the limit of {max}") \
+  X(kMarketTableTooFew, "market.table_too_few", "{table}只有 {kept} 行通过检查，少于 {min} 行", "Only {kept} rows of the {table} pass the checks, fewer than {min}") \
+  X(kMarketCancelled, "market.cancelled", "已取消", "Cancelled")                                                     \
+  X(kMarketDeadline, "market.deadline", "超过 {seconds} 秒的时限", "Time limit of {seconds} s exceeded")              \
+  X(kMarketRefreshFailed, "market.refresh_failed", "联网失败：{type}: {reason}", "The online refresh failed: {type}: {reason}") \
+  X(kMarketCacheDamaged, "market.cache_damaged", "市场数据缓存已损坏（{reason}），已改用内置数据", "The market data cache is damaged ({reason}); the built-in data are used instead") \
+  X(kMarketCacheDamagedMoved, "market.cache_damaged_moved", "市场数据缓存已损坏（{reason}），已改用内置数据；原文件已另存为 {file}", "The market data cache is damaged ({reason}); the built-in data are used instead; the file was kept as {file}") \
+  X(kMarketCacheTooLarge, "market.cache_too_large", "文件过大", "the file is too large")                             \
+  X(kMarketCacheNotMarket, "market.cache_not_market", "内容不是市场数据", "the content is not market data")          \
   /* risk analysis */                                                                                            \
   X(kRiskOptionsNotObject, "risk.options_not_object", "风险分析的设置应为 JSON 对象", "The risk analysis settings must be a JSON object") \
   X(kRiskRunsNotNumber, "risk.runs_not_number", "模拟次数应为数字", "The number of runs must be a number")          \

@@ -6,6 +6,7 @@
 
 #include "schema/dictionary.h"
 #include "schema/format.h"
+#include "schema/messages.h"
 #include "schema/structured.h"
 #include "schema/table_names.h"
 #include "wacc/live_data.h"
@@ -53,6 +54,24 @@ std::size_t nearest(const std::array<double, 5>& values, double x) {
   for (std::size_t i = 1; i < values.size(); ++i)
     if (std::abs(values[i] - x) < std::abs(values[best] - x)) best = i;
   return best;
+}
+
+// The rating class as a message: its word in each language.
+Json class_ref(std::string_view rating) {
+  const std::string_view key = wacc::country_class(rating);
+  return message_ref(key == "ig"   ? msg::kWaccClassIg
+                     : key == "hy" ? msg::kWaccClassHy
+                                   : msg::kWaccClassFrontier);
+}
+
+// A message and its Chinese text, which must be the text the table always showed.
+struct Note {
+  std::string text;
+  Json message;
+};
+Note note(const Message& m, Json args = Json::object()) {
+  std::string text = message_text(m, args);
+  return {std::move(text), message_ref(m, std::move(args))};
 }
 
 Json cols_json(std::initializer_list<std::string> cols) {
@@ -133,18 +152,33 @@ std::string ccy_disp_en(std::string_view code, std::string_view local) {
   return code.empty() ? std::string(DASH) : std::string(code);
 }
 
-std::string live_note(const Json& live) {
+Json live_note_msg(const Json& live) {
   const std::string source = text_field(live, "source");
-  std::string note = "取数：Velmaris ctryprem / BetasGlobal · ";
-  note += source == "live" ? "联网实时" : source == "cache" ? "本地快照" : "内置兜底";
-  if (std::string asof = text_field(live, "asof"); !asof.empty()) note += " · 数据日期 " + asof;
-  if (std::string fetched = text_field(live, "fetched_at"); !fetched.empty()) {
-    std::string stamp = first_chars(fetched, 16);
-    for (char& ch : stamp)
-      if (ch == 'T') ch = ' ';
-    note += " · 抓取 " + stamp;
-  }
-  return note;
+  Json args = {{"source", message_ref(source == "live"    ? msg::kMarketSourceLive
+                                      : source == "cache" ? msg::kMarketSourceCache
+                                                          : msg::kMarketSourceFallback)}};
+  const std::string asof = text_field(live, "asof");
+  std::string fetched = first_chars(text_field(live, "fetched_at"), 16);
+  for (char& ch : fetched)
+    if (ch == 'T') ch = ' ';
+  if (!asof.empty()) args["asof"] = asof;
+  if (!fetched.empty()) args["fetched"] = fetched;
+  const Message& m = asof.empty() ? (fetched.empty() ? msg::kWaccDataSource : msg::kWaccDataSourceFetched)
+                     : fetched.empty() ? msg::kWaccDataSourceAsof
+                                       : msg::kWaccDataSourceAsofFetched;
+  return message_ref(m, std::move(args));
+}
+
+std::string live_note(const Json& live) {
+  const Json note = live_note_msg(live);
+  return message_text(*find_message(note["code"].get<std::string>()), note["args"]);
+}
+
+// A footer of its own text and the data-source line: the Chinese text joined
+// by the separator, and the list of the two messages, which the page joins the same way.
+void set_footer(Json& table, const Note& own, const Json& live) {
+  table["footer"] = own.text + std::string(kFooterSep) + live_note(live);
+  table["footer_msg"] = Json::array({own.message, live_note_msg(live)});
 }
 
 Json build_wacc(const engine::ModelResult& m, const Json& live) {
@@ -153,53 +187,64 @@ Json build_wacc(const engine::ModelResult& m, const Json& live) {
   const std::string adder = fmt_fixed(k.adder, 2);
   const std::string dash(DASH);
 
-  std::string rf_note;
-  if (k.sel == "CNY") {
-    rf_note = "人民币 10 年期国债";
-  } else if (k.sel == "USD") {
-    rf_note = "美元 10 年期国债";
-  } else {
-    rf_note = "本国货币 10 年期国债（" + (k.local.empty() ? dash : k.local) + "）";
-  }
-  const std::string rd_note = k.method == 1 ? "合成评级法：Rf " + pct(c.rf, 3) + " ＋ 国别违约利差 " +
-                                                  pct(k.ds, 2) + " ＋ 信用利差 " + pct(k.cs, 2)
-                                            : std::string("投资人指定（模型不另加载国别利差）");
+  const Note rf_note = k.sel == "CNY" ? note(msg::kWaccRfCny)
+                       : k.sel == "USD"
+                           ? note(msg::kWaccRfUsd)
+                           : note(msg::kWaccRfLocal, {{"currency", k.local.empty() ? dash : k.local}});
+  const Note rd_note =
+      k.method == 1
+          ? note(msg::kWaccRdSynthetic,
+                 {{"rf", pct(c.rf, 3)}, {"default_spread", pct(k.ds, 2)}, {"credit_spread", pct(k.cs, 2)}})
+          : note(msg::kWaccRdInvestor);
+  const Note class_note =
+      note(msg::kWaccCountryClass, {{"class", class_ref(k.rating)}, {"adder", adder + "%"}});
+  const Note spread_note =
+      note(msg::kWaccCreditSpreadBasis, {{"class", class_ref(k.rating)}, {"adder", adder + "%"}});
+  // A row whose note is a message: the text as before, and the message beside it.
+  auto noted = [](Json row, const Note& n) {
+    row["note_msg"] = n.message;
+    return row;
+  };
 
   Json rows = Json::array();
   rows.push_back(def_row("权益占比 E/V", pct_num(k.ev, 2), "%", "1 − 债务占比"));
   rows.push_back(def_row("债务占比 D/V", pct_num(k.dv, 2), "%", "债务占比"));
   rows.push_back(def_row("所得税率 Tc", pct_num(k.tc, 2), "%"));
-  rows.push_back(def_row("项目所在国", k.country.empty() ? dash : wacc::country_label(k.country), dash,
-                         "国别类别 " + k.cls + "（信用利差加成 +" + adder + "%）"));
+  rows.push_back(noted(
+      def_row("项目所在国", k.country.empty() ? dash : wacc::country_label(k.country), dash, class_note.text),
+      class_note));
   rows.push_back(def_row("所属行业", k.sector.empty() ? dash : k.sector, dash, "行业无杠杆贝塔取数口径"));
   rows.push_back(def_row("无杠杆 βu", fmt_fixed(k.bu, 4), dash, "行业无杠杆贝塔"));
   rows.push_back(def_row("杠杆 βL", fmt_fixed(k.bl, 4), dash, "βu × [1 + (1−Tc) × D/E]"));
   rows.push_back(def_row("WACC 采用币种", ccy_disp(k.sel, k.local), dash, "所选币种的 WACC 即模型折现率"));
-  rows.push_back(def_row("无风险利率 Rf", pct_num(c.rf, 4), "%", rf_note));
+  rows.push_back(noted(def_row("无风险利率 Rf", pct_num(c.rf, 4), "%", rf_note.text), rf_note));
   rows.push_back(def_row("股权风险溢价 ERP", pct_num(k.erp, 4), "%", "成熟市场 ERP"));
-  rows.push_back(def_row("国别风险溢价 CRP", pct_num(k.crp, 4), "%",
-                         k.country + "（" + (k.rating.empty() ? std::string("NR") : k.rating) + "）"));
+  const Note rating_note =
+      note(msg::kWaccCountryRating,
+           {{"country", k.country}, {"rating", k.rating.empty() ? std::string("NR") : k.rating}});
+  rows.push_back(noted(def_row("国别风险溢价 CRP", pct_num(k.crp, 4), "%", rating_note.text), rating_note));
   rows.push_back(def_row("国别违约利差", pct_num(k.ds, 4), "%", "Velmaris ctryprem"));
-  rows.push_back(
-      def_row("信用利差", pct_num(k.cs, 4), "%", "DSCR 档 + 国别类别（" + k.cls + " +" + adder + "%）"));
+  rows.push_back(noted(def_row("信用利差", pct_num(k.cs, 4), "%", spread_note.text), spread_note));
   rows.push_back(def_row("权益成本 Re", pct_num(c.re, 4), "%", "Rf + βL × ERP + CRP"));
-  rows.push_back(def_row("债务成本 Rd", pct_num(c.rd, 4), "%", rd_note));
+  rows.push_back(noted(def_row("债务成本 Rd", pct_num(c.rd, 4), "%", rd_note.text), rd_note));
   rows.push_back(def_row("税后债务成本", pct_num(c.rd_after_tax, 4), "%", "Rd × (1 − Tc)"));
   rows.push_back(def_row("WACC", pct_num(c.wacc, 4), "%", "E/V × Re + D/V × Rd × (1 − Tc)", "total"));
 
-  std::string footer = "WACC ＝ (E/V)·Re ＋ (D/V)(1−Tc)·Rd ＝ " + pct(k.ev, 0) + " × " + pct(c.re, 4) +
-                       " ＋ " + pct(k.dv, 0) + " × " + pct(c.rd, 4) + " × (1 − " + pct(k.tc, 0) + ") ＝ " +
-                       pct(c.wacc, 4);
-  footer += kFooterSep;
-  footer += live_note(live);
-
-  return {{"type", "def"},
-          {"title", "WACC 计算表"},
-          {"title_en", "WACC Calculation"},
-          {"cols", Json::array({"项目", "数值", "单位", "说明"})},
-          {"cols_en", en_list({"项目", "数值", "单位", "说明"})},
-          {"rows", std::move(rows)},
-          {"footer", std::move(footer)}};
+  Json table = {{"type", "def"},
+                {"title", "WACC 计算表"},
+                {"title_en", "WACC Calculation"},
+                {"cols", Json::array({"项目", "数值", "单位", "说明"})},
+                {"cols_en", en_list({"项目", "数值", "单位", "说明"})},
+                {"rows", std::move(rows)}};
+  set_footer(table,
+             note(msg::kWaccStepsFormula, {{"ev", pct(k.ev, 0)},
+                                           {"re", pct(c.re, 4)},
+                                           {"dv", pct(k.dv, 0)},
+                                           {"rd", pct(c.rd, 4)},
+                                           {"tc", pct(k.tc, 0)},
+                                           {"wacc", pct(c.wacc, 4)}}),
+             live);
+  return table;
 }
 
 Json build_wacc_compare(const engine::ModelResult& m, const Json& live) {
@@ -232,16 +277,17 @@ Json build_wacc_compare(const engine::ModelResult& m, const Json& live) {
   rate_row("税后债务成本 Rd×(1−Tc)", &WaccColumn::rd_after_tax);
   rate_row("WACC", &WaccColumn::wacc, true);
 
-  std::string footer = "βL 与 ERP/CRP 三币种共用；Rf 取各币种 10Y 国债。所选币种 WACC = " + pct(sel.wacc, 4) +
-                       "（已作为模型折现率）；Rd 口径：" + (k.method == 1 ? "合成评级法" : "投资人指定") +
-                       "。";
-  footer += kFooterSep;
-  footer += live_note(live);
-
-  return {
+  Json table = {
       {"type", "matrix"},        {"title", "WACC 三币种对比"},    {"title_en", "WACC Currency Comparison"},
       {"cols", std::move(cols)}, {"cols_en", std::move(cols_en)}, {"base", 1},
-      {"rows", std::move(rows)}, {"footer", std::move(footer)}};
+      {"rows", std::move(rows)}};
+  set_footer(
+      table,
+      note(msg::kWaccCompareNote,
+           {{"wacc", pct(sel.wacc, 4)},
+            {"method", message_ref(k.method == 1 ? msg::kWaccMethodSynthetic : msg::kWaccMethodInvestor)}}),
+      live);
+  return table;
 }
 
 Json build_wacc_sens(const engine::ModelResult& m, const Json& live) {
@@ -265,6 +311,7 @@ Json build_wacc_sens(const engine::ModelResult& m, const Json& live) {
   }
   Json cols = Json::array();
   for (auto head : kGridCols) cols.push_back(head);
+  Note footer = note(msg::kWaccSensNote, {{"rd", pct(cur_rd, 2)}, {"crp", pct(k.crp, 2)}});
 
   return {{"type", "matrix"},
           {"title", "WACC 敏感度"},
@@ -273,8 +320,8 @@ Json build_wacc_sens(const engine::ModelResult& m, const Json& live) {
           {"cols_en", cols},
           {"base", static_cast<int>(mark_col) + 1},
           {"rows", std::move(rows)},
-          {"footer", "行＝债务成本 Rd，列＝国别风险溢价 CRP；★ 为当前口径（Rd " + pct(cur_rd, 2) + " · CRP " +
-                         pct(k.crp, 2) + "）"}};
+          {"footer", footer.text},
+          {"footer_msg", std::move(footer.message)}};
 }
 
 Json build_wacc_pack(const engine::ModelResult& m, const Json& live) {

@@ -56,8 +56,10 @@ WaccCore wacc_core(const engine::ModelResult& m, const Json& live);
 std::string ccy_disp(std::string_view code, std::string_view local);
 std::string ccy_disp_en(std::string_view code, std::string_view local);
 
-// The data-source line that closes two footers.
+// The data-source line that closes two footers, as its Chinese text and as a
+// message of the catalog ({code, args}).
 std::string live_note(const Json& live);
+Json live_note_msg(const Json& live);
 
 // The calculation steps ("def").
 Json build_wacc(const engine::ModelResult& m, const Json& live);

@@ -71,15 +71,15 @@ std::filesystem::path cache_path() {
   return app_dir() / "wacc_live.json";
 }
 
-std::optional<Json> read_cache(std::string* damage) {
+std::optional<Json> read_cache(Problem* damage) {
   const std::filesystem::path path = cache_path();
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::string problem;
+  Problem problem;
   Json snapshot;
   std::error_code ec;
   if (const auto size = std::filesystem::file_size(path, ec); !ec && size > MAX_CACHE_BYTES) {
-    problem = "文件过大";
+    problem = cache_too_large();
   } else {
     std::ostringstream text;
     text << in.rdbuf();
@@ -87,7 +87,7 @@ std::optional<Json> read_cache(std::string* damage) {
     try {
       snapshot = base::parse_json(text.str());
     } catch (const std::exception& e) {
-      problem = e.what();
+      problem = cache_unreadable(e);
     }
   }
   if (problem.empty()) {
@@ -95,7 +95,7 @@ std::optional<Json> read_cache(std::string* damage) {
     auto sectors = snapshot.find("sectors");
     if (!snapshot.is_object() || countries == snapshot.end() || !countries->is_object() ||
         sectors == snapshot.end() || !sectors->is_object())
-      problem = "内容不是市场数据";
+      problem = cache_not_market_data();
     else
       return snapshot;
   }
@@ -103,9 +103,7 @@ std::optional<Json> read_cache(std::string* damage) {
   std::filesystem::path aside = path;
   aside += "." + local_time("%Y%m%d-%H%M%S") + ".damaged";
   std::filesystem::rename(path, aside, ec);
-  if (damage)
-    *damage = "市场数据缓存已损坏（" + problem + "），已改用内置数据" +
-              (ec ? std::string() : "；原文件已另存为 " + aside.filename().string());
+  if (damage) *damage = cache_damaged(std::move(problem), ec ? std::string() : aside.filename().string());
   return std::nullopt;
 }
 

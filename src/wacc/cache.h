@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/json.h"
+#include "wacc/problems.h"
 
 namespace trevna::wacc {
 
@@ -31,7 +32,7 @@ inline constexpr std::size_t MAX_CACHE_BYTES = std::size_t{1} << 20;
 // A file that is there but damaged (malformed, too large, too deeply nested,
 // of another shape) is renamed to "wacc_live.json.<time>.damaged" and
 // `damage`, when given, says so.
-std::optional<Json> read_cache(std::string* damage = nullptr);
+std::optional<Json> read_cache(Problem* damage = nullptr);
 
 // Writes the snapshot on one line (UTF-8, non-ASCII unescaped) to a temporary
 // file in the folder and renames it into place, creating the folder first.

@@ -7,13 +7,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
-#include <memory>
-#include <typeinfo>
+#include <utility>
 #include <vector>
-
-#if defined(__GNUG__)
-#include <cxxabi.h>
-#endif
 
 #include "base/round.h"
 #include "wacc/cache.h"
@@ -48,30 +43,6 @@ Json country_record(const Json& entry) {
 
 Json fraction_or_null(const Json& percent) {
   return percent.is_number() ? Json(percent_to_fraction(percent.get<double>())) : Json(nullptr);
-}
-
-std::string type_name(const std::exception& failure) {
-  std::string name = typeid(failure).name();
-#if defined(__GNUG__)
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> demangled(
-      abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status), std::free);
-  if (status == 0 && demangled) name = demangled.get();
-#endif
-  if (std::size_t colon = name.rfind("::"); colon != std::string::npos) name = name.substr(colon + 2);
-  return name;
-}
-
-std::string seconds_text(std::chrono::steady_clock::duration span) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%g", std::chrono::duration<double>(span).count());
-  return buffer;
-}
-
-std::string percent_text(double fraction) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.2f%%", fraction * 100.0);
-  return buffer;
 }
 
 Json rf_cny_or_default(const Json& snapshot) {
@@ -114,7 +85,7 @@ Json embedded_snapshot() {
 }
 
 Json market_record(std::string_view source, bool live, const Json& snapshot,
-                   const std::optional<std::string>& error) {
+                   const std::optional<Problem>& error) {
   Json embedded = embedded_snapshot();
   Json countries = std::move(embedded["countries"]);
   Json sectors = std::move(embedded["sectors"]);
@@ -148,14 +119,15 @@ Json market_record(std::string_view source, bool live, const Json& snapshot,
       {"asof", text_or_empty(snapshot, "asof")},
       {"sources",
        Json{{"rf", "FRED DGS10"}, {"country", "Velmaris ctryprem"}, {"beta", "Velmaris BetasGlobal"}}},
-      {"error", error ? Json(*error) : Json(nullptr)}};
+      {"error", error ? Json(error->text) : Json(nullptr)},
+      {"error_msg", error ? error->message : Json(nullptr)}};
 }
 
-Json fallback_record(const std::optional<std::string>& error) {
+Json fallback_record(const std::optional<Problem>& error) {
   return market_record("fallback", false, embedded_snapshot(), error);
 }
 
-Json fetch_live(RefreshProgress* progress, std::string* why) {
+Json fetch_live(RefreshProgress* progress, Problem* why) {
   const SourceSettings settings = source_settings();
   RefreshProgress own;
   RefreshProgress& p = progress ? *progress : own;
@@ -164,41 +136,44 @@ Json fetch_live(RefreshProgress* progress, std::string* why) {
     p.source = source;
     return fetch_page(url, 12.0, limit, [&](int) { ++p.step; });
   };
-  std::vector<std::string> problems;
-  auto failed = [&](std::string text) { problems.push_back(std::move(text)); };
+  std::vector<Problem> problems;
+  auto failed = [&](Problem problem) { problems.push_back(std::move(problem)); };
 
   std::optional<FetchResult> fred = fetch(1, url_fred(settings));
   std::optional<Yield> yield = fred ? parse_fred(fred->text) : std::nullopt;
   if (!fred)
-    failed("无法取得 10 年期国债收益率");
+    failed(no_yield());
   else if (!yield)
-    failed("10 年期国债收益率页面没有数据");
+    failed(yield_no_data());
   else if (!plausible_yield(yield->rate))
-    failed("10 年期国债收益率 " + percent_text(yield->rate) + " 超出合理范围");
+    failed(yield_implausible(yield->rate));
 
   std::optional<FetchResult> ctry = fetch(2, url_ctry(settings));
   const CheckedTable countries =
       check_countries(ctry ? parse_ctryprem(ctry->text) : Json::object(), 1.0, MIN_COUNTRIES);
   if (!ctry)
-    failed("无法取得国家风险表");
+    failed(no_country_table());
   else if (!countries.problem.empty())
     failed(countries.problem);
 
   std::optional<FetchResult> beta = fetch(3, url_beta(settings));
   const CheckedTable sectors = check_sectors(beta ? parse_betas(beta->text) : Json::object(), MIN_SECTORS);
   if (!beta)
-    failed("无法取得行业贝塔表");
+    failed(no_beta_table());
   else if (!sectors.problem.empty())
     failed(sectors.problem);
 
   if (p.cancelled.load())
-    problems = {"已取消"};
+    problems = {refresh_cancelled()};
   else if (limit.over())
-    problems.insert(problems.begin(), "超过 " + seconds_text(p.deadline) + " 秒的时限");
+    problems.insert(problems.begin(), deadline_passed(std::chrono::duration<double>(p.deadline).count()));
   if (!problems.empty()) {
     if (why) {
-      *why = "市场数据未更新：";
-      for (std::size_t i = 0; i < problems.size(); ++i) *why += (i ? "；" : "") + problems[i];
+      // "a；b；c" nests to the right: a and (b and c).
+      Problem reasons = std::move(problems.back());
+      for (std::size_t i = problems.size() - 1; i-- > 0;)
+        reasons = and_then(std::move(problems[i]), std::move(reasons));
+      *why = not_updated(std::move(reasons));
     }
     return nullptr;
   }
@@ -222,25 +197,21 @@ std::string country_rating(const Json& record, std::string_view country) {
   return text_or_empty(*entry, "rating");
 }
 
-std::string refresh_error_text(const std::exception& failure) {
-  return "联网失败：" + type_name(failure) + ": " + failure.what();
-}
-
 Json live_data(bool force, RefreshProgress* progress) {
-  std::optional<std::string> error;
+  std::optional<Problem> error;
   if (force) {
     try {
-      std::string why;
+      Problem why;
       Json record = fetch_live(progress, &why);
       if (!record.is_null()) return record;
       error = why;
     } catch (const std::exception& failure) {
-      error = refresh_error_text(failure);
+      error = refresh_failed(failure);
     }
   }
-  std::string damage;
+  Problem damage;
   if (std::optional<Json> cache = read_cache(&damage)) return market_record("cache", false, *cache, error);
-  if (!damage.empty()) error = error ? *error + "；" + damage : damage;
+  if (!damage.empty()) error = error ? and_then(std::move(*error), std::move(damage)) : std::move(damage);
   return fallback_record(error);
 }
 

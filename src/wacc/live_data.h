@@ -4,7 +4,8 @@
 // always complete; a failed refresh shows only in `source`, `live` and `error`.
 //
 // Record keys, in order: ok, live, source ("live", "cache", "fallback"),
-// rf_usd, rf_cny, erp, countries, sectors, fetched_at, asof, sources, error.
+// rf_usd, rf_cny, erp, countries, sectors, fetched_at, asof, sources, error,
+// error_msg (the error as a message of the catalog, {code, args}; null with it).
 // Rates are decimal fractions.
 #pragma once
 
@@ -16,6 +17,7 @@
 #include <string_view>
 
 #include "base/json.h"
+#include "wacc/problems.h"
 
 namespace trevna::wacc {
 
@@ -47,7 +49,7 @@ Json live_data(bool force = false, RefreshProgress* progress = nullptr);
 // bounds, writes the cache and returns the record with source "live"; null
 // when the data fail the checks, with the reason in `why`. Throws on
 // failures that are not the network's (see FetchError).
-Json fetch_live(RefreshProgress* progress = nullptr, std::string* why = nullptr);
+Json fetch_live(RefreshProgress* progress = nullptr, Problem* why = nullptr);
 
 // Country records from percent to decimal form: {rating, ds, crp, terp, tax};
 // a missing ds or crp becomes 0, a missing terp or tax null.
@@ -60,16 +62,13 @@ Json embedded_snapshot();
 // The record for a snapshot (cache file, fetch or embedded data): the embedded
 // tables overlaid entry by entry with the snapshot's.
 Json market_record(std::string_view source, bool live, const Json& snapshot,
-                   const std::optional<std::string>& error = std::nullopt);
+                   const std::optional<Problem>& error = std::nullopt);
 
 // The record built from the embedded data, source "fallback".
-Json fallback_record(const std::optional<std::string>& error = std::nullopt);
+Json fallback_record(const std::optional<Problem>& error = std::nullopt);
 
 // The rating of a country in a record's `countries`; empty when the record is
 // null or lacks the country or its rating.
 std::string country_rating(const Json& record, std::string_view country);
-
-// "联网失败：<type>: <message>" for a failure raised inside a refresh.
-std::string refresh_error_text(const std::exception& failure);
 
 }  // namespace trevna::wacc

@@ -15,14 +15,10 @@ bool within(const Json& value, double low, double high, bool null_allowed) {
   return std::isfinite(x) && x >= low && x <= high;
 }
 
-std::string count_problem(const char* table, std::size_t rows, std::size_t max_rows, std::size_t kept,
-                          std::size_t min_rows) {
-  if (rows > max_rows)
-    return std::string(table) + "有 " + std::to_string(rows) + " 行，超过上限 " + std::to_string(max_rows) +
-           " 行";
-  if (kept < min_rows)
-    return std::string(table) + "只有 " + std::to_string(kept) + " 行通过检查，少于 " +
-           std::to_string(min_rows) + " 行";
+Problem count_problem(MarketTable table, std::size_t rows, std::size_t max_rows, std::size_t kept,
+                      std::size_t min_rows) {
+  if (rows > max_rows) return table_too_many(table, rows, max_rows);
+  if (kept < min_rows) return table_too_few(table, kept, min_rows);
   return {};
 }
 
@@ -30,11 +26,11 @@ std::string count_problem(const char* table, std::size_t rows, std::size_t max_r
 // count of the others, and the problem that refuses the table: not an object,
 // more than `max_rows` rows (then none is read) or fewer than `min_rows` kept.
 template <class Keep>
-CheckedTable check_rows(const Json& rows, const char* table, std::size_t max_rows, std::size_t min_rows,
+CheckedTable check_rows(const Json& rows, MarketTable table, std::size_t max_rows, std::size_t min_rows,
                         Keep keep) {
   CheckedTable out;
   if (!rows.is_object()) {
-    out.problem = std::string(table) + "不是表格";
+    out.problem = table_not_table(table);
     return out;
   }
   if (rows.size() <= max_rows) {
@@ -56,19 +52,20 @@ bool plausible_yield(double fraction) {
 }
 
 CheckedTable check_countries(const Json& rows, double scale, std::size_t min_rows) {
-  return check_rows(
-      rows, "国家风险表", MAX_COUNTRY_ROWS, min_rows, [scale](const std::string& name, const Json& entry) {
-        return find_country(name) != nullptr && entry.is_object() &&
-               base::member(entry, "rating").is_string() &&
-               within(base::member(entry, "ds"), 0.0, MAX_DEFAULT_SPREAD_PCT / scale, false) &&
-               within(base::member(entry, "crp"), 0.0, MAX_COUNTRY_PREMIUM_PCT / scale, false) &&
-               within(base::member(entry, "terp"), 0.0, MAX_TOTAL_PREMIUM_PCT / scale, true) &&
-               within(base::member(entry, "tax"), 0.0, MAX_TAX_PCT / scale, true);
-      });
+  return check_rows(rows, MarketTable::kCountry, MAX_COUNTRY_ROWS, min_rows,
+                    [scale](const std::string& name, const Json& entry) {
+                      return find_country(name) != nullptr && entry.is_object() &&
+                             base::member(entry, "rating").is_string() &&
+                             within(base::member(entry, "ds"), 0.0, MAX_DEFAULT_SPREAD_PCT / scale, false) &&
+                             within(base::member(entry, "crp"), 0.0, MAX_COUNTRY_PREMIUM_PCT / scale,
+                                    false) &&
+                             within(base::member(entry, "terp"), 0.0, MAX_TOTAL_PREMIUM_PCT / scale, true) &&
+                             within(base::member(entry, "tax"), 0.0, MAX_TAX_PCT / scale, true);
+                    });
 }
 
 CheckedTable check_sectors(const Json& rows, std::size_t min_rows) {
-  return check_rows(rows, "行业贝塔表", MAX_SECTOR_ROWS, min_rows,
+  return check_rows(rows, MarketTable::kBeta, MAX_SECTOR_ROWS, min_rows,
                     [](const std::string& name, const Json& beta) {
                       return find_sector(name) != nullptr && within(beta, MIN_BETA, MAX_BETA, false);
                     });

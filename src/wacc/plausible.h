@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/json.h"
+#include "wacc/problems.h"
 
 namespace trevna::wacc {
 
@@ -34,7 +35,7 @@ bool plausible_yield(double fraction);
 struct CheckedTable {
   Json rows = Json::object();
   std::size_t dropped = 0;
-  std::string problem;
+  Problem problem;
 };
 
 // Country rows {rating, ds, crp, terp, tax} in percent (`scale` 1) or as

@@ -7,6 +7,7 @@ import * as lang from './lang.js';
 import { bi, tr } from './lang.js';
 import { fill } from './template.js';
 import { currencyName } from './intl.js';
+import { hasMessage, problemHtml, problemTexts } from './problems.js';
 import * as status from './status.js';
 
 const $ = (id) => document.getElementById(id);
@@ -68,6 +69,12 @@ export function renderFx(fx, shown) {
   return Boolean(fx.pending);
 }
 
+// Why the market data were not updated: the record's message in the
+// interface languages, or its text where it carries no message.
+const errorCoded = (live) => Boolean(live.error_msg && hasMessage(live.error_msg.code));
+const errorHtml = (live) => (errorCoded(live) ? problemHtml(live.error_msg) : esc(live.error));
+const errorText = (live) => (errorCoded(live) ? problemTexts(live.error_msg)[0] : String(live.error));
+
 const SOURCE_TEXT = { live: ['联网实时', 'live'], cache: ['本地快照', 'cached snapshot'], fallback: ['内置兜底', 'built-in data'] };
 
 function marketHtml(live, compact) {
@@ -81,7 +88,7 @@ function marketHtml(live, compact) {
     <div class="m-facts"><span>${bi('数据日期', 'As of')}：<b>${esc(live.asof || '—')}</b></span>
       <span>${bi('抓取时间', 'Fetched')}：<b>${esc(fetched)}</b></span>
       ${compact ? '' : `<span>${bi('来源', 'Sources')}：${esc(sources)}</span>`}</div>
-    ${live.error ? `<div class="m-error">${esc(lang.message(live.error))}</div>` : ''}
+    ${live.error ? `<div class="m-error">${errorHtml(live)}</div>` : ''}
     <div class="m-progress"></div>`;
 }
 
@@ -106,5 +113,5 @@ export function refreshEnded() {
 export function showRefreshed(live) {
   const src = SOURCE_TEXT[live.source] || [live.source, live.source];
   if (live.source === 'live') status.toast('ok', `${bi('市场数据已更新', 'Market data updated')}（${esc(live.asof || '')}）`);
-  else status.toast('warn', `${bi('未能联网更新，使用', 'Could not refresh online; using')} ${bi(src[0], src[1])}${live.error ? '：' + esc(lang.message(live.error)) : ''}`, 8000);
+  else status.toast('warn', `${bi('未能联网更新，使用', 'Could not refresh online; using')} ${bi(src[0], src[1])}${live.error ? '：' + esc(errorText(live)) : ''}`, 8000);
 }

@@ -3,7 +3,7 @@ import { esc, escLines } from './escape.js';
 import { bi, biLines, languages, message, pair, tr } from './lang.js';
 import { countryName } from './intl.js';
 import { fmtNum } from './format.js';
-import { problemHtml } from './problems.js';
+import { hasMessage, problemHtml, problemTexts } from './problems.js';
 import { unitPair } from './units.js';
 
 function head(zh, en) {
@@ -140,15 +140,35 @@ export function wordsHtml(cell) {
   return null;
 }
 
+// A message of the catalog ({code, args}) or a list of them, as the back end
+// sends a note or footer beside its Chinese text; null when a part is not a
+// message the catalog knows.
+function messagesOf(value) {
+  const parts = value == null ? [] : [].concat(value);
+  return parts.length && parts.every((p) => p && hasMessage(p.code)) ? parts : null;
+}
+
+// The parts of a footer are set apart by a bar between ideographic spaces.
+const FOOTER_BAR = '\u3000\uff5c\u3000';
+
+// A table's footer in the main language: from its messages, else (a footer
+// sent as text only) the text through the language pack.
+function footerText(t) {
+  const parts = messagesOf(t.footer_msg);
+  return parts ? parts.map((p) => problemTexts(p)[0]).join(FOOTER_BAR) : message(t.footer);
+}
+
 function defTable(t) {
   const cols = t.cols || [];
   const colsEn = t.cols_en || [];
   const rows = (t.rows || []).map((row) => {
     if (row.section) return `<tr class="section"><td colspan="${cols.length}">${biLines(row.section)}</td></tr>`;
+    const note = messagesOf(row.note_msg);
     const cells = row.cells.map((c, i) => {
       const text = c && typeof c === 'object' ? String(c.t ?? '') : c;
       const cls = i === 1 ? numClass(text) : i === 0 ? 'item' : i === 3 ? 'note' : 'unit';
-      const inner = c && typeof c === 'object' ? wordsHtml(c) ?? esc(text) : cellHtml(c);
+      let inner = c && typeof c === 'object' ? wordsHtml(c) ?? esc(text) : cellHtml(c);
+      if (i === 3 && note) inner = problemHtml(note[0]);
       return `<td class="${cls}">${inner}</td>`;
     }).join('');
     return `<tr class="${esc(row.cls || '')}">${cells}</tr>`;
@@ -181,8 +201,8 @@ function matrixTable(t) {
 }
 
 function titled(t, inner) {
-  // A footer is a message of the catalog, or (the cost-of-capital pack) a text.
-  const text = t.footer && typeof t.footer === 'object' ? problemHtml(t.footer) : escLines(message(t.footer));
+  // A footer is a message of the catalog, or (the cost-of-capital pack) a text with its messages beside it.
+  const text = t.footer && typeof t.footer === 'object' ? problemHtml(t.footer) : escLines(footerText(t));
   const footer = t.footer ? `<p class="table-footer">${text}</p>` : '';
   return `<section class="struct" data-type="${esc(t.type)}"><h3>${bi(t.title, t.title_en)}</h3>
     <div class="scroll">${inner}</div>${footer}</section>`;

@@ -127,7 +127,7 @@ TEST_F(LiveData, WithoutCacheGivesTheEmbeddedRecordAndNeverTouchesTheNetwork) {
   Json record = live_data();
   EXPECT_EQ(keys_of(record),
             (std::vector<std::string>{"ok", "live", "source", "rf_usd", "rf_cny", "erp", "countries",
-                                      "sectors", "fetched_at", "asof", "sources", "error"}));
+                                      "sectors", "fetched_at", "asof", "sources", "error", "error_msg"}));
   EXPECT_EQ(record["ok"], true);
   EXPECT_EQ(record["live"], false);
   EXPECT_EQ(record["source"], "fallback");
@@ -137,6 +137,7 @@ TEST_F(LiveData, WithoutCacheGivesTheEmbeddedRecordAndNeverTouchesTheNetwork) {
   EXPECT_EQ(record["fetched_at"], "");
   EXPECT_EQ(record["asof"], "2026-09-28");
   EXPECT_TRUE(record["error"].is_null());
+  EXPECT_TRUE(record["error_msg"].is_null());
   EXPECT_EQ(record["sources"],
             (Json{{"rf", "FRED DGS10"}, {"country", "Velmaris ctryprem"}, {"beta", "Velmaris BetasGlobal"}}));
   EXPECT_EQ(record["countries"].size(), 178u);
@@ -254,6 +255,16 @@ TEST_F(LiveData, SourcesDownEverywhereLeaveTheAnswerToTheCacheAndSayWhy) {
   EXPECT_EQ(record["source"], "fallback");
   EXPECT_EQ(record["error"],
             "市场数据未更新：无法取得 10 年期国债收益率；无法取得国家风险表；无法取得行业贝塔表");
+  // The same as a message: the three reasons nest to the right, in their order.
+  const auto bare = [](const char* code) { return Json{{"code", code}, {"args", Json::object()}}; };
+  const auto both = [](Json first, Json next) {
+    return Json{{"code", "market.and"}, {"args", {{"first", first}, {"next", next}}}};
+  };
+  EXPECT_EQ(record["error_msg"],
+            (Json{{"code", "market.not_updated"},
+                  {"args",
+                   {{"reason", both(bare("market.no_yield"), both(bare("market.no_country_table"),
+                                                                  bare("market.no_beta_table")))}}}}));
   EXPECT_EQ(server_.log().size(), 12u);  // three sources, four forms each
 }
 
@@ -473,8 +484,11 @@ TEST(CountryRating, ReadsTheRecordOrGivesEmpty) {
 }
 
 TEST(RefreshError, NamesTheFailureTypeAndMessage) {
-  EXPECT_EQ(refresh_error_text(FetchError("无法请求地址 x")), "联网失败：FetchError: 无法请求地址 x");
-  EXPECT_EQ(refresh_error_text(std::runtime_error("boom")), "联网失败：runtime_error: boom");
+  const Problem fetch = refresh_failed(FetchError("无法请求地址 x"));
+  EXPECT_EQ(fetch.text, "联网失败：FetchError: 无法请求地址 x");
+  EXPECT_EQ(fetch.message, (Json{{"code", "market.refresh_failed"},
+                                 {"args", {{"type", "FetchError"}, {"reason", "无法请求地址 x"}}}}));
+  EXPECT_EQ(refresh_failed(std::runtime_error("boom")).text, "联网失败：runtime_error: boom");
 }
 
 }  // namespace
