@@ -8,7 +8,6 @@
 
 #include "app/answers.h"
 #include "app/api.h"
-#include "app/currency.h"
 #include "app/derived.h"
 #include "app/i18n.h"
 #include "app/market_step.h"
@@ -216,25 +215,7 @@ std::string Api::payload_text(const Json& raw, const Json& params, const engine:
   const std::string lang2 = second_lang_code(lang_text("ui_lang2"));
   const schema::ExtraSeries extra = schema::build_extra(m);
 
-  // The text passes: money units and currency words in the display currency
-  // (not for the rate-only cost-of-capital pack and the yuan input units),
-  // then whole unit texts in English for an English interface.
-  std::optional<MoneyText> money;
-  if (d.code != "CNY") money.emplace(d.code, d.ccy->prefix, d.ccy->cn, d.ccy->en, lang);
-  const bool english_units = main_lang_code(text_member(params, "ui_lang")) == "en";
-  bool money_here = true;
   schema::JsonWriter w(512 * 1024);
-  if (money || english_units)
-    w.set_text_pass([&](std::string_view text) -> std::optional<std::string> {
-      std::optional<std::string> changed;
-      if (money && money_here) changed = (*money)(text);
-      if (english_units) {
-        if (std::string_view en = unit_en_exact(base::trim(changed ? std::string_view(*changed) : text));
-            !en.empty())
-          return std::string(en);
-      }
-      return changed;
-    });
 
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   w.begin_object();
@@ -260,17 +241,11 @@ std::string Api::payload_text(const Json& raw, const Json& params, const engine:
     w.key(table_spec.name);
     schema::write_series_table(w, m, extra, table_spec, d.money.amount_factor());
   }
-  // These three carry their words as label pairs and messages and their
-  // units as descriptors in the display currency: no text pass reaches them.
-  w.enable_text_pass(false);
   w.member(schema::kGlossaryTable, schema::build_glossary(d.money));
   w.key(schema::kDecisionTable);
   schema::write_decision(w, m, d.money);
   w.member(schema::kLcoeTable, schema::build_lcoe(m, d.money));
-  w.enable_text_pass(true);
-  money_here = false;
   w.member(schema::kWaccTable, schema::build_wacc_pack(m, live));
-  money_here = true;
   w.end_object();
   w.member("waccLive", live);
   w.member("waccInfo", wacc_info_json(m, params));
@@ -280,7 +255,6 @@ std::string Api::payload_text(const Json& raw, const Json& params, const engine:
   // Legal but unusual inputs and doubtful results: shown, never blocking, and
   // in their own words.
   for (auto& warning : schema::result_warnings(m)) warnings.push_back(std::move(warning));
-  w.enable_text_pass(false);
   w.member("warnings", schema::problems_json(warnings));
   w.end_object();
   return w.take();

@@ -9,7 +9,6 @@
 #include "app/api.h"
 #include "app/app_info.h"
 #include "app/comparisons.h"
-#include "app/currency.h"
 #include "app/derived.h"
 #include "app/field_options.h"
 #include "base/json.h"

@@ -20,10 +20,6 @@ bool plain_text(std::string_view s) {
   return (seen & 0x80U) == 0 || base::valid_utf8(s);
 }
 
-bool kept_key(std::string_view k) {
-  return k == "unit" || k == "unit_en";
-}
-
 }  // namespace
 
 void JsonWriter::before_value() {
@@ -40,14 +36,10 @@ void JsonWriter::before_value() {
 void JsonWriter::open(char c) {
   before_value();
   out_.push_back(c);
-  const bool kept = kept_next_;
-  kept_next_ = false;
-  if (kept) ++kept_depth_;
-  levels_.push_back({true, kept});
+  levels_.push_back({true});
 }
 
 void JsonWriter::close(char c) {
-  if (levels_.back().kept) --kept_depth_;
   levels_.pop_back();
   out_.push_back(c);
 }
@@ -71,7 +63,6 @@ void JsonWriter::key(std::string_view k) {
   write_text(k);
   out_.push_back(':');
   after_key_ = true;
-  kept_next_ = kept_key(k);
 }
 
 void JsonWriter::write_text(std::string_view s) {
@@ -87,19 +78,11 @@ void JsonWriter::write_text(std::string_view s) {
 
 void JsonWriter::text(std::string_view s) {
   before_value();
-  if (passing()) {
-    if (std::optional<std::string> changed = pass_(s)) {
-      write_text(*changed);
-      return;
-    }
-  }
-  kept_next_ = false;
   write_text(s);
 }
 
 void JsonWriter::number(double x) {
   before_value();
-  kept_next_ = false;
   if (!std::isfinite(x)) {
     out_.append("null");
     return;
@@ -111,7 +94,6 @@ void JsonWriter::number(double x) {
 
 void JsonWriter::integer(std::int64_t x) {
   before_value();
-  kept_next_ = false;
   char buffer[24];
   auto res = std::to_chars(buffer, buffer + sizeof buffer, x);
   out_.append(buffer, res.ptr);
@@ -119,13 +101,11 @@ void JsonWriter::integer(std::int64_t x) {
 
 void JsonWriter::boolean(bool b) {
   before_value();
-  kept_next_ = false;
   out_.append(b ? "true" : "false");
 }
 
 void JsonWriter::null() {
   before_value();
-  kept_next_ = false;
   out_.append("null");
 }
 
@@ -155,7 +135,6 @@ void JsonWriter::value(const Json& v) {
       break;
     case Json::value_t::number_unsigned: {
       before_value();
-      kept_next_ = false;
       char buffer[24];
       auto res = std::to_chars(buffer, buffer + sizeof buffer, v.get<std::uint64_t>());
       out_.append(buffer, res.ptr);

@@ -18,9 +18,6 @@ namespace trevna::schema {
 
 class JsonWriter {
  public:
-  // A rewrite of text values (not keys): the new text, or nullopt to keep it.
-  using TextPass = std::function<std::optional<std::string>(std::string_view)>;
-
   explicit JsonWriter(std::size_t reserve = 0) { out_.reserve(reserve); }
 
   void begin_object();
@@ -36,7 +33,7 @@ class JsonWriter {
   void integer(std::int64_t x);
   void boolean(bool b);
   void null();
-  // A whole Json value, with the text pass applied to its texts.
+  // A whole Json value.
   void value(const Json& v);
 
   // key(k) then the value.
@@ -48,12 +45,6 @@ class JsonWriter {
   void member(std::string_view k, bool b) { key(k), boolean(b); }
   void member(std::string_view k, const Json& v) { key(k), value(v); }
 
-  // Text values pass through `pass` except below a member named "unit" or
-  // "unit_en" (units keep their own words); an empty pass writes them as they are.
-  void set_text_pass(TextPass pass) { pass_ = std::move(pass); }
-  // Switches the pass off (false) for the values written until it is switched on again.
-  void enable_text_pass(bool on) { pass_on_ = on; }
-
   const std::string& str() const { return out_; }
   std::string take() { return std::move(out_); }
 
@@ -62,21 +53,14 @@ class JsonWriter {
   void open(char c);
   void close(char c);
   void write_text(std::string_view s);
-  bool passing() const { return pass_ && pass_on_ && kept_depth_ == 0 && !kept_next_; }
 
   std::string out_;
-  // One entry per open container: whether it has a member yet, and whether
-  // it is the value of a kept ("unit") member.
+  // One entry per open container: whether it has a member yet.
   struct Level {
     bool first = true;
-    bool kept = false;
   };
   std::vector<Level> levels_;
   bool after_key_ = false;
-  bool kept_next_ = false;  // the next value belongs to a kept member
-  int kept_depth_ = 0;
-  TextPass pass_;
-  bool pass_on_ = true;
 };
 
 // The text of one value written by `write`.

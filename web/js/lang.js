@@ -119,22 +119,6 @@ export function count(n, zh, en) {
 
 
 
-// A message the back end wrote in Chinese from pieces (a head, "：", parts
-// between "；", "　｜　" or " · "), in the main language: the whole text, or else each
-// piece, through the pack, numbers standing for {0}, {1} … in the key. A piece
-// the pack lacks stays as written.
-export function message(text) {
-  const s = String(text ?? '');
-  if (state.main === 'zh' || !s) return s;
-  const pack = state.mainPack;
-  const whole = pack[s] || patterned(pack, s);
-  if (whole) return whole;
-  const wide = state.main === 'zh-TW' || state.main === 'ja';
-  const piece = (p) => pack[p] || patterned(pack, p) || p;
-  const mark = { '：': wide ? '：' : ': ', '；': wide ? '；' : '; ' };
-  return s.split(/([：；]|　｜　| · )/).map((p) => mark[p] || (p === '　｜　' || p === ' · ' ? p : piece(p))).join('');
-}
-
 // Main text only, for attributes and short places.
 export function tr(zh, en) {
   return pair(zh, en)[0];

@@ -1,6 +1,6 @@
 // Annual statements and structured tables, drawn from their maps by type.
 import { esc, escLines } from './escape.js';
-import { bi, biLines, languages, message, pair, tr } from './lang.js';
+import { bi, biLines, languages, pair, tr } from './lang.js';
 import { countryName } from './intl.js';
 import { fmtNum } from './format.js';
 import { hasMessage, problemHtml, problemTexts } from './problems.js';
@@ -151,11 +151,11 @@ function messagesOf(value) {
 // The parts of a footer are set apart by a bar between ideographic spaces.
 const FOOTER_BAR = '\u3000\uff5c\u3000';
 
-// A table's footer in the main language: from its messages, else (a footer
-// sent as text only) the text through the language pack.
+// A table's footer in the main language, from its messages (a footer sent
+// as text only reads as it came).
 function footerText(t) {
   const parts = messagesOf(t.footer_msg);
-  return parts ? parts.map((p) => problemTexts(p)[0]).join(FOOTER_BAR) : message(t.footer);
+  return parts ? parts.map((p) => problemTexts(p)[0]).join(FOOTER_BAR) : String(t.footer ?? '');
 }
 
 function defTable(t) {

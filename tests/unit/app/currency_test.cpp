@@ -1,8 +1,7 @@
-#include "app/currency.h"
-
 #include <limits>
 #include <memory>
 
+#include "app/api.h"
 #include "app/fx.h"
 #include "app/numbers.h"
 #include "schema/format.h"
@@ -30,112 +29,6 @@ struct ApiTestSeam {
 
 namespace trevna::app::testing {
 namespace {
-
-TEST(MoneyUnits, RecognisedAndConvertedForCards) {
-  for (std::string_view u : {"万元", "元/kWh", "万元/年", "元/Wp"}) EXPECT_TRUE(is_money_unit(u)) << u;
-  for (std::string_view u : {"元/美元", "美元/公顷·年", "%", "h/年", ""}) EXPECT_FALSE(is_money_unit(u)) << u;
-
-  EXPECT_EQ(ccy_unit("万元", "万美元", true, "美元"), "万美元");
-  EXPECT_EQ(ccy_unit("元/Wp", "万美元", true, "美元"), "美元/Wp");
-  EXPECT_EQ(ccy_unit("万元", "万美元", false, "美元"), "万元");
-  EXPECT_EQ(ccy_unit("元/Wp", "万美元", false, "美元"), "元/Wp");
-  EXPECT_EQ(ccy_unit("年", "万美元"), "年");
-
-  EXPECT_EQ(ccy_unit_en("元/kWh", "10K EUR", true, "欧元", "EUR"), "EUR/kWh");
-  EXPECT_EQ(ccy_unit_en("万元", "10K EUR", true, "欧元", "EUR"), "10K EUR");
-  EXPECT_EQ(ccy_unit_en("元/kWh", "10K CNY", false), "CNY/kWh");
-  EXPECT_EQ(ccy_unit_en("年", "10K EUR", true), "yr");
-  EXPECT_EQ(ccy_unit_en("×", "10K EUR", true), "");
-  EXPECT_EQ(ccy_unit_en("", "10K EUR", true), "");
-}
-
-TEST(CurrencyTextPass, LongestMatchSingleScanAndPrefixKeptWhole) {
-  auto usd = [](std::string_view text, std::string_view lang = "zh") {
-    return localize_money_text(text, "USD", "美元", "万美元", "10K USD", lang);
-  };
-  EXPECT_EQ(usd("单位造价（元/Wp）"), "单位造价（美元/Wp）");
-  EXPECT_EQ(usd("总投资（万元）"), "总投资（万美元）");
-  EXPECT_EQ(usd("已是美元/W 与 万美元"), "已是美元/W 与 万美元");
-  EXPECT_EQ(usd("CNY/kWh"), "USD/kWh");
-  EXPECT_EQ(usd("CNY/W"), "USD/W");
-  EXPECT_EQ(usd("人民币 k 与 k CNY 与 人民币"), "USD k 与 k USD 与 美元");
-  EXPECT_EQ(usd("元/kWh", "en"), "USD/kWh");
-  EXPECT_EQ(usd("万元", "en"), "10K USD");
-  // Each replacement is final: the "元" that a replacement brings is not scanned again.
-  EXPECT_EQ(localize_money_text("万元/年", "HKD", "港元", "万港元", "10K HKD"), "万港元/年");
-  EXPECT_EQ(localize_money_text("元/kWh", "CNY", "元", "万元", "10K CNY"), "元/kWh");
-}
-
-TEST(CurrencyTextPass, WalksTheTreeButKeepsKeysAndUnitValues) {
-  Json tree = {{"万元", "万元"},
-               {"unit", "万元"},
-               {"unit_en", "10K CNY"},
-               {"rows", Json::array({"元/kWh", 3, nullptr, Json::array({"万元/年"})})},
-               {"nested", {{"unit", "元/W"}, {"note", "元/W"}}}};
-  localize_money(tree, "USD", "美元", "万美元", "10K USD");
-  EXPECT_EQ(tree, (Json{{"万元", "万美元"},
-                        {"unit", "万元"},
-                        {"unit_en", "10K CNY"},
-                        {"rows", Json::array({"美元/kWh", 3, nullptr, Json::array({"万美元/年"})})},
-                        {"nested", {{"unit", "元/W"}, {"note", "美元/W"}}}}));
-}
-
-TEST(EnglishUnitPass, WholeTrimmedUnitsOnly) {
-  Json tree = {
-      {"a", " 万元 "}, {"b", "总投资（万元）"}, {"c", "年"}, {"unit", "年"}, {"d", Json::array({"h/年"})}};
-  localize_units_en(tree);
-  EXPECT_EQ(tree, (Json{{"a", "10K CNY"},
-                        {"b", "总投资（万元）"},
-                        {"c", "yr"},
-                        {"unit", "年"},
-                        {"d", Json::array({"h/yr"})}}));
-}
-
-TEST(UnitMap, MainAndSecondaryTextsWithAndWithoutPacks) {
-  const std::vector<std::string> units = {"万元",    "万元/年", "元/kWh",  "年",
-                                          "元/美元", "",        "人/50MW", "万元/人·年"};
-  const Json none = Json::object();
-  const Json zh_en = unit_map_with_packs(units, "zh", "en", "CNY", "元", none, none);
-  EXPECT_EQ(zh_en["万元"], (Json{{"main", "万元"}, {"sub", "10K CNY"}}));
-  EXPECT_EQ(zh_en["元/美元"], (Json{{"main", "CNY/USD"}, {"sub", ""}}));
-  EXPECT_EQ(zh_en[""], (Json{{"main", ""}, {"sub", ""}}));
-  const Json single = unit_map_with_packs(units, "zh", "none", "CNY", "元", none, none);
-  for (const auto& [unit, texts] : single.items()) EXPECT_EQ(texts["sub"], "") << unit;
-
-  const Json usd = unit_map_with_packs(units, "zh", "none", "USD", "美元", none, none);
-  EXPECT_EQ(usd["万元/年"]["main"], "万美元/年");
-  EXPECT_EQ(usd["元/kWh"]["main"], "美元/kWh");
-  const Json en = unit_map_with_packs(units, "en", "none", "USD", "美元", none, none);
-  EXPECT_EQ(en["万元"]["main"], "10K USD");
-  EXPECT_EQ(en["元/kWh"]["main"], "USD/kWh");
-  EXPECT_EQ(en["年"]["main"], "yr");
-
-  // A pack: whole entries (with CNY adjusted), then the rest segment by segment.
-  const Json ru = {{"年", "год"}, {"人", "чел."}, {"人/50MW", "чел./50 МВт CNY"}};
-  const Json map = unit_map_with_packs(units, "ru", "none", "EUR", "欧元", ru, none);
-  EXPECT_EQ(map["万元/年"]["main"], "10K EUR/год");
-  EXPECT_EQ(map["万元/人·年"]["main"], "10K EUR/чел.·год");
-  EXPECT_EQ(map["元/kWh"]["main"], "EUR/kWh");
-  EXPECT_EQ(map["人/50MW"]["main"], "чел./50 МВт EUR");
-  EXPECT_EQ(map["年"]["main"], "год");
-  EXPECT_EQ(map["万元"]["main"], "10K EUR");
-
-  // English: the dictionary first, then the English pack for a unit it lacks; zh-TW writes 萬.
-  const Json en_pack = {{"倍", "x"}, {"年", "ignored"}};
-  const Json en_packed = unit_map_with_packs({"倍", "年"}, "en", "none", "CNY", "元", en_pack, none);
-  EXPECT_EQ(en_packed["倍"]["main"], "x");
-  EXPECT_EQ(en_packed["年"]["main"], "yr");
-  const Json tw = unit_map_with_packs({"万元/年"}, "zh-TW", "none", "USD", "美元", Json{{"年", "年"}}, none);
-  EXPECT_EQ(tw["万元/年"]["main"], "萬美元/年");
-}
-
-TEST(UnitMap, UnitListIsSortedAndIncludesTheFixedUnits) {
-  const auto& units = all_units();
-  EXPECT_TRUE(std::is_sorted(units.begin(), units.end()));
-  for (std::string_view u : {"人", "亿元", "万元/人·年", "公顷", "元/Wh"})
-    EXPECT_NE(std::find(units.begin(), units.end(), u), units.end()) << u;
-  EXPECT_EQ(std::find(units.begin(), units.end(), ""), units.end());
-}
 
 TEST(ExchangeRates, FallbackWhileTheServiceIsUnreachable) {
   TempDir data;

@@ -1,6 +1,5 @@
 #include "app/i18n.h"
 
-#include "app/currency.h"
 #include "unit/app/app_testing.h"
 
 namespace trevna::app::testing {

@@ -31,24 +31,5 @@ TEST(JsonWriter, WritesWhatTheDumpWrites) {
   }
 }
 
-TEST(JsonWriter, PassesTextsButNotKeysUnitsOrSwitchedOffParts) {
-  JsonWriter w;
-  w.set_text_pass([](std::string_view s) -> std::optional<std::string> {
-    if (s == "万元") return std::string("万美元");
-    return std::nullopt;
-  });
-  w.begin_object();
-  w.member("万元", "万元");
-  w.member("unit", "万元");
-  w.member("unit_en", Json{{"deep", "万元"}});
-  w.member("other", Json::array({"万元", "元"}));
-  w.enable_text_pass(false);
-  w.member("kept", "万元");
-  w.end_object();
-  EXPECT_EQ(
-      w.str(),
-      R"({"万元":"万美元","unit":"万元","unit_en":{"deep":"万元"},"other":["万美元","元"],"kept":"万元"})");
-}
-
 }  // namespace
 }  // namespace trevna::schema

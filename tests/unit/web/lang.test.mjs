@@ -1,34 +1,9 @@
-// Messages the back end builds from Chinese pieces, read through a language pack.
+// Texts through a language pack, and the language setting's code.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 globalThis.document = { documentElement: {} };
-const { message, setLanguages, tr } = await import('../../../web/js/lang.js');
-
-const pack = {
-  市场数据未更新: 'Market data not updated',
-  '无法取得 10 年期国债收益率': 'Could not get the 10-year yield',
-  '超过 {0} 秒的时限': 'Time limit of {0} s exceeded',
-  '收益率 {0} 超出 {1}': 'Yield {0} beyond {1}',
-  '运营期 {0} 年': 'Operating period {0} years',
-};
-
-test('a message is translated whole, by its pieces, or by a numbered pattern; the rest stays', () => {
-  const cases = [
-    ['en', '市场数据未更新：无法取得 10 年期国债收益率；超过 40 秒的时限',
-      'Market data not updated: Could not get the 10-year yield; Time limit of 40 s exceeded'],
-    ['en', '收益率 -1.5% 超出 12,000', 'Yield -1.5% beyond 12,000'],
-    ['en', '市场数据未更新：文件过大', 'Market data not updated: 文件过大'],
-    ['ja', '市场数据未更新：已取消', 'Market data not updated：已取消'],
-    ['zh', '市场数据未更新：已取消', '市场数据未更新：已取消'],
-    ['en', '运营期 25 年　｜　已取消', 'Operating period 25 years　｜　已取消'],
-    ['en', '', ''],
-  ];
-  for (const [code, text, want] of cases) {
-    setLanguages(code, 'none', code === 'zh' ? {} : pack, {}, false);
-    assert.equal(message(text), want, `${code}: ${text}`);
-  }
-});
+const { setLanguages, tr } = await import('../../../web/js/lang.js');
 
 test('a label holding numbers is found by its numbered pattern', () => {
   setLanguages('ru', 'none', { '运营期 {0} 年': 'Период эксплуатации {0} лет' }, {}, false);
