@@ -209,10 +209,7 @@ TEST(Decision, MoneyFollowsTheDisplayCurrency) {
   };
   for (const Case& c : {Case{"USD", 0.14, 10000}, Case{"EUR", 0.125, 10000}, Case{"EUR", 0.125, 1000}}) {
     SCOPED_TRACE(c.ccy + " " + std::to_string(c.scale));
-    Money money;
-    money.ccy = c.ccy;
-    money.rate = c.rate;
-    money.scale = c.scale;
+    const Money money{c.ccy, c.scale, c.rate};
     const double factor = c.rate * 10000.0 / static_cast<double>(c.scale);
     const Json t = build_decision(m, money);
     EXPECT_DOUBLE_EQ(t["money_factor"].get<double>(), factor);

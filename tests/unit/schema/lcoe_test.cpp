@@ -92,10 +92,7 @@ TEST(Lcoe, MoneyFollowsTheDisplayCurrencyAndTheDivisorTheScale) {
   for (const Case& c : {Case{"CNY", 1.0, 10000, "1e4"}, Case{"USD", 1.0 / 7.1, 10000, "1e4"},
                         Case{"EUR", 0.125, 1000, "1e5"}, Case{"USD", 0.14, 1000000, "1e2"}}) {
     SCOPED_TRACE(c.ccy + " " + std::to_string(c.scale));
-    Money money;
-    money.ccy = c.ccy;
-    money.rate = c.rate;
-    money.scale = c.scale;
+    const Money money{c.ccy, c.scale, c.rate};
     const double factor = c.rate * 10000.0 / static_cast<double>(c.scale);
     const Json t = build_lcoe(m, money);
     const Json& rows = t["rows"];

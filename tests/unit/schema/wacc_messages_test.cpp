@@ -11,6 +11,7 @@
 #include "base/errors.h"
 #include "schema/messages.h"
 #include "schema/wacc_tables.h"
+#include "unit/schema/market_inputs.h"
 #include "wacc/live_data.h"
 #include "wacc/problems.h"
 
@@ -55,22 +56,7 @@ bool has_chinese(const std::string& text) {
 }
 
 Json params(Json extra = Json::object()) {
-  Json p = {{"wacc_country", "Kyrgyzstan"},
-            {"wacc_sector", "Green & Renewable Energy"},
-            {"wacc_ccy", "CNY"},
-            {"rd_method", 1},
-            {"debt_ratio", 0.7},
-            {"tax_rate", 0.1},
-            {"beta_u", 0.55},
-            {"erp", 0.0423},
-            {"crp", 0.0841},
-            {"country_def_spread", 0.0552},
-            {"credit_spread", 0.0275},
-            {"risk_free_rate_usd", 0.0524},
-            {"risk_free_rate_cny", 0.01679},
-            {"risk_free_rate_local", 0.16}};
-  p.update(extra);
-  return p;
+  return testing::kyrgyzstan(std::move(extra));
 }
 
 struct Shown {
