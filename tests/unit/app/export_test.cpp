@@ -227,7 +227,8 @@ TEST_F(Export, ResultsInTheDisplayCurrencyOrInYuanAndInputsInYuan) {
   // The parameters: the land compensation in thousands of yuan either way.
   for (const char* ccy : {"USD", "CNY"}) {
     ASSERT_EQ(api.export_to(target, "en", "参数", nullptr, ccy)["ok"], true);
-    const xport::ReadSheet& params = *xport::read_workbook(target).sheet("Parameters");
+    const xport::ReadWorkbook read = xport::read_workbook(target);
+    const xport::ReadSheet& params = *read.sheet("Parameters");
     bool seen = false;
     for (int r = 2; r <= params.used_rows(); ++r)
       if (const auto* unit = params.cell(r, 3); unit && unit->text == "k CNY/yr") seen = true;
