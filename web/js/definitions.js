@@ -23,7 +23,7 @@ export const DEFINITIONS = [
   { keys: ['station_invest'], zh: '电站投资 = 电站 EPC 单价 × 直流装机容量 + 建设管理费', en: 'Station investment = station EPC price × DC capacity + management fee' },
   { keys: ['storage_invest'], zh: '储能投资 = 储能初始投资 + 全寿命期电池更换投资的现值', en: 'Storage investment = initial storage investment + present value of the lifetime battery replacements' },
   { keys: ['equity_total'], zh: '权益资金 = 项目总投资 − 长期借款 − 流动资金借款', en: 'Equity = total investment − long-term debt − working-capital loan' },
-  { keys: ['unit_cost_w'], zh: '单位造价 = 项目总投资 ÷ 直流装机容量（元/Wp）', en: 'Unit cost = total investment ÷ DC capacity (per Wp)' },
+  { keys: ['unit_cost_w'], zh: '单位造价 = 项目总投资 ÷ 直流装机容量（每 Wp）', en: 'Unit cost = total investment ÷ DC capacity (per Wp)' },
   { keys: ['wacc_capm'], zh: 'WACC = E/V × Ke + D/V × Kd × (1 − 所得税率)；Ke = 无风险利率 + βL × 股权风险溢价 + 国家风险溢价', en: 'WACC = E/V × Ke + D/V × Kd × (1 − tax rate); Ke = risk-free rate + βL × equity risk premium + country risk premium' },
   { keys: ['avg_roe'], zh: '平均 ROE：各运营年 净利润 ÷（资本金 + 盈余公积 + 未分配利润）的平均值', en: 'Average ROE: the mean over the operating years of net profit ÷ (equity + reserves + retained earnings)' },
   { keys: ['CFADS'], zh: 'CFADS = EBITDA − 所得税 − 预扣税（可用于偿债的现金流）', en: 'CFADS = EBITDA − income tax − withholding tax (cash flow available for debt service)' },
