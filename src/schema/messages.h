@@ -54,7 +54,7 @@ struct Message {
   X(kDecisionEstimate, "decision.estimate", "测算总投资 —— 当收益率为 {irr} ，总投资为 {amount} {unit}", "Estimated total investment — at an IRR of {irr}, the total investment is {amount} {unit}") \
   X(kDecisionEpcPrice, "decision.epc_price", "EPC 造价 {price} {unit}", "EPC price {price} {unit}")              \
   X(kDecisionEditHint, "decision.edit_hint", "可改单价、名称与备注；“其他”按结余反推", "Prices, names and notes are editable; “Others” is back-solved") \
-  X(kDecisionPricesLocked, "decision.prices_locked", "非人民币计价时单价只读", "Unit prices are read-only in a display currency other than the model's") \
+  X(kDecisionPricesLocked, "decision.prices_locked", "计价货币不是模型货币时单价只读", "Unit prices are read-only in a display currency other than the model's") \
   X(kDecisionReset, "decision.reset", "恢复原值", "Reset edits")                                                  \
   /* the LCOE table and the glossary's LCOE entry: {divisor} turns the shown amounts over the energy into a price per kWh */ \
   X(kLcoeNote, "lcoe.note", "分子合计 ÷ 发电量现值 ÷ {divisor}", "Numerator ÷ PV generation ÷ {divisor}")          \
