@@ -5,17 +5,19 @@ import { esc } from './escape.js';
 import { bi, flat, markup, tr } from './lang.js';
 import { fmtNum, fmtPct } from './format.js';
 import { labelUnitPair, unitText } from './units.js';
+import { metricNames } from './schema_fields.js';
 
-// Each metric's names and the form of its figures; a difference of rates is
-// in percentage points.
+// The form of each metric's figures and of its differences (rates differ in
+// percentage points); its names are its card's.
+const points = (d) => fmtNum(d * 100, 2);
 const METRICS = {
-  project_irr: ['全投资 IRR', 'Project IRR', (v) => fmtPct(v), (d) => fmtNum(d * 100, 2)],
-  equity_irr: ['资本金 IRR', 'Equity IRR', (v) => fmtPct(v), (d) => fmtNum(d * 100, 2)],
-  project_npv: ['全投资 NPV', 'Project NPV', (v) => fmtNum(v, 0)],
-  equity_npv: ['资本金 NPV', 'Equity NPV', (v) => fmtNum(v, 0)],
-  lcoe: ['LCOE', 'LCOE', (v) => fmtNum(v, 4)],
-  min_dscr: ['最小 DSCR', 'Min DSCR', (v) => fmtNum(v, 2)],
-  project_payback: ['回收期', 'Payback', (v) => fmtNum(v, 1)],
+  project_irr: [(v) => fmtPct(v), points],
+  equity_irr: [(v) => fmtPct(v), points],
+  project_npv: [(v) => fmtNum(v, 0)],
+  equity_npv: [(v) => fmtNum(v, 0)],
+  lcoe: [(v) => fmtNum(v, 4)],
+  min_dscr: [(v) => fmtNum(v, 2)],
+  project_payback: [(v) => fmtNum(v, 1)],
 };
 
 let onCompare = () => {};
@@ -65,7 +67,8 @@ export function renderResult(container, data, fields = {}) {
   };
   const inputs = data.inputs.map((row) => `<tr><th scope="row">${label(row)}</th>${row.values.map((v) => `<td class="num">${esc(withUnit(row, value(row, v)))}</td>`).join('')}</tr>`).join('');
   const metrics = data.metrics.map((m) => {
-    const [zh, en, fmt, fmtDiff = fmt] = METRICS[m.key];
+    const [fmt, fmtDiff = fmt] = METRICS[m.key];
+    const { label: zh, label_en: en } = metricNames(m.key);
     const points = m.diff_unit && m.diff_unit.unit === 'pp' ? ` ${unitText(m.diff_unit)}` : '';
     const diff = (d) => (typeof d !== 'number' ? fmt(d) : (d > 0 ? '+' : '') + fmtDiff(d) + points);
     return `<tr data-metric="${esc(m.key)}"><th scope="row">${markup(labelUnitPair(zh, en, m.unit))}</th>${m.values.map((v, i) => `<td class="num">${esc(fmt(v))}${

@@ -3,6 +3,7 @@
 // and replaced whole when new data arrive.
 import { tr, flat, oneLine } from './lang.js';
 import { inMoney, labelUnitPair, unitPair } from './units.js';
+import { metricNames } from './schema_fields.js';
 import { fmtNum, fmtPct } from './format.js';
 import { byImpact } from './compare.js';
 
@@ -184,6 +185,7 @@ export function drawOverview(canvases, chart, money) {
 
 // Tornado of one metric: each driver's −10 % and +10 % results around the base.
 export function drawTornado(canvas, sens, metric, money) {
+  const npvNames = metricNames('project_npv');
   const isRate = metric !== 'npv';
   // The table's order; drivers that move nothing have no bar.
   const rows = byImpact(sens.rows || [], metric).filter((r) => r.effect !== false).map((r) => {
@@ -207,7 +209,7 @@ export function drawTornado(canvas, sens, metric, money) {
       suggestedMin: lo - pad,
       suggestedMax: hi + pad,
       grid: { color: COLORS.grid },
-      title: { display: true, text: isRate ? flat('全投资 IRR（%）', 'Project IRR (%)', ' / ') : oneLine(labelUnitPair('全投资 NPV', 'Project NPV', inMoney('money', money)), ' / ') },
+      title: { display: true, text: isRate ? flat('全投资 IRR（%）', 'Project IRR (%)', ' / ') : oneLine(labelUnitPair(npvNames.label, npvNames.label_en, inMoney('money', money)), ' / ') },
       ticks: { callback: (v) => (isRate ? fmtNum(v, 1) + '%' : fmtNum(v, 0)) },
     },
     y: { grid: { display: false }, stacked: true },

@@ -3,22 +3,27 @@
 // `money` is its money descriptor, from which every unit text is rendered.
 import { esc } from './escape.js';
 import { bi, markup, tr } from './lang.js';
-import { inMoney, labelUnitPair, unitTemplatePair } from './units.js';
+import { inMoney, labelUnitPair } from './units.js';
+import { metricNames } from './schema_fields.js';
+import { problemHtml } from './problems.js';
 import { fmtNum, fmtPct, fmtGeneral } from './format.js';
 
 export function renderScenarios(container, rows, current, money) {
+  // Each column: the answer's member, the metric (its card names it) and its unit.
   const cols = [
-    ['pirr', '全投资 IRR', 'Project IRR'], ['eirr', '资本金 IRR', 'Equity IRR'],
-    ['npv', '全投资 NPV', 'Project NPV', 'money'], ['enpv', '资本金 NPV', 'Equity NPV', 'money'],
-    ['lcoe', 'LCOE', 'LCOE', 'price/kWh'], ['dscr', '最小 DSCR', 'Min DSCR'], ['payback', '回收期', 'Payback', 'yr'],
+    ['pirr', 'project_irr'], ['eirr', 'equity_irr'], ['npv', 'project_npv', 'money'], ['enpv', 'equity_npv', 'money'],
+    ['lcoe', 'lcoe', 'price/kWh'], ['dscr', 'min_dscr'], ['payback', 'project_payback', 'yr'],
   ];
-  const head = (c) => markup(labelUnitPair(c[1], c[2], c[3] ? inMoney(c[3], money) : null));
+  const head = (c) => {
+    const { label, label_en: en } = metricNames(c[1]);
+    return markup(labelUnitPair(label, en, c[2] ? inMoney(c[2], money) : null));
+  };
   container.innerHTML = `<div class="scroll"><table class="grid compare-table" data-compare="scenarios">
     <thead><tr><th>${bi('情景', 'Scenario')}</th>${cols.map((c) => `<th>${head(c)}</th>`).join('')}</tr></thead>
     <tbody>${rows.map((r) => `<tr class="${r.name === current ? 'current' : ''}">
       <th scope="row">${bi(r.name, r.name_en)}${r.name === current ? `<span class="tag">${esc(tr('当前', 'current'))}</span>` : ''}</th>
       ${cols.map((c) => `<td class="num">${esc(r[c[0]])}</td>`).join('')}</tr>`).join('')}</tbody></table></div>
-    <p class="table-note">${markup(unitTemplatePair('每个情景以当前表单为基础，叠加情景预设的参数；金额为{unit}。', 'Each scenario starts from the current form with its preset values on top; amounts in {unit}.', inMoney('money', money)))}</p>`;
+    <p class="table-note">${problemHtml({ code: 'page.scenarios_note', args: { unit: inMoney('money', money) } })}</p>`;
 }
 
 // The drivers by their effect on one metric, largest swing first: drivers whose
@@ -38,8 +43,11 @@ export function byImpact(rows, metric) {
 // value reads as it does in the form (7 % rather than 0.07).
 export function renderSensitivity(container, data, money, metric = 'irr', unitOf = () => '') {
   const levels = data.levels || ['−10%', '基准 Base', '+10%'];
-  const metrics = [['全投资 IRR', 'Project IRR'], ['资本金 IRR', 'Equity IRR'], ['全投资 NPV', 'Project NPV', 'money'], ['最小 DSCR', 'Min DSCR']];
-  const groupHead = metrics.map(([zh, en, unit]) => `<th colspan="3" class="grp">${markup(labelUnitPair(zh, en, unit ? inMoney(unit, money) : null))}</th>`).join('');
+  const metrics = [['project_irr'], ['equity_irr'], ['project_npv', 'money'], ['min_dscr']];
+  const groupHead = metrics.map(([key, unit]) => {
+    const { label, label_en: en } = metricNames(key);
+    return `<th colspan="3" class="grp">${markup(labelUnitPair(label, en, unit ? inMoney(unit, money) : null))}</th>`;
+  }).join('');
   // "基准 Base" is the back end's Chinese and English in one text; "+10%" reads left to right everywhere.
   const levelHtml = (text) => {
     const both = /^(\S*[\u3400-\u9fff]\S*) (.+)$/.exec(text);
@@ -66,7 +74,7 @@ export function renderSensitivity(container, data, money, metric = 'irr', unitOf
     <thead><tr><th rowspan="2">${bi('驱动因素', 'Driver')}</th><th rowspan="2">${bi('基准值', 'Base value')}</th>${groupHead}</tr>
       <tr class="second">${levelHead}</tr></thead>
     <tbody>${body}</tbody></table></div>
-    <p class="table-note">${markup(unitTemplatePair('基准值按表单的单位显示；驱动因素按对所选指标的影响从大到小排列，与龙卷风图一致；NPV 为{unit}。值为零的驱动因素不参与；在当前设置下不影响结果的驱动因素注明原因。', 'Base values in the form\'s units; drivers ordered by their effect on the chosen metric, largest first, as in the tornado; NPV in {unit}. Drivers at zero are left out; a driver with no effect under the current settings says why.', inMoney('money', money)))}</p>`;
+    <p class="table-note">${problemHtml({ code: 'page.sensitivity_note', args: { unit: inMoney('money', money) } })}</p>`;
 }
 
 export function renderTerm(container, rows, currentTenor) {

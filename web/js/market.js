@@ -5,9 +5,8 @@ import { esc } from './escape.js';
 import { fmtNum } from './format.js';
 import * as lang from './lang.js';
 import { bi, tr } from './lang.js';
-import { fill } from './template.js';
 import { currencyName } from './intl.js';
-import { hasMessage, problemHtml, problemTexts } from './problems.js';
+import { hasMessage, messageText, problemHtml, problemTexts } from './problems.js';
 import * as status from './status.js';
 
 const $ = (id) => document.getElementById(id);
@@ -55,10 +54,10 @@ export function renderFx(fx, shown) {
   // The figures' own currency: the model's (yuan unless the project says otherwise).
   const model = fx.model || 'CNY';
   if (fx.source === 'none') {
-    const text = tr('没有 {code} 的汇率，结果仍以{model}显示；可在“我的汇率”中填写。', 'No rate is known for {code}: figures stay in {model}. You can enter one under "My Rate".');
     const main = lang.languages().main;
     const name = lang.isChinese(main) ? currencyName(main === 'zh' ? 'zh-CN' : main, model) : model;
-    note.innerHTML = `<span class="warn fx-text" data-fx-source="none">${esc(fill(text, { code: fx.wanted, model: name }))}</span> ${refresh}`;
+    const text = messageText('page.no_rate', { code: fx.wanted, model: name });
+    note.innerHTML = `<span class="warn fx-text" data-fx-source="none">${esc(text)}</span> ${refresh}`;
   } else {
     const source = { live: tr('联网实时汇率', 'live rate'), saved: tr('已保存的联网汇率', 'saved live rate'), user: tr('我的汇率', 'My Rate') }[fx.source] || fx.source;
     const rate = fmtNum(fx.yuan_per, fx.yuan_per >= 1 ? 4 : 6);

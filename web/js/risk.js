@@ -4,6 +4,7 @@
 import { esc } from './escape.js';
 import { bi, tr, flat, markup } from './lang.js';
 import { labelUnitPair, unitText } from './units.js';
+import { metricNames as cardNames } from './schema_fields.js';
 import { fmtNum, fmtPct, fmtGeneral, parseUserNumber } from './format.js';
 
 const DISTS = [['normal', '正态', 'Normal'], ['triangular', '三角', 'Triangular'], ['uniform', '均匀', 'Uniform']];
@@ -12,23 +13,24 @@ const PARAMS = {
   triangular: [['low', '最小值', 'Low'], ['mode', '最可能值', 'Mode'], ['high', '最大值', 'High']],
   uniform: [['low', '最小值', 'Low'], ['high', '最大值', 'High']],
 };
+// The kind of each metric's figures; its names are its card's.
 export const METRICS = {
-  project_irr: ['全投资 IRR', 'Project IRR', 'pct'],
-  equity_irr: ['资本金 IRR', 'Equity IRR', 'pct'],
-  project_npv: ['全投资 NPV', 'Project NPV', 'money'],
-  equity_npv: ['资本金 NPV', 'Equity NPV', 'money'],
-  min_dscr: ['最小 DSCR', 'Min DSCR', 'ratio'],
-  lcoe: ['LCOE', 'LCOE', 'lcoe'],
+  project_irr: 'pct',
+  equity_irr: 'pct',
+  project_npv: 'money',
+  equity_npv: 'money',
+  min_dscr: 'ratio',
+  lcoe: 'lcoe',
 };
 
 // [main, sub] names of a metric's statistics, with the unit the answer gives them.
 export function metricNames(stats) {
-  const [zh, en] = METRICS[stats.metric];
-  return labelUnitPair(zh, en, stats.unit);
+  const { label, label_en: en } = cardNames(stats.metric);
+  return labelUnitPair(label, en, stats.unit);
 }
 
 export function fmtMetric(metric, v) {
-  const kind = (METRICS[metric] || [])[2];
+  const kind = METRICS[metric];
   if (kind === 'pct') return fmtPct(v);
   if (kind === 'money') return fmtNum(v, 0);
   if (kind === 'lcoe') return fmtNum(v, 4);
@@ -151,7 +153,7 @@ export function renderResult(container, result, chosen) {
     ['p10', 'P10', 'P10'], ['p50', 'P50', 'P50'], ['p90', 'P90', 'P90'], ['p99', 'P99', 'P99']];
   const body = result.metrics.map((m) => `<tr class="${m.metric === chosen ? 'current' : ''}" data-metric="${esc(m.metric)}">
       <th scope="row">${markup(metricNames(m))}</th>
-      ${cols.map(([k]) => `<td class="num">${esc(k === 'std' && METRICS[m.metric][2] === 'pct' ? fmtPct(m[k]) : fmtMetric(m.metric, m[k]))}</td>`).join('')}
+      ${cols.map(([k]) => `<td class="num">${esc(k === 'std' && METRICS[m.metric] === 'pct' ? fmtPct(m[k]) : fmtMetric(m.metric, m[k]))}</td>`).join('')}
       <td class="num">${esc(fmtNum(m.count, 0))}</td></tr>`).join('');
   const share = (v) => (typeof v === 'number' ? fmtPct(v, 1) : '—');
   const fact = (zh, en, value, cls = '') => `<div class="fact"><div class="f-lbl">${bi(zh, en)}</div><b class="${cls}">${esc(value)}</b></div>`;

@@ -56,7 +56,7 @@ function drawRisk() {
   const stats = result.metrics.find((m) => m.metric === S.risk.metric);
   chartsBox.hidden = false;
   if (stats && stats.count > 0) {
-    const kind = risk.METRICS[stats.metric][2];
+    const kind = risk.METRICS[stats.metric];
     charts.drawRisk(canvases.riskHist, canvases.riskExceed, stats, kind === 'pct' ? 100 : 1, oneLine(risk.metricNames(stats), ' / ') + (kind === 'pct' ? ' (%)' : ''));
   }
 }

@@ -84,6 +84,12 @@ export function inputUnit(f) {
   return f ? techUnit(moved(f.u, inputMoney())) : null;
 }
 
+// A metric's names {label, label_en}, as its card gives them.
+export function metricNames(key) {
+  const card = S.schema && (S.schema.cards || []).find((c) => c.key === key);
+  return card ? { label: card.label, label_en: card.label_en } : { label: key, label_en: key };
+}
+
 // A field's unit as the form shows it, in the main language.
 export function fieldUnit(key) {
   return unitText(inputUnit(fieldOf(key)));

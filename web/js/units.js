@@ -75,14 +75,6 @@ export function labelUnitPair(zh, en, u) {
   return [withUnit(first, main), second ? withUnit(second, sub) : ''];
 }
 
-// [main, sub] of a Chinese and English template whose {unit} is the unit's
-// text in the language of each side.
-export function unitTemplatePair(zh, en, u, args = {}) {
-  const { main, sub } = languages();
-  const [first, second] = pair(zh, en);
-  return [fill(first, { ...args, unit: unitText(u, main) }), second ? fill(second, { ...args, unit: unitText(u, sub) }) : ''];
-}
-
 // Markup of a unit: the main language's text, the secondary's in a lighter span.
 export function unitMarkup(u) {
   const [main, sub] = unitPair(u);

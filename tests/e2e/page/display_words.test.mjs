@@ -36,7 +36,6 @@ function resultTexts() {
 
 async function settle(page) {
   await page.waitForFunction(() => !document.querySelector('#compute-status.busy'), null, { timeout: 30000 });
-  await page.waitForTimeout(150);
 }
 
 for (const [code, label] of Object.entries(LANGUAGES)) {

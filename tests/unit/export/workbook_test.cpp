@@ -642,13 +642,13 @@ TEST(ExportMoney, EveryVariantNamesCurrencyAndScaleAndConvertsAtTheRate) {
     // Every money column of the income statement: its header and year 3's figure.
     const ReadSheet& sheet = *book.sheet("Income Statement");
     for (std::size_t col = 0; col < income.cols.size(); ++col) {
-      const auto& spec = income.cols[col];
-      if (!schema::is_money_column(spec.src)) continue;
+      const auto& column = income.cols[col];
+      if (!schema::is_money_column(column.src)) continue;
       const auto head = lines(sheet.cell(1, static_cast<int>(col) + 1)->text);
-      ASSERT_EQ(head.size(), c.tail.size()) << spec.title;
+      ASSERT_EQ(head.size(), c.tail.size()) << column.title;
       for (std::size_t i = 0; i < head.size(); ++i) EXPECT_TRUE(head[i].ends_with(c.tail[i])) << head[i];
-      const double yuan = schema::resolve_value(run.m, extra, spec.src, 3);
-      EXPECT_NEAR(sheet.cell(5, static_cast<int>(col) + 1)->number, yuan * factor, 0.005) << spec.title;
+      const double yuan = schema::resolve_value(run.m, extra, column.src, 3);
+      EXPECT_NEAR(sheet.cell(5, static_cast<int>(col) + 1)->number, yuan * factor, 0.005) << column.title;
     }
   }
 }
