@@ -17,8 +17,6 @@ constexpr TextPair kExtra[] = {
     {"税后债务成本 Rd×(1−Tc)", "After-tax Cost of Debt Rd×(1−Tc)"},
     {"所选币种的 WACC 即模型折现率", "The selected currency's WACC is the model discount rate"},
     {"是（合成评级法）", "Yes (synthetic rating)"},
-    {"总投资（万元）", "Total Investment (k)"},
-    {"权益资金（万元）", "Equity (k)"},
     {"人民币 RMB", "RMB"},
     {"吉尔吉斯斯坦共和国600MW光伏发电项目", "Kyrgyz Republic 600MW Solar PV Project"},
 

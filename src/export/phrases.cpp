@@ -74,44 +74,12 @@ constexpr TextPair kPhrases[] = {
     {"内容", "Content"},
     {"编号", "No."},
     {"口径", "Basis"},
-    {"（k/年）", "(k/yr)"},
-    {"万元", "k"},
     {"亿kWh", "100M kWh"},
-    {"元/kWh", "¥/kWh"},
-    {"元/W", "¥/W"},
     {"前沿", "Frontier"},
     {"投机级", "Speculative"},
     {"投资级", "Investment Grade"},
 };
 
-constexpr TextPair kUnits[] = {
-    {"年", "yrs"},
-    {"万元/年", "k CNY/yr"},
-    {"MW", "MW"},
-    {"h/年", "h/yr"},
-    {"h/年（0=自动）", "h/yr (0 = auto)"},
-    {"%", "%"},
-    {"%/年", "%/yr"},
-    {"元/kWh", "CNY/kWh"},
-    {"h", "h"},
-    {"天/年", "days/yr"},
-    {"元/Wh", "CNY/Wh"},
-    {"人/100MWh", "staff/100MWh"},
-    {"人/100MW", "staff/100MW"},
-    {"元/MWh·年", "CNY/MWh·yr"},
-    {"元/kW·年", "CNY/kW·yr"},
-    {"元/kW(直流)", "CNY/kW (DC)"},
-    {"万元", "k CNY"},
-    {"元/kW", "CNY/kW"},
-    {"%（末年末）", "% (final year-end)"},
-    {"人/50MW", "staff/50MW"},
-    {"万元/人·年", "k CNY/person·yr"},
-    {"公顷", "ha"},
-    {"美元/公顷·年", "USD/ha/yr"},
-    {"元/美元", "CNY/USD"},
-    {"元/平方米", "CNY/m²"},
-    {"月", "months"},
-};
 // clang-format on
 
 std::size_t char_count(std::string_view s) {
@@ -123,7 +91,6 @@ std::size_t char_count(std::string_view s) {
 }  // namespace
 
 const std::span<const TextPair> EN_PHRASES{kPhrases};
-const std::span<const TextPair> UNIT_EN{kUnits};
 
 std::span<const TextPair> en_sorted() {
   static const std::vector<TextPair> sorted = [] {
@@ -132,12 +99,6 @@ std::span<const TextPair> en_sorted() {
     return v;
   }();
   return sorted;
-}
-
-std::string_view unit_en(std::string_view unit) {
-  for (const auto& u : kUnits)
-    if (u.zh == unit) return u.en;
-  return {};
 }
 
 }  // namespace trevna::xport

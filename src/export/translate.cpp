@@ -204,7 +204,6 @@ std::string text_in(std::string_view code, std::string_view s, const std::filesy
   } else {
     out = s;
   }
-  if (!is_chinese_code(code)) out = replace_all(out, "元/", "CNY/");
   return out;
 }
 
@@ -241,37 +240,6 @@ std::string tr_pair(std::string_view s, std::span<const std::string> codes,
   return join_lines(kept);
 }
 
-std::string pair_unit(std::string_view u, std::span<const std::string> codes,
-                      const std::filesystem::path& packs) {
-  static const std::vector<std::string> chinese_only{"zh"};
-  std::span<const std::string> wanted = codes.empty() ? std::span<const std::string>(chinese_only) : codes;
-  std::vector<std::string> kept;
-  for (const auto& code : wanted) {
-    std::string r = text_in(code, u, packs);
-    const bool splittable = u.find('/') != std::string_view::npos || u.find("·") != std::string_view::npos;
-    if (r == u && splittable) {
-      const std::size_t slash = u.find('/');
-      std::string_view head = u.substr(0, slash);
-      r = text_in(code, head, packs);
-      if (slash != std::string_view::npos) {
-        std::string_view tail = u.substr(slash + 1);
-        std::vector<std::string> pieces;
-        std::size_t pos = 0;
-        while (pos <= tail.size()) {
-          std::size_t dot = tail.find("·", pos);
-          if (dot == std::string_view::npos) dot = tail.size();
-          if (dot > pos) pieces.push_back(text_in(code, tail.substr(pos, dot - pos), packs));
-          pos = dot + std::string_view("·").size();
-        }
-        r += "/";
-        for (std::size_t k = 0; k < pieces.size(); ++k) r += (k ? "·" : "") + pieces[k];
-      }
-    }
-    keep_unique(kept, std::move(r));
-  }
-  return kept.empty() ? std::string(u) : join_lines(kept);
-}
-
 Translator make_tr(std::string_view lang) {
   if (lang == "bi") {
     return [](std::string_view s, bool title) { return title ? bi_cell(s) : std::string(s); };
@@ -285,8 +253,7 @@ Translator make_tr(std::string_view lang) {
         std::optional<std::string> lines = pick_bilingual(s, "en");
         out = en_clean(lines ? std::string_view(*lines) : s);
       }
-      out = replace_all(out, "¥10k", "k");
-      return replace_all(out, "¥", "CNY");
+      return out;
     };
   }
   const bool traditional = lang == "zh-TW";

@@ -67,11 +67,6 @@ std::string text_in(std::string_view code, std::string_view s, const std::filesy
 std::string tr_pair(std::string_view s, std::span<const std::string> codes,
                     const std::filesystem::path& packs = {});
 
-// A unit in each pair language (no codes means "zh"); units that no table
-// knows whole are translated around their "/" and "·".
-std::string pair_unit(std::string_view u, std::span<const std::string> codes,
-                      const std::filesystem::path& packs = {});
-
 // The translator of a variant ("bi", "en", "zh-CN", "zh-TW"; "pair" without
 // languages keeps the Chinese lines).
 Translator make_tr(std::string_view lang);

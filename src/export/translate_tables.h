@@ -28,7 +28,5 @@ extern const std::span<const TextPair> EN_PHRASES;
 std::span<const TextPair> en_sorted();
 
 // English forms of parameter units for the parameter sheet.
-extern const std::span<const TextPair> UNIT_EN;
-std::string_view unit_en(std::string_view unit);
 
 }  // namespace trevna::xport

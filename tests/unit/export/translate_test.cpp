@@ -76,8 +76,6 @@ TEST(ExportTranslator, RendersTextsInEachVariant) {
       {"bi", "不在词典里的标签", true, "不在词典里的标签"},
       {"bi", "总投资\nTotal Investment", false, "总投资\nTotal Investment"},
       // English: dictionary, then the export's own table, then the clean-up.
-      {"en", "全投资 NPV（万元）", true, "Project NPV (k)"},
-      {"en", "总投资（万元）", true, "Total Investment (k)"},
       {"en", "某项收入（测试）\nSome Revenue （k）", false, "Some Revenue (k)"},
       {"en", "信用利差 Credit Spread", false, "Credit Spread"},
       {"en", "折现基准 = 运营第一年，运营期 25 年", false,
@@ -85,7 +83,6 @@ TEST(ExportTranslator, RendersTextsInEachVariant) {
       {"en", "所选币种 WACC = 9.5%（已作为模型折现率）；", false,
        "selected-currency WACC = 9.5% (used as the model discount rate)"},
       {"en", "完全未知的中文", false, "完全未知的中文"},
-      {"en", "单价 ¥/kWh", false, "Unit Price CNY/kWh"},
       // Chinese variants keep the Chinese lines; English-only texts stay whole.
       {"zh-CN", "总投资\nTotal Investment", false, "总投资"},
       {"zh-CN", "Only English", true, "Only English"},
@@ -119,7 +116,7 @@ TEST(ExportTranslator, EnglishCleanUpFollowsItsSteps) {
 TEST(ExportTranslator, PhrasesAreTriedLongestFirstKeepingListOrderOnTies) {
   auto sorted = en_sorted();
   ASSERT_EQ(sorted.size(), EN_PHRASES.size());
-  ASSERT_EQ(EN_PHRASES.size(), 73u);
+  ASSERT_EQ(EN_PHRASES.size(), 69u);
   const auto chars = [](std::string_view s) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < s.size(); i += decode_at(s, i).len) ++n;
@@ -166,9 +163,9 @@ TEST(ExportTranslator, TextInUsesPacksThenEnglishTablesThenRuns) {
   EXPECT_EQ(text_in("zh", "指标", kPacks), "指标");
   EXPECT_EQ(text_in("ru", "指标", kPacks), "Показатель");
   // A pack entry is written as it stands (text that looks like an HTML
-  // reference included); "元/" becomes "CNY/" outside Chinese.
+  // reference included). Units are rendered from the unit catalog before
+  // they get here, so a unit text is never rewritten.
   EXPECT_EQ(text_in("ru", "营业收入", kPacks), "Выручка &amp; доход");
-  EXPECT_EQ(text_in("ru", "元/kWh", kPacks), "CNY/кВт·ч");
   // Without a (non-empty) pack entry: the English tables, then runs.
   EXPECT_EQ(text_in("ru", "空", kPacks), "空");
   EXPECT_EQ(text_in("ru", "数值", kPacks), "Value");
@@ -202,14 +199,6 @@ TEST(ExportTranslator, PairStacksEachLanguageOnce) {
   EXPECT_EQ(tr_pair("全投资 IRR\nProject IRR", en_zh), "Project IRR\n全投资 IRR");
   EXPECT_EQ(tr_pair("某种成本\nSome Cost", en_zh), "Some Cost\n某种成本");
   EXPECT_EQ(tr_pair("指标", std::vector<std::string>{"zh-TW", "ru"}, kPacks), "指標\nПоказатель");
-}
-
-TEST(ExportTranslator, PairUnitTranslatesUnitsPerLanguage) {
-  EXPECT_EQ(pair_unit("万元/年", {}), "万元/年");
-  EXPECT_EQ(pair_unit("万元/年", std::vector<std::string>{"en", "zh"}), "10K CNY/yr\n万元/年");
-  EXPECT_EQ(pair_unit("", std::vector<std::string>{"en"}), "");
-  // Split around "/" and "·" when the whole unit is unknown.
-  EXPECT_EQ(pair_unit("瓦/kWh·瓦", std::vector<std::string>{"ru"}, kPacks), "Вт/kWh·Вт");
 }
 
 }  // namespace
