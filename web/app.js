@@ -262,7 +262,7 @@ async function applyPreset(name) {
   const keep = { ui_lang: form.getValue('ui_lang'), ui_lang2: form.getValue('ui_lang2'), display_ccy: form.getValue('display_ccy'),
     fx_user_rate: form.getValue('fx_user_rate'), fx_user_rates: { ...S.fxRates } };
   await loadValues({ ...res.values, ...keep });
-  history.recordNow(`${fieldLabel('scenario')}: ${choiceText('scenario', name)}`);
+  history.recordNow(() => `${fieldLabel('scenario')}: ${choiceText('scenario', name)}`);
   const loaded = problems.problemHtml({ code: 'page.preset_loaded', args: { name: choiceNames('scenario', name) } });
   status.toast('info', `${loaded} <button type="button" class="btn small" data-undo>${problems.problemHtml({ code: 'page.undo' })}</button>`, 8000);
   const undo = document.querySelector('.toast:last-child [data-undo]');
@@ -348,6 +348,7 @@ function rerenderChrome() {
   S.rendered.clear();
   if (S.result) renderTab(S.tab);
   comparisons.redrawAll();
+  history.refresh();
 }
 
 // ---------- wiring ----------
@@ -402,7 +403,7 @@ function wire() {
     // An opened project starts a history of its own; a loaded profile is a step.
     loaded: (kind, name) => {
       if (kind === 'project') history.restart();
-      else history.recordNow(`${tr('已载入方案', 'Profile loaded')}: ${name}`);
+      else history.recordNow(() => `${tr('已载入方案', 'Profile loaded')}: ${name}`);
     },
   });
   chartFiles.bind({

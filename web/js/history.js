@@ -1,7 +1,8 @@
 // Undo and redo over what the user changes on the page: the form, presets,
 // the solver's "apply", the decision table's edits and the own scenarios.
 // Each step keeps the state before and after it (snapshots of the saved
-// values) and a short description for the buttons' tooltips. The history
+// values) and how to describe it for the buttons' tooltips, rendered each
+// time they are shown, so a step reads in the current language. The history
 // lives as long as the page: it survives tab switches, not a reload.
 // Below the history itself: the page's glue that records the user's changes
 // as steps, undoes and redoes them on the form and shows them on the buttons.
@@ -23,14 +24,25 @@ function keyOf(snapshot) {
   return JSON.stringify(snapshot);
 }
 
-// Called with {undo, redo} (the next steps' descriptions, or null) whenever they change.
+// A step's description in the current language.
+function described(step) {
+  return typeof step.label === 'function' ? step.label(step.before, step.after) : step.label;
+}
+
+// Called with {undo, redo} (the next steps' descriptions, or null) whenever
+// they change or the language does (`refresh`).
 export function onChange(handler) {
   listener = handler;
   notify();
 }
 
 function notify() {
-  listener({ undo: past.length ? past[past.length - 1].label : null, redo: future.length ? future[future.length - 1].label : null });
+  listener({ undo: past.length ? described(past[past.length - 1]) : null, redo: future.length ? described(future[future.length - 1]) : null });
+}
+
+// Shows the steps again, in the language now current.
+export function refresh() {
+  notify();
 }
 
 // Starts over from `snapshot` (a project opened, the page started).
@@ -46,12 +58,13 @@ export function state() {
   return current;
 }
 
-// Records a step to `snapshot`, described by `label(before, after)`; nothing
+// Records a step to `snapshot`, described by `label(before, after)` (or a
+// fixed text) whenever it is shown; nothing
 // when the state did not change. A new step drops the steps undone before it.
 export function record(snapshot, label) {
   if (current === null) { current = snapshot; return false; }
   if (keyOf(snapshot) === keyOf(current)) return false;
-  past.push({ before: current, after: snapshot, label: typeof label === 'function' ? label(current, snapshot) : label });
+  past.push({ before: current, after: snapshot, label });
   if (past.length > LIMIT) past.shift();
   future.length = 0;
   current = snapshot;

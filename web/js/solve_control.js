@@ -15,7 +15,7 @@ export function init({ onFieldChange }) {
   solve.bindSolve(runSolve);
   solve.bindApply((key, text) => {
     form.setValue(key, text);
-    onFieldChange(key, text, true, `${tr('求解', 'Solve')}: ${fieldLabel(key)} = ${text}`);
+    onFieldChange(key, text, true, () => `${tr('求解', 'Solve')}: ${fieldLabel(key)} = ${text}`);
     status.toast('info', bi('已应用到表单', 'Applied to the form'));
   });
 }

@@ -114,6 +114,11 @@ test('undo after three edits restores the first state exactly; redo and the card
   await page.waitForFunction(() => /2/.test(document.querySelector('#btn-undo').title));
   const tip = await page.getAttribute('#btn-undo', 'title');
   assert.match(tip, /建设期.*1 → 2/, tip);
+  // The steps read in the language chosen after them (a language is no step).
+  await setField(page, 'ui_lang', 'English 英语 (en)');
+  await page.waitForFunction(() => /^Undo: Construction/.test(document.querySelector('#btn-undo').title));
+  await setField(page, 'ui_lang', '中文 (zh)');
+  await page.waitForFunction(() => /^撤销: 建设期/.test(document.querySelector('#btn-undo').title));
   // A tab switch keeps the history.
   await openTab(page, 'annual');
   await openTab(page, 'overview');
