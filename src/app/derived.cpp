@@ -16,7 +16,7 @@ constexpr DerivedField kCapacity[] = {
     {"d_stor_eq_hours", "储能等效小时数", "Storage Equivalent Hours", &schema::unit::kHoursPerYear, "", "= 储能配置比例 × 年充放天数 × 储能时长", "= storage ratio × cycling days × duration"},
     {"d_guar_hours_y1", "首年保障收购小时数", "Guaranteed Hours (Year 1)", &schema::unit::kHoursPerYear, "", "=（首年发电小时 − 市场化交易小时 − 储能等效小时 − 超发小时）×（1 − 线损率）", "= (first-year hours − market hours − storage equivalent hours − excess hours) × (1 − line loss)"},
     {"d_station_invest_ref1", "电站总投资（引用）", "Station Total Investment (ref.)", &schema::unit::kMoney, "", "随「电站 EPC 单价 / 管理费率」实时变化", "Updates live with station EPC price and fee rate"},
-    {"d_storage_invest_ref1", "储能全寿命周期总投资（引用）", "Storage Lifetime Investment (ref.)", &schema::unit::kMoney, "", "随储能比例 / 时长 / EPC 单价变化", "Updates with storage ratio, duration and EPC price"},
+    {"d_storage_invest_ref1", "储能投资（含电池更换现值，引用）", "Storage Investment incl. Replacements at Present Value (ref.)", &schema::unit::kMoney, "", "随储能比例 / 时长 / EPC 单价变化", "Updates with storage ratio, duration and EPC price"},
     {"d_predev_ref1", "项目前期开发费（引用）", "Pre-development Cost (ref.)", &schema::unit::kMoney, "", "= 项目前期开发费单价 × {capacity} × 100（含技术开发费）", "= pre-development unit price × {capacity} × 100 (incl. technical development fee)"},
     {"d_total_invest_ref1", "项目总投资（引用）", "Total Investment (ref.)", &schema::unit::kMoney, "", "= 电站总投资 + 储能总投资 + 前期开发费 + 建设期利息 + 流动资金", "= station + storage + pre-development + IDC + working capital"},
 };
@@ -25,7 +25,8 @@ constexpr DerivedField kStorage[] = {
     {"d_storage_epc", "储能 EPC 总价（初始投资）", "Storage EPC Price (initial investment)", &schema::unit::kMoney, "storage_unit_price", "= 交流容量 × 配置比例 × 储能时长 × 储能 EPC 单价（不含后续更换）", "= AC capacity × ratio × duration × storage EPC unit price (excl. replacements)"},
     {"d_storage_mgmt_fee", "储能业主管理费（EPC 之外另计）", "Storage Owner Mgmt Fee (on top of EPC)", &schema::unit::kMoney, "storage_unit_price", "= 储能 EPC 总价 × 储能建设管理费率", "= storage EPC × storage management fee rate"},
     {"d_storage_initial_invest", "储能初始总投资", "Storage Initial Total Investment", &schema::unit::kMoney, "storage_unit_price", "= 储能 EPC 总价 + 储能业主管理费", "= storage EPC + storage owner mgmt fee"},
-    {"d_storage_invest", "储能全寿命周期总投资", "Storage Lifetime Total Investment", &schema::unit::kMoney, "", "= 储能初始总投资 + 各次更换电池投资按 WACC 折现到现在的现值", "= storage initial total investment + PV of future battery replacements at WACC"},
+    {"d_storage_invest", "储能投资（含电池更换现值）", "Storage Investment incl. Replacements at Present Value", &schema::unit::kMoney, "", "= 储能初始总投资 + 各次电芯更换投资按折现率（WACC）折现至建设期首年的现值；折现率随资本结构变化，此值随之变化", "= storage initial investment + the cell replacements discounted at the discount rate (WACC) to the first construction year; it moves with the gearing through the WACC"},
+    {"d_storage_repl_total", "电芯更换投资合计（未折现）", "Cell Replacements, Undiscounted Total", &schema::unit::kMoney, "", "= 运营期内各次电芯更换投资之和，不折现", "= sum of the cell replacement outlays over the operating period, not discounted"},
     {"d_storage_ratio_ref", "配置比例（在「基本情形」设置）", "Storage Ratio (set in General)", &schema::unit::kNone, "", "在本组不可改；用于储能等效小时与租赁收入", "Set in General; drives storage equivalent hours and lease revenue"},
     {"d_storage_duration_ref", "配置时长（在「基本情形」设置）", "Storage Duration (set in General)", &schema::unit::kNone, "", "在本组不可改；用于储能 EPC 与租赁收入", "Set in General; drives storage EPC and lease revenue"},
     {"d_station_invest_ref2", "电站总投资（引用）", "Station Total Investment (ref.)", &schema::unit::kMoney, "", "随「储能」参数调整时一并观察总投资变化", "Watch station investment while tuning storage parameters"},
@@ -87,6 +88,12 @@ void write_derived_fields(schema::JsonWriter& w) {
   w.end_object();
 }
 
+double replacements_total(const engine::ModelResult& m) {
+  double total = 0.0;
+  for (const double x : m.repl_cf) total -= x;
+  return total;
+}
+
 Json build_derived(const engine::ModelResult& m, const schema::Money& shown) {
   const engine::Params& p = m.p;
   auto money = [&shown](double x) { return schema::fmt_num(shown.amount(x), 1); };
@@ -123,6 +130,7 @@ Json build_derived(const engine::ModelResult& m, const schema::Money& shown) {
           {"d_storage_mgmt_fee", money(p.storage_mgmt_fee)},
           {"d_storage_initial_invest", money(p.storage_initial_invest)},
           {"d_storage_invest", money(p.storage_invest)},
+          {"d_storage_repl_total", money(replacements_total(m))},
           {"d_total_invest", money(p.total_investment)},
           {"d_capex_per_kw", price(p.capex_per_kw / engine::kWPerKw)}};
 }

@@ -33,6 +33,10 @@ extern const std::span<const DerivedGroup> DERIVED_FIELDS;
 // unit, unit_en, under, hint, hint_en}].
 void write_derived_fields(schema::JsonWriter& w);
 
+// The storage cell replacements over the operating period, not discounted
+// (万元, a positive outlay).
+double replacements_total(const engine::ModelResult& m);
+
 // Row key -> display text, from the record's effective parameters; money and
 // price rows multiplied by `scale`.
 Json build_derived(const engine::ModelResult& m, const schema::Money& shown = {});

@@ -83,6 +83,14 @@ Json cards_json(const ModelResult& m, const DisplayCurrency& d, std::string_view
                      {"unit_en", schema::unit_text(unit, true)},
                      {"u", schema::unit_json(unit)},
                      {"text", schema::card_text(c.kind, value)}});
+    // The replacements in the storage investment are a present value: their
+    // undiscounted total goes beside it.
+    if (const double wan = replacements_total(m); c.key == "storage_invest" && wan != 0.0) {
+      const double total = d.money.of(schema::unit::kMoney, wan);
+      cards.back()["note"] = schema::message_ref(
+          schema::msg::kCardStorageRepl,
+          {{"amount", schema::card_text(c.kind, total)}, {"unit", schema::unit_json(unit)}});
+    }
   }
   return cards;
 }

@@ -102,10 +102,11 @@ void reconcile_cash(ModelResult& m);
 struct LcoeParts {
   double pv_fixed = 0.0;    // operating outlays: opex + sales tax + surcharges
   double pv_levy = 0.0;     // the local levy
-  double pv_shield = 0.0;   // (dep + amort) x tax rate
+  double pv_repl = 0.0;     // storage cell replacements (repl_cf), an outlay like the others
+  double pv_shield = 0.0;   // (dep + amort) x the full tax rate in every year, losses or not
   double pv_salv = 0.0;     // residual value in the last operating year
   double pv_gen = 0.0;      // energy sold
-  double numerator = 0.0;   // total investment + pv_fixed - pv_shield - pv_salv
+  double numerator = 0.0;   // total investment + pv_fixed + pv_repl - pv_shield - pv_salv
   double lcoe = kNaN;       // numerator / pv_gen / 1e4, the local levy left out
   double lcoe_levy = kNaN;  // the same with the levy among the outlays: the metric `lcoe`
 };

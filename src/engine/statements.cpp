@@ -214,22 +214,24 @@ LcoeParts lcoe_parts(const ModelResult& m, double rate) {
   const Series factors = detail::growth_factors(rate, m.n);
   const auto first = static_cast<size_t>(m.t);
   const size_t len = static_cast<size_t>(m.n) - first;
-  Series fixed(len), levy(len), outlays(len), shield(len), energy(len);
+  Series fixed(len), levy(len), repl(len), outlays(len), shield(len), energy(len);
   for (size_t j = 0; j < len; ++j) {
     const size_t u = first + j;
     fixed[j] = m.opex[u] + m.sales_tax[u] + m.surtax[u];
     levy[j] = m.local_levy[u];
-    outlays[j] = m.opex[u] + m.sales_tax[u] + m.local_levy[u] + m.surtax[u];
+    repl[j] = -m.repl_cf[u];
+    outlays[j] = m.opex[u] + m.sales_tax[u] + m.local_levy[u] + m.surtax[u] + repl[j];
     shield[j] = (m.dep[u] + m.amort[u]) * p.tax_rate;
     energy[j] = m.gen[u] / kWan;
   }
   LcoeParts parts;
   parts.pv_fixed = detail::present_value(factors, fixed);
   parts.pv_levy = detail::present_value(factors, levy);
+  parts.pv_repl = detail::present_value(factors, repl);
   parts.pv_shield = detail::present_value(factors, shield);
   parts.pv_salv = m.salvage_value / factors[static_cast<size_t>(p.oper_period - 1)];
   parts.pv_gen = detail::present_value(factors, energy);
-  parts.numerator = p.total_investment + parts.pv_fixed - parts.pv_shield - parts.pv_salv;
+  parts.numerator = p.total_investment + parts.pv_fixed + parts.pv_repl - parts.pv_shield - parts.pv_salv;
   if (!(parts.pv_gen > 0.0)) return parts;
   // The division by kWan turns 万元 per 亿kWh into 元/kWh. The outlays with
   // the levy are summed year by year, so the metric is one present value.

@@ -21,7 +21,7 @@ constexpr CardDef kCards[] = {
     {"peak_debt_ratio", "峰值资产负债率", "pct", "偿债"},
     {"total_investment", "项目总投资", "num0", "规模"},
     {"station_invest", "电站总投资", "num0", "规模"},
-    {"storage_invest", "储能投资（含全寿命期电池更换）", "num0", "规模"},
+    {"storage_invest", "储能投资（含电池更换按折现率计的现值）", "num0", "规模"},
     {"equity_total", "权益资金", "num0", "规模"},
     {"unit_cost_w", "单位造价", "num2", "规模"},
     {"wacc_capm", "折现率 WACC", "pct", "回报"},

@@ -42,9 +42,14 @@ Json build_lcoe(const engine::ModelResult& m, const Money& money) {
   Json rows = Json::array({
       row("总投资", shown(m.p.total_investment), amount, label("建设投资 + 建设期利息 + 流动资金")),
       row("运营成本现值", shown(parts.pv_fixed), amount, label("经营成本 + 销售税及附加，折现")),
-      row("折旧抵税现值", shown(parts.pv_shield), amount, label("折旧与摊销 × 所得税率，折现（减项）")),
+      row("电池更换现值", shown(parts.pv_repl), amount, label("储能电芯更换投资逐年折现")),
+      // The shield is taken at the full income-tax rate in every operating
+      // year, loss years and the tax holiday included: a plant-level cost
+      // that does not depend on the financing.
+      row("折旧抵税现值", shown(parts.pv_shield), amount,
+          label("折旧与摊销 × 所得税率，折现（减项）；各年均按全额所得税率计，不论当年有无应纳税所得或减免")),
       row("残值现值", shown(parts.pv_salv), amount, label("期末固定资产余值折现（减项）")),
-      row("分子合计", shown(parts.numerator), amount, label("总投资 + 运营成本现值 − 抵税 − 残值"), "total"),
+      row("分子合计", shown(parts.numerator), amount, label("总投资 + 运营成本现值 + 电池更换现值 − 抵税 − 残值"), "total"),
       row("发电量现值", fmt_num(parts.pv_gen, 4), unit_of(unit::kHundredMillionKwh),
           label("运营期发电量逐年折现")),
       row("LCOE（不含地方提留）", lcoe(parts.lcoe), price, {{"msg", message_ref(msg::kLcoeNote, divisor)}},

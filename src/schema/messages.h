@@ -63,6 +63,8 @@ struct Message {
   X(kLcoeNote, "lcoe.note", "分子合计 ÷ 发电量现值 ÷ {divisor}", "Numerator ÷ PV generation ÷ {divisor}")          \
   X(kLcoeNoteLevy, "lcoe.note_levy", "（分子合计 + 地方提留现值）÷ 发电量现值 ÷ {divisor}，即指标卡的 LCOE", "(Numerator + PV of local levy) ÷ PV generation ÷ {divisor}: the LCOE of the headline card") \
   X(kLcoeFooter, "lcoe.footer", "折现率 WACC = {rate}　｜　折现基准 = 运营第一年　｜　运营期 {years} 年", "Discount rate WACC = {rate} | Discount base = first operating year | Operating period {years} years") \
+  /* the storage investment card: its replacements are a present value, their undiscounted total beside it */ \
+  X(kCardStorageRepl, "card.storage_repl_total", "其中电芯更换未折现合计 {amount} {unit}", "Cell replacements, undiscounted: {amount} {unit}") \
   X(kLcoeGlossary, "lcoe.glossary_note", "全生命周期成本现值 ÷ 发电量现值，{unit}", "PV of lifetime costs ÷ PV of generation, {unit}") \
   /* the model's domain, checked by the engine before a run */                                                  \
   X(kDomainNotFinite, "domain.not_finite", "参数「{key}」须为有限数值，收到：{value}", "Parameter {key} must be a finite number, got: {value}") \

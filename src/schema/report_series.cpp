@@ -101,9 +101,20 @@ ExtraSeries build_extra(const ModelResult& m) {
   Series other_asset = each_year(m, [&](std::size_t i) {
     return in_construction(m, i) ? -per_construction_year(m, m.p.other_asset_base) : 0.0;
   });
+  // Sources and uses of funds. The equity and both loans fund the whole
+  // total investment, interest during construction included, so the
+  // capitalised interest is a use, not a source. Equity comes in evenly over
+  // the construction years while the working capital is spent in the last
+  // one: what a year raises beyond its uses is held for a later year.
   Series fund_total = each_year(m, [&](std::size_t i) {
-    const double idc = in_construction(m, i) ? per_construction_year(m, m.p.idc) : 0.0;
-    return at(m.draw, i) + at(m.wc_draw, i) - at(m.equity_cf, i) + idc;
+    return at(m.draw, i) + at(m.wc_draw, i) - at(m.equity_cf, i);
+  });
+  Series use_capex = each_year(m, [&](std::size_t i) {
+    return in_construction(m, i) ? per_construction_year(m, m.p.cf_initial_capex) : 0.0;
+  });
+  Series use_wc = each_year(m, [&](std::size_t i) { return -wc_invest(m, static_cast<int>(i)); });
+  Series held = each_year(m, [&](std::size_t i) {
+    return fund_total[i] - use_capex[i] - idc_cap(m, static_cast<int>(i)) - use_wc[i];
   });
   Series dsra_delta = each_year(m, [&](std::size_t i) { return at(m.dsra_rel, i) - at(m.dsra_fund, i); });
   Series tax_surcharge_cf = negated(m, tax_surcharge);
@@ -129,6 +140,10 @@ ExtraSeries build_extra(const ModelResult& m) {
   out.push_back({"principal_cf", negated(m, m.principal)});
   out.push_back({"wc_repay_cf", negated(m, m.wc_repay)});
   out.push_back({"withholding_cf", negated(m, m.withholding)});
+  out.push_back({"_use_capex", std::move(use_capex)});
+  out.push_back({"_use_wc", std::move(use_wc)});
+  out.push_back({"_funds_held", std::move(held)});
+  out.push_back({"use_total", fund_total});
   out.push_back({"fund_total", std::move(fund_total)});
   out.push_back({"_capex", by_index(capex_invest)});
   out.push_back({"_wc", by_index(wc_invest)});

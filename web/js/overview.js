@@ -5,6 +5,7 @@ import { bi, count, tr } from './lang.js';
 import { unitPair } from './units.js';
 import { fmtNum, fmtPct } from './format.js';
 import { definitionOf } from './definitions.js';
+import { problemHtml } from './problems.js';
 
 function cardUnit(card) {
   const [main, sub] = unitPair(card.u);
@@ -71,7 +72,7 @@ export function renderCards(container, cards, base = null) {
     return `
         <div class="card${c.text === '—' ? ' missing' : ''}${c.text.startsWith('-') ? ' neg' : ''}${figure.cls}" data-card="${esc(c.key)}" data-key="${esc(c.key)}" data-full="${esc(c.text)}"${definitionOf(c.key) ? ` data-def="${esc(c.key)}" tabindex="0"` : ''}>
           <div class="c-label label">${bi(c.label, c.label_en)}</div>
-          <div class="c-value value">${figure.html}</div>${cardUnit(c)}${deltaHtml(c, base)}
+          <div class="c-value value">${figure.html}</div>${cardUnit(c)}${c.note ? `<div class="c-note">${problemHtml(c.note)}</div>` : ''}${deltaHtml(c, base)}
         </div>`;
   }).join('')}
       </div>

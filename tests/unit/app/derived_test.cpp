@@ -1,5 +1,7 @@
 #include "app/derived.h"
 
+#include <cmath>
+
 #include "app/field_options.h"
 #include "schema/format.h"
 #include "unit/app/app_testing.h"
@@ -33,6 +35,7 @@ TEST(DerivedPanel, KeysInOrderMoneyScaledAndSumsHold) {
                                             "d_storage_mgmt_fee",
                                             "d_storage_initial_invest",
                                             "d_storage_invest",
+                                            "d_storage_repl_total",
                                             "d_total_invest",
                                             "d_capex_per_kw"}));
   EXPECT_EQ(yuan["d_station_invest"], schema::fmt_num(m.p.station_invest, 1));
@@ -40,6 +43,15 @@ TEST(DerivedPanel, KeysInOrderMoneyScaledAndSumsHold) {
   EXPECT_EQ(yuan["d_storage_duration_ref"], "4.0 h");
   EXPECT_EQ(yuan["d_storage_tariff_ref"], yuan["d_guar_tariff"]);  // no storage tariff of its own
   EXPECT_EQ(yuan["d_capex_per_kw"], schema::fmt_num(m.p.capex_per_kw / 1000.0, 4));
+  // The replacements undiscounted: one replacement each time the cells' life
+  // (usable hours over yearly hours) is used up within the operating period.
+  const double life = m.p.storage_usable_hours / m.p.storage_hours;
+  int replacements = 0;
+  for (int j = 1; j <= static_cast<int>(m.p.stor_replace_count) && std::nearbyint(j * life) <= m.a; ++j)
+    ++replacements;
+  ASSERT_GT(replacements, 0);
+  EXPECT_EQ(yuan["d_storage_repl_total"], schema::fmt_num(replacements * m.p.stor_replace_unit, 1));
+  EXPECT_LT(m.p.stor_replace_pv, replacements * m.p.stor_replace_unit);  // the card's part is discounted
 
   auto number = [](const Json& text) {
     std::string s = text;

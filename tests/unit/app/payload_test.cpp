@@ -287,7 +287,7 @@ TEST(Schema, MapInOrderWithGroupsTablesCardsAndDerivedRows) {
   EXPECT_FALSE(s["defaults"].contains("scenario") && s["defaults"]["scenario"] != "基准");
   EXPECT_EQ(keys_of(s["derivedFields"]),
             (std::vector<std::string>{"装机与发电", "储能", "电站投资", "电价"}));
-  EXPECT_EQ(s["derivedFields"]["储能"].size(), 10u);
+  EXPECT_EQ(s["derivedFields"]["储能"].size(), 11u);
   EXPECT_EQ(s["derivedFields"]["电价"][0]["under"], "benchmark_tariff");
   EXPECT_TRUE(s["derivedFields"]["储能"][0]["under"].is_null());
   EXPECT_EQ(s["fieldOptions"]["wacc_ccy"].size(), 3u);  // the default country has a local currency

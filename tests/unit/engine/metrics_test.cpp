@@ -41,9 +41,9 @@ TEST(Metrics, LcoeFromItsDefinition) {
     double lcoe;
   };
   const Case cases[] = {
-      {"{}", 0.2858364226},
-      {R"({"other_asset_base": 1000, "other_asset_life": 10})", 0.2921570036},
-      {R"({"tariff_incl_tax": 1, "vat_exempt_years": 0, "other_asset_base": 500})", 0.2932226392},
+      {"{}", 0.3167797342},
+      {R"({"other_asset_base": 1000, "other_asset_life": 10})", 0.3231003152},
+      {R"({"tariff_incl_tax": 1, "vat_exempt_years": 0, "other_asset_base": 500})", 0.3241659508},
   };
   for (const Case& c : cases) {
     const ModelResult m = run(c.overrides);
@@ -52,7 +52,7 @@ TEST(Metrics, LcoeFromItsDefinition) {
     for (int j = 0; j < 25; ++j) {
       const size_t u = static_cast<size_t>(1 + j);
       const double f = std::pow(1 + d, j);
-      pv_fixed += (m.opex[u] + m.sales_tax[u] + m.local_levy[u] + m.surtax[u]) / f;
+      pv_fixed += (m.opex[u] + m.sales_tax[u] + m.local_levy[u] + m.surtax[u] - m.repl_cf[u]) / f;
       pv_shield += (m.dep[u] + m.amort[u]) * 0.1 / f;
       pv_gen += m.gen[u] / 10000 / f;
     }

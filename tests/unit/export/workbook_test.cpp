@@ -438,17 +438,17 @@ TEST(ExportSheets, StructuredTablesKeepTheirLayout) {
   const SheetModel& lcoe = sheet_named(sheets, "LCOE Calculation");
   EXPECT_EQ(lcoe.freeze, (std::pair<int, int>{1, 0}));
   // The builder's figures are numbers shown as the builder wrote them.
-  EXPECT_TRUE(std::holds_alternative<double>(value_at(lcoe, 7, 1)));
-  EXPECT_EQ(number_format_code(lcoe.rows[7][1].style), "0.0000");
+  EXPECT_TRUE(std::holds_alternative<double>(value_at(lcoe, 8, 1)));
+  EXPECT_EQ(number_format_code(lcoe.rows[8][1].style), "0.0000");
   EXPECT_TRUE(std::holds_alternative<double>(value_at(lcoe, 1, 1)));
   EXPECT_TRUE(number_format_code(lcoe.rows[1][1].style).starts_with("#,##0."));
   EXPECT_EQ(std::get<std::string>(value_at(lcoe, 1, 2)), "k CNY");
   // Both LCOE figures, each named for what it holds; the card's is the last row.
-  EXPECT_EQ(std::get<std::string>(value_at(lcoe, 7, 0)), "LCOE (excl. local levy)");
-  EXPECT_EQ(std::get<std::string>(value_at(lcoe, 9, 0)), "LCOE (incl. local levy)");
-  EXPECT_TRUE(lcoe.rows[10].empty());  // one empty row before the footer
-  EXPECT_THAT(std::get<std::string>(value_at(lcoe, 11, 0)), HasSubstr("Operating period 25 years"));
-  EXPECT_EQ(lcoe.rows[11][0].style.italic, true);
+  EXPECT_EQ(std::get<std::string>(value_at(lcoe, 8, 0)), "LCOE (excl. local levy)");
+  EXPECT_EQ(std::get<std::string>(value_at(lcoe, 10, 0)), "LCOE (incl. local levy)");
+  EXPECT_TRUE(lcoe.rows[11].empty());  // one empty row before the footer
+  EXPECT_THAT(std::get<std::string>(value_at(lcoe, 12, 0)), HasSubstr("Operating period 25 years"));
+  EXPECT_EQ(lcoe.rows[12][0].style.italic, true);
 
   const SheetModel& wacc = sheet_named(sheets, "WACC Calculation");
   ASSERT_GE(wacc.merges.size(), 3u);

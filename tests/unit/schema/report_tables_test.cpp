@@ -29,7 +29,7 @@ const engine::Series& extra_series(const ExtraSeries& extra, std::string_view na
 }
 
 TEST(ReportTables, DefinitionsHaveTheirColumnsInOrder) {
-  const std::vector<std::size_t> sizes{16, 16, 16, 12, 19, 9, 17, 17, 10, 7, 7, 9};
+  const std::vector<std::size_t> sizes{16, 16, 16, 12, 19, 9, 17, 17, 14, 7, 7, 9};
   ASSERT_EQ(TABLE_SPECS.size(), sizes.size());
   std::size_t total = 0;
   const std::set<std::string_view> untranslated{
@@ -55,7 +55,7 @@ TEST(ReportTables, DefinitionsHaveTheirColumnsInOrder) {
       }
     }
   }
-  EXPECT_EQ(total, 155u);
+  EXPECT_EQ(total, 159u);
   EXPECT_EQ(seen_untranslated, untranslated);
 }
 
@@ -185,8 +185,7 @@ TEST(ReportSeries, OneOffItemsSitInTheirYears) {
     EXPECT_NEAR(extra_series(extra, "cum_p").back(),
                 std::accumulate(m.cf_project.begin(), m.cf_project.end(), 0.0), 1e-6);
     const auto& funds = extra_series(extra, "fund_total");
-    EXPECT_NEAR(std::accumulate(funds.begin(), funds.begin() + t, 0.0),
-                m.debt + m.wc_loan + m.equity + m.p.idc, 1e-6);
+    EXPECT_NEAR(std::accumulate(funds.begin(), funds.begin() + t, 0.0), m.p.total_investment, 1e-6);
     EXPECT_EQ(extra_series(extra, "_equityin")[0], -m.equity_cf[0]);
   }
 }
@@ -212,13 +211,55 @@ TEST(ReportSeries, CoverageCostAndFundingRowsFollowTheirDefinitions) {
     EXPECT_NEAR(cost[i], m.opex_ex_vat[i] + m.dep[i] + m.amort[i] + m.interest[i] + m.wc_int[i], 1e-9) << i;
   }
   EXPECT_GT(cash_below_ebitda, 0);
-  // Sources of funds over the life: both loans, the equity and the capitalised interest.
-  EXPECT_NEAR(std::accumulate(funds.begin(), funds.end(), 0.0), m.debt + m.wc_loan + m.equity + m.p.idc,
-              1e-6);
+  // Sources of funds over the life: both loans and the equity, which fund the
+  // capitalised interest with the rest of the investment.
+  EXPECT_NEAR(std::accumulate(funds.begin(), funds.end(), 0.0), m.debt + m.wc_loan + m.equity, 1e-6);
   ASSERT_GT(m.wc_loan, 0.0);
   // The debt-service table shows the same ratio.
   const Json debt = series_table(m, extra, TABLE_SPECS[3]);
   EXPECT_EQ(debt["rows"][1]["cells"][9], fmt_cell(m.cfads[1] / m.debt_service[1], "f2"));
+}
+
+// Sources equal uses in every year and in total: equity and both loans on one
+// side; the construction investment, the capitalised interest, the working
+// capital and what is held for a later year on the other. What is held is
+// never negative and is all spent by the end of construction.
+TEST(ReportSeries, SourcesOfFundsEqualTheirUsesInEveryYear) {
+  const Json cases[] = {
+      Json::object(),
+      {{"construct_period", 2}},
+      {{"construct_period", 3}, {"wc_loan_ratio", 0.3}},
+      {{"construct_period", 2}, {"wc_loan_ratio", 1.0}, {"debt_ratio", 0.0}},
+      {{"construct_period", 2}, {"repay_method", 3}},
+  };
+  for (const Json& c : cases) {
+    SCOPED_TRACE(c.dump());
+    const ModelResult m = engine::compute(c);
+    const ExtraSeries extra = build_extra(m);
+    const auto& sources = extra_series(extra, "fund_total");
+    const auto& uses = extra_series(extra, "use_total");
+    const auto& capex = extra_series(extra, "_use_capex");
+    const auto& idc = extra_series(extra, "_idc");
+    const auto& wc = extra_series(extra, "_use_wc");
+    const auto& held = extra_series(extra, "_funds_held");
+    double raised = 0.0, spent = 0.0, holding = 0.0;
+    for (int i = 0; i < m.n; ++i) {
+      const double in = m.draw[i] + m.wc_draw[i] - m.equity_cf[i];
+      const double out = (i < m.t ? (m.p.fixed_asset_capex + m.p.other_asset_base + m.p.idc) / m.t : 0.0) +
+                         (i == m.t - 1 ? m.p.working_capital : 0.0);
+      EXPECT_NEAR(sources[i], in, 1e-9) << i;
+      EXPECT_NEAR(capex[i] + idc[i] + wc[i], out, 1e-9) << i;
+      EXPECT_NEAR(capex[i] + idc[i] + wc[i] + held[i], uses[i], 1e-9) << i;
+      EXPECT_NEAR(uses[i], sources[i], 1e-9) << i;
+      holding += held[i];
+      EXPECT_GE(holding, -1e-9) << i;
+      raised += in;
+      spent += out;
+    }
+    EXPECT_NEAR(holding, 0.0, 1e-6);
+    EXPECT_NEAR(raised, m.p.total_investment, 1e-6);
+    EXPECT_NEAR(spent, m.p.total_investment, 1e-6);
+  }
 }
 
 TEST(ReportSeries, TaxInclusiveTariffsShowCreditableInputTax) {
