@@ -282,12 +282,6 @@ std::string field_label_in(const schema::Field& field, const SheetContext& ctx) 
 
 // ---- key metrics and annual tables --------------------------------------------
 
-// Yearly rates held as fractions (depreciation, amortisation): shown as
-// percentages, since two decimals of the fraction would hide them.
-bool is_rate_column(std::string_view src) {
-  return src == "dep_rate" || src == "amort_rate";
-}
-
 enum class Shown { Percent, Rounded };
 
 // A headline figure: its label, or for a figure in money the label's words
@@ -677,7 +671,7 @@ SheetModel annual_sheet(const engine::ModelResult& m, const schema::ExtraSeries&
         s.put(row, at, std::monostate{});
       } else if ((col.kind == "int" || col.kind == "op") && std::fabs(v) < 9e15) {
         s.put(row, at, static_cast<std::int64_t>(std::trunc(v)));
-      } else if (is_rate_column(col.src)) {
+      } else if (col.kind == "pct2") {  // a yearly rate held as a fraction
         s.put(row, at, round_to(v, 4), number_style(NumberFormat::Percent, 2));
       } else if (col.kind == "f4" || col.kind == "raw4") {
         s.put(row, at, round_to(money[c] ? ctx.money.amount(v) : v, 4), number_style(NumberFormat::Fixed, 4));

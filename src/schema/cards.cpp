@@ -17,7 +17,7 @@ constexpr CardDef kCards[] = {
     {"project_payback", "全投资回收期", "num2", "收益"},
     {"min_dscr", "最小 DSCR", "num2", "偿债"},
     {"avg_dscr", "平均 DSCR", "num2", "偿债"},
-    {"min_icr", "最低 ICR", "num2", "偿债"},
+    {"min_icr", "最低 ICR（长期借款利息）", "num2", "偿债"},
     {"peak_debt_ratio", "峰值资产负债率", "pct", "偿债"},
     {"total_investment", "项目总投资", "num0", "规模"},
     {"station_invest", "电站总投资", "num0", "规模"},

@@ -398,8 +398,8 @@ void write_decision(JsonWriter& w, const engine::ModelResult& m, const Money& mo
   b.head("全投资 IRR", "Project IRR");
   b.head("资本金 IRR", "Equity IRR");
   b.head("其中：电站总投资", "Station Investment", unit::kMoney);
-  b.head("储能投资（含电池更换按折现率计的现值）", "Storage Investment incl. Battery Replacements at Present Value (Discount Rate)",
-         unit::kMoney);
+  b.head("储能投资（含电池更换按折现率计的现值）",
+         "Storage Investment incl. Battery Replacements at Present Value (Discount Rate)", unit::kMoney);
   b.head("储能动态投资造价", "Storage Cost", unit::kPricePerWh);
   b.head("电站动态投资造价", "Station Cost", unit::kPricePerW);
   b.head("平均运维成本", "Avg O&M Cost", unit::kPricePerKw);

@@ -124,6 +124,7 @@ std::string fmt_cell(std::optional<double> value, std::string_view kind) {
   if (kind == "f0") return fmt_fixed(*value, 0);
   if (kind == "f1") return fmt_fixed(*value, 1);
   if (kind == "f2") return fmt_fixed(*value, 2);
+  if (kind == "pct2") return fmt_pct(*value, 2);  // a yearly rate held as a fraction
   return fmt_fixed(*value, 4);
 }
 

@@ -106,9 +106,8 @@ ExtraSeries build_extra(const ModelResult& m) {
   // capitalised interest is a use, not a source. Equity comes in evenly over
   // the construction years while the working capital is spent in the last
   // one: what a year raises beyond its uses is held for a later year.
-  Series fund_total = each_year(m, [&](std::size_t i) {
-    return at(m.draw, i) + at(m.wc_draw, i) - at(m.equity_cf, i);
-  });
+  Series fund_total =
+      each_year(m, [&](std::size_t i) { return at(m.draw, i) + at(m.wc_draw, i) - at(m.equity_cf, i); });
   Series use_capex = each_year(m, [&](std::size_t i) {
     return in_construction(m, i) ? per_construction_year(m, m.p.cf_initial_capex) : 0.0;
   });

@@ -75,13 +75,16 @@ constexpr ColumnSpec kTable4[] = {
     {"k", "运营年", 55, "op"},
     {"opening", "期初借款", 105, "f1"},
     {"draw", "提款", 90, "f1"},
-    {"interest_total", "利息", 90, "f1"},
+    {"interest", "长期借款利息", 105, "f1"},
     {"principal", "还本", 95, "f1"},
     {"closing", "期末借款", 105, "f1"},
     {"cfads", "CFADS", 95, "f1"},
-    {"debt_service", "还本付息", 100, "f1"},
+    // Debt service and DSCR are the senior loan's; the working-capital
+    // loan's interest is a column of its own and counts in the ICR here.
+    {"debt_service", "还本付息（长期借款）", 120, "f1"},
     {"dscr", "DSCR", 75, "f2"},
-    {"icr", "ICR", 75, "f2"},
+    {"wc_int", "流动资金借款利息", 120, "f1"},
+    {"icr", "ICR（含流动资金借款利息）", 150, "f2"},
     {"dsra_bal", "DSRA 余额", 95, "f1"},
 };
 // 销售收入
@@ -180,7 +183,7 @@ constexpr ColumnSpec kTable10[] = {
     {"yr", "项目年", 55, "int"},
     {"k", "运营年", 55, "op"},
     {"dep_base", "折旧基数", 100, "f1"},
-    {"dep_rate", "年折旧率", 90, "f2"},
+    {"dep_rate", "年折旧率", 90, "pct2"},
     {"dep", "年折旧额", 95, "f1"},
     {"cum_dep", "累计折旧", 95, "f1"},
     {"nbv", "期末净值", 95, "f1"},
@@ -190,7 +193,7 @@ constexpr ColumnSpec kTable11[] = {
     {"yr", "项目年", 55, "int"},
     {"k", "运营年", 55, "op"},
     {"other_asset_base", "摊销基数", 100, "f1"},
-    {"amort_rate", "年摊销率", 90, "f2"},
+    {"amort_rate", "年摊销率", 90, "pct2"},
     {"amort", "年摊销额", 95, "f1"},
     {"cum_amort", "累计摊销", 95, "f1"},
     {"amort_bs", "期末净值", 95, "f1"},

@@ -13,7 +13,7 @@ namespace trevna::schema {
 namespace {
 
 TEST(Dictionary, HasOneEntryPerChineseText) {
-  EXPECT_EQ(EN.size(), 522u);
+  EXPECT_EQ(EN.size(), 526u);
   std::set<std::string_view> keys;
   for (const auto& e : EN) {
     EXPECT_TRUE(keys.insert(e.zh).second) << "duplicate " << e.zh;

@@ -35,7 +35,8 @@ TEST(Lcoe, PartsLeaveTheLocalLevyOutOfTheFirstFigureOnly) {
   EXPECT_NEAR(parts.lcoe, none.metrics.lcoe, 1e-12);
   EXPECT_EQ(parts.pv_levy, 0.0);
   EXPECT_NEAR(parts.numerator,
-              none.p.total_investment + parts.pv_fixed + parts.pv_repl - parts.pv_shield - parts.pv_salv, 1e-9);
+              none.p.total_investment + parts.pv_fixed + parts.pv_repl - parts.pv_shield - parts.pv_salv,
+              1e-9);
   // The residual value arises in the last operating year.
   EXPECT_NEAR(parts.pv_salv, none.salvage_value / std::pow(1.0 + none.p.discount_rate, none.a - 1), 1e-9);
 }
@@ -96,8 +97,8 @@ TEST(Lcoe, MoneyFollowsTheDisplayCurrencyAndTheDivisorTheScale) {
     const double factor = c.rate * 10000.0 / static_cast<double>(c.scale);
     const Json t = build_lcoe(m, money);
     const Json& rows = t["rows"];
-    const double amounts[] = {m.p.total_investment, parts.pv_fixed, parts.pv_repl, parts.pv_shield,
-                              parts.pv_salv, parts.numerator};
+    const double amounts[] = {m.p.total_investment, parts.pv_fixed, parts.pv_repl,
+                              parts.pv_shield,      parts.pv_salv,  parts.numerator};
     for (std::size_t r = 0; r < 6; ++r) {
       EXPECT_EQ(rows[r]["cells"][1]["t"], fmt_num(amounts[r] * factor, 1)) << r;
       EXPECT_EQ(rows[r]["cells"][2]["u"], (Json{{"unit", "money"}, {"ccy", c.ccy}, {"scale", c.scale}})) << r;
@@ -133,7 +134,8 @@ double lcoe_by_hand(const engine::ModelResult& m) {
     const auto u = static_cast<std::size_t>(m.t + j);
     const double f = std::pow(1.0 + r, j);
     costs += (m.opex[u] + m.sales_tax[u] + m.surtax[u] + m.local_levy[u] - m.repl_cf[u] -
-              (m.dep[u] + m.amort[u]) * m.p.tax_rate) / f;
+              (m.dep[u] + m.amort[u]) * m.p.tax_rate) /
+             f;
     energy += m.gen[u] / 1e4 / f;
   }
   costs -= m.salvage_value / std::pow(1.0 + r, m.a - 1);
@@ -147,9 +149,11 @@ TEST(Lcoe, BatteryReplacementsAreAmongTheCosts) {
   double previous = 0.0;
   for (const double cost : {0.0, 0.5, 1.0}) {
     SCOPED_TRACE(cost);
-    const engine::ModelResult m = engine::compute(
-        {{"cap_dc_mw", 200.0}, {"cap_ac_mw", 200.0}, {"storage_ratio", 0.15}, {"storage_duration", 4.0},
-         {"replace_cost", cost}});
+    const engine::ModelResult m = engine::compute({{"cap_dc_mw", 200.0},
+                                                   {"cap_ac_mw", 200.0},
+                                                   {"storage_ratio", 0.15},
+                                                   {"storage_duration", 4.0},
+                                                   {"replace_cost", cost}});
     const double by_hand = lcoe_by_hand(m);
     EXPECT_NEAR(m.metrics.lcoe, by_hand, 1e-12);
     if (cost > 0.0) {

@@ -29,12 +29,12 @@ const engine::Series& extra_series(const ExtraSeries& extra, std::string_view na
 }
 
 TEST(ReportTables, DefinitionsHaveTheirColumnsInOrder) {
-  const std::vector<std::size_t> sizes{16, 16, 16, 12, 19, 9, 17, 17, 14, 7, 7, 9};
+  const std::vector<std::size_t> sizes{16, 16, 16, 13, 19, 9, 17, 17, 14, 7, 7, 9};
   ASSERT_EQ(TABLE_SPECS.size(), sizes.size());
   std::size_t total = 0;
-  const std::set<std::string_view> untranslated{
-      "EBIT",         "增值税净额",   "电芯更换投资",        "CFADS", "DSCR", "ICR",
-      "电站等效小时", "储能等效小时", "电站上网电量(万kWh)", "DSRA"};
+  const std::set<std::string_view> untranslated{"EBIT", "增值税净额",   "电芯更换投资", "CFADS",
+                                                "DSCR", "电站等效小时", "储能等效小时", "电站上网电量(万kWh)",
+                                                "DSRA"};
   std::set<std::string_view> seen_untranslated;
   for (std::size_t t = 0; t < sizes.size(); ++t) {
     const auto& table_spec = TABLE_SPECS[t];
@@ -55,7 +55,7 @@ TEST(ReportTables, DefinitionsHaveTheirColumnsInOrder) {
       }
     }
   }
-  EXPECT_EQ(total, 159u);
+  EXPECT_EQ(total, 160u);
   EXPECT_EQ(seen_untranslated, untranslated);
 }
 
@@ -218,6 +218,22 @@ TEST(ReportSeries, CoverageCostAndFundingRowsFollowTheirDefinitions) {
   // The debt-service table shows the same ratio.
   const Json debt = series_table(m, extra, TABLE_SPECS[3]);
   EXPECT_EQ(debt["rows"][1]["cells"][9], fmt_cell(m.cfads[1] / m.debt_service[1], "f2"));
+  // Its interest is the senior loan's, so interest and principal add up to the
+  // debt service; the working-capital interest has its column, and the ICR
+  // there divides by both interests (the card's by the senior one alone).
+  const auto cell = [&](int row, int col) {
+    std::string t = debt["rows"][row]["cells"][col];
+    std::erase(t, ',');
+    return std::stod(t);
+  };
+  double min_senior_icr = 1e300;
+  for (int i = m.t; i < m.t + m.p.debt_tenor; ++i) {
+    min_senior_icr = std::min(min_senior_icr, m.ebit[i] / m.interest[i]);
+    EXPECT_NEAR(cell(i, 4) + cell(i, 5), cell(i, 8), 0.11) << i;
+    EXPECT_EQ(debt["rows"][i]["cells"][10], fmt_cell(m.wc_int[i], "f1")) << i;
+    EXPECT_EQ(debt["rows"][i]["cells"][11], fmt_cell(m.ebit[i] / (m.interest[i] + m.wc_int[i]), "f2")) << i;
+  }
+  EXPECT_NEAR(m.metrics.min_icr, min_senior_icr, 1e-9);
 }
 
 // Sources equal uses in every year and in total: equity and both loans on one
