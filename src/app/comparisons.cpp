@@ -28,6 +28,7 @@
 #include "schema/format.h"
 #include "schema/json_writer.h"
 #include "schema/limits.h"
+#include "schema/presets.h"
 #include "schema/table_names.h"
 
 namespace trevna::app {
@@ -219,6 +220,7 @@ std::string Api::scenarios_text(const Json& raw, const Json& own) {
     w.begin_array();
     Json figures = Json::array();
     auto add_row = [&](Json params, std::string_view name, std::string_view name_en, bool own_row) {
+      const Json sets = own_row ? Json::array() : schema::preset_settings(name);
       const engine::Metrics x = run_with_market_data(params, *live).metrics;
       Json& kept = figures.emplace_back(Json{{"name", name},
                                              {"name_en", name_en},
@@ -242,6 +244,10 @@ std::string Api::scenarios_text(const Json& raw, const Json& own) {
       if (own_row) {
         w.member("own", true);
         kept["own"] = true;
+      } else {
+        w.key("sets");
+        w.value(sets);
+        kept["sets"] = sets;
       }
       w.end_object();
     };

@@ -21,6 +21,7 @@
 #include "schema/fields.h"
 #include "schema/json_writer.h"
 #include "schema/limits.h"
+#include "schema/presets.h"
 #include "schema/report_tables.h"
 #include "schema/technology.h"
 #include "schema/units.h"
@@ -172,6 +173,8 @@ std::string Api::schema_text() {
     for (auto name : SCENARIO_NAMES) w.text(english ? schema::en(name) : name);
     w.end_array();
   }
+  w.key("scenarioSets");
+  schema::write_preset_settings(w);
   // The size of the comparison runs, for the page's progress texts.
   w.member_integer("sensitivityRuns", static_cast<std::int64_t>(SENS_DRIVERS.size() * SENS_FACTORS.size()));
   w.key("termLevels");

@@ -274,6 +274,20 @@ CellValue form_text_cell(const std::string& text, const SheetContext& ctx) {
   return ctx.tr(text, true);
 }
 
+// An input's form text in its cell: an amount at the export's scale, another
+// figure as typed, a choice in the workbook's language(s).
+void put_input_value(SheetModel& s, int r, int col, const schema::Unit& unit, const std::string& text,
+                     const SheetContext& ctx) {
+  CellValue cell = form_text_cell(text, ctx);
+  const double* number = std::get_if<double>(&cell);
+  if (number && unit.def && schema::takes_scale(*unit.def))
+    put_figure(s, r, col, input_figure(unit, *number, ctx), NumberFormat::Decimal, 2);
+  else if (number)
+    s.put(r, col, *number, number_style(NumberFormat::Fixed, *number == std::trunc(*number) ? 0 : 4));
+  else
+    s.put(r, col, std::move(cell), label_style());
+}
+
 std::string first_line(const std::string& text) {
   return text.substr(0, text.find('\n'));
 }
@@ -442,17 +456,8 @@ SheetModel cases_sheet(const Json& answer, const SheetContext& ctx) {
     s.put(r, 0, field ? input_label(*field, unit, ctx) : key, label_style());
     const Json& values = in.contains("values") ? in["values"] : Json();
     int i = 0;
-    for (const Json& v : values.is_array() ? values : Json::array()) {
-      const int col = case_col(i++);
-      CellValue cell = form_text_cell(v.is_string() ? v.get<std::string>() : std::string(), ctx);
-      const double* number = std::get_if<double>(&cell);
-      if (number && schema::takes_scale(*unit.def))
-        put_figure(s, r, col, input_figure(unit, *number, ctx), NumberFormat::Decimal, 2);
-      else if (number)
-        s.put(r, col, *number, number_style(NumberFormat::Fixed, *number == std::trunc(*number) ? 0 : 4));
-      else
-        s.put(r, col, std::move(cell), label_style());
-    }
+    for (const Json& v : values.is_array() ? values : Json::array())
+      put_input_value(s, r, case_col(i++), unit, v.is_string() ? v.get<std::string>() : std::string(), ctx);
     ++r;
   }
   ++r;
@@ -526,7 +531,30 @@ SheetModel scenario_sheet(const Json& rows, const SheetContext& ctx) {
     put_figure(s, r, 7, number_at(row, "project_payback"), NumberFormat::Fixed, 2);
     ++r;
   }
-  s.widths = {{0, 16}, {1, 12}, {2, 12}, {3, 14}, {4, 14}, {5, 12}, {6, 10}, {7, 12}};
+  // What each preset sets: the comparison applies it on top of the case.
+  bool any_set = false;
+  for (const Json& row : rows_of(rows)) {
+    const Json& sets = row.is_object() && row.contains("sets") ? row["sets"] : Json();
+    if (!sets.is_array() || sets.empty()) continue;
+    if (!any_set) {
+      ++r;
+      put_section(s, r++, both("各情景在当前参数上改动的输入", "What each scenario changes in the case", ctx),
+                  7);
+      put_heads(s, r++,
+                {both("情景", "Scenario", ctx), both("输入", "Input", ctx), both("取值", "Value", ctx)});
+      any_set = true;
+    }
+    for (const Json& set : sets) {
+      const std::string key = text_at(set, "key");
+      const schema::Field* field = schema::find_field(key);
+      const schema::Unit unit = field ? input_unit(*field, ctx) : schema::Unit{};
+      s.put(r, 0, both(text_at(row, "name"), text_at(row, "name_en"), ctx), label_style());
+      s.put(r, 1, field ? input_label(*field, unit, ctx) : key, label_style());
+      put_input_value(s, r, 2, unit, text_at(set, "value"), ctx);
+      ++r;
+    }
+  }
+  s.widths = {{0, 16}, {1, 22}, {2, 12}, {3, 14}, {4, 14}, {5, 12}, {6, 10}, {7, 12}};
   return s;
 }
 

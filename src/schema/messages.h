@@ -46,6 +46,10 @@ struct Message {
   X(kPageComputeFailed, "page.compute_failed", "计算失败", "Compute failed")                                      \
   X(kPagePresetLoaded, "page.preset_loaded", "已载入情景预设：{name}", "Scenario preset loaded: {name}")          \
   X(kPageUndo, "page.undo", "撤销", "Undo")                                                                        \
+  /* what a preset sets: {sets} is the list of "input value unit" of the preset, in the interface language */ \
+  X(kPagePresetSets, "page.preset_sets", "改为：{sets}", "Sets: {sets}") \
+  X(kPagePresetField, "page.preset_field", "选用后写入：{sets}；其余输入恢复默认值", "Choosing it writes {sets}; every other input returns to its default") \
+  X(kPagePresetFieldBase, "page.preset_field_base", "选用后所有输入恢复默认值", "Choosing it returns every input to its default") \
   X(kPageScenariosNote, "page.scenarios_note", "每个情景以当前表单为基础，叠加情景预设的参数；金额为{unit}。", "Each scenario starts from the current form with its preset values on top; amounts in {unit}.") \
   X(kPageSensitivityNote, "page.sensitivity_note", "基准值按表单的单位显示；驱动因素按对所选指标的影响从大到小排列，与龙卷风图一致；NPV 为{unit}。值为零的驱动因素不参与；在当前设置下不影响结果的驱动因素注明原因。", "Base values in the form's units; drivers ordered by their effect on the chosen metric, largest first, as in the tornado; NPV in {unit}. Drivers at zero are left out; a driver with no effect under the current settings says why.") \
   X(kPageNoRate, "page.no_rate", "没有 {code} 的汇率，结果仍以{model}显示；可在“我的汇率”中填写。", "No rate is known for {code}: figures stay in {model}. You can enter one under \"My Rate\".") \

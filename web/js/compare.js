@@ -4,9 +4,15 @@
 import { esc } from './escape.js';
 import { bi, markup, tr } from './lang.js';
 import { inMoney, labelUnitPair } from './units.js';
-import { metricNames } from './schema_fields.js';
-import { problemHtml } from './problems.js';
+import { metricNames, presetSettings } from './schema_fields.js';
+import { messageText, problemHtml } from './problems.js';
 import { fmtNum, fmtPct, fmtGeneral } from './format.js';
+
+// What a preset changes in the case, under its name.
+function presetNote(row) {
+  const sets = row.own ? '' : presetSettings(row.name);
+  return sets ? `<div class="preset-sets">${esc(messageText('page.preset_sets', { sets }))}</div>` : '';
+}
 
 export function renderScenarios(container, rows, current, money) {
   // Each column: the answer's member, the metric (its card names it) and its unit.
@@ -21,7 +27,7 @@ export function renderScenarios(container, rows, current, money) {
   container.innerHTML = `<div class="scroll"><table class="grid compare-table" data-compare="scenarios">
     <thead><tr><th>${bi('情景', 'Scenario')}</th>${cols.map((c) => `<th>${head(c)}</th>`).join('')}</tr></thead>
     <tbody>${rows.map((r) => `<tr class="${r.name === current ? 'current' : ''}">
-      <th scope="row">${bi(r.name, r.name_en)}${r.name === current ? `<span class="tag">${esc(tr('当前', 'current'))}</span>` : ''}</th>
+      <th scope="row">${bi(r.name, r.name_en)}${r.name === current ? `<span class="tag">${esc(tr('当前', 'current'))}</span>` : ''}${presetNote(r)}</th>
       ${cols.map((c) => `<td class="num">${esc(r[c[0]])}</td>`).join('')}</tr>`).join('')}</tbody></table></div>
     <p class="table-note">${problemHtml({ code: 'page.scenarios_note', args: { unit: inMoney('money', money) } })}</p>`;
 }

@@ -4,10 +4,10 @@
 import { esc, escLines } from './escape.js';
 import { bi, flat, pair, tr, languages, langCode } from './lang.js';
 import { moved, unitMarkup } from './units.js';
-import { capacityWords, inputUnit, techLabel, techUnit } from './schema_fields.js';
+import { capacityWords, inputUnit, presetSettings, techLabel, techUnit } from './schema_fields.js';
 import { countryName, currencyName, languageName } from './intl.js';
 import { plainNumberText } from './format.js';
-import { problemHtml } from './problems.js';
+import { messageText, problemHtml } from './problems.js';
 import { fill } from './template.js';
 
 const WACC_SELECT_KEYS = new Set(['wacc_country', 'wacc_sector', 'wacc_ccy', 'rd_method']);
@@ -419,6 +419,7 @@ function updateNote(key) {
   const field = fields.get(key);
   if (!field || field.def.kind !== 'choice') return;
   const value = field.input.value;
+  if (key === 'scenario') { presetNote(field, value); return; }
   const zh = schema.notes && schema.notes[key] ? schema.notes[key][value] : '';
   const en = schema.notesEn && schema.notesEn[key] ? schema.notesEn[key][value] : '';
   if (!zh && !en) {
@@ -428,6 +429,13 @@ function updateNote(key) {
   }
   field.noteEl.hidden = false;
   field.noteEl.innerHTML = bi(zh || en, en || '');
+}
+
+// The scenario field says what the chosen preset writes.
+function presetNote(field, name) {
+  const sets = presetSettings(name);
+  field.noteEl.hidden = false;
+  field.noteEl.textContent = sets ? messageText('page.preset_field', { sets }) : messageText('page.preset_field_base');
 }
 
 function ruleHolds(key, seen = new Set()) {

@@ -1,7 +1,7 @@
 // The form's fields as the schema answer describes them: a field's label and
 // unit in the interface language, and the table of all fields that the risk
 // and cases views name inputs by.
-import { tr } from './lang.js';
+import { isChinese, languages, tr } from './lang.js';
 import { S } from './state.js';
 import { moved, unitText } from './units.js';
 
@@ -105,4 +105,17 @@ export function fieldLabels() {
     }
   }
   return out;
+}
+
+// What a preset sets, in the main language: "input value unit" for each input
+// it writes (a choice by its option's name); '' for a preset that sets none.
+export function presetSettings(name) {
+  const sets = (S.schema && S.schema.scenarioSets && S.schema.scenarioSets[name]) || [];
+  const list = isChinese(languages().main) ? '；' : '; ';
+  return sets.map(({ key, value }) => {
+    const choice = S.schema.choices && S.schema.choices[key];
+    if (choice) return `${fieldLabel(key)}: ${choiceText(key, value)}`;
+    const unit = fieldUnit(key);
+    return `${fieldLabel(key)} ${value}${unit ? ` ${unit}` : ''}`;
+  }).join(list);
 }

@@ -18,7 +18,15 @@ test('three scenarios side by side', async () => {
   await page.waitForSelector('[data-compare="scenarios"] tbody tr', { timeout: 30000 });
   assert.equal(await page.locator('[data-compare="scenarios"] tbody tr').count(), 3);
   assert.equal(await page.locator('[data-compare="scenarios"] tbody tr.current').count(), 1);
+  // Each preset says what it changes in the case: the optimistic one's EPC
+  // price is dearer than the default, which is why it can fall below the base.
+  const sets = await page.locator('[data-compare="scenarios"] tbody tr .preset-sets').allTextContents();
+  assert.equal(sets.length, 2, sets.join(' | '));
+  assert.match(sets[1], /^改为：.*1620 h.*0\.4 元\/kWh.*3\.1353 元\/W/, sets[1]);
   await screenshot(page, 'scenarios-1460x940');
+  // The scenario field says what choosing a preset writes.
+  const note = await page.textContent('.field[data-key="scenario"] .f-note');
+  assert.match(note, /所有输入恢复默认值/, note);
 });
 
 test('the driver sensitivity draws a table and a tornado of IRR and NPV', async () => {

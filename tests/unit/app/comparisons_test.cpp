@@ -112,7 +112,11 @@ TEST(Scenarios, OverridesReplaceTheRequestsValues) {
   ASSERT_EQ(answer["ok"], true) << answer.dump();
   ASSERT_EQ(answer["rows"].size(), 3u);
   EXPECT_EQ(answer["rows"][1]["name"], "保守");
-  EXPECT_EQ(answer["rows"][1].size(), 9u);
+  EXPECT_EQ(answer["rows"][1].size(), 10u);
+  // What the preset writes over the request, as form texts.
+  EXPECT_EQ(answer["rows"][1]["sets"], (Json::parse(R"([{"key": "actual_gen_hours", "value": "1470"},
+      {"key": "benchmark_tariff", "value": "0.3"}, {"key": "epc_price_station", "value": "3.4642"}])")));
+  EXPECT_EQ(answer["rows"][0]["sets"], Json::array());
 
   ASSERT_EQ(api.compute(request)["ok"], true);
   EXPECT_EQ(answer["rows"][0]["pirr"], schema::fmt_pct(api.last()->m.metrics.project_irr));

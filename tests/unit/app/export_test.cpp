@@ -114,7 +114,14 @@ TEST_F(Export, ComparisonsOfTheExportedCaseAddTheirSheets) {
   EXPECT_EQ(names[18], "Scenarios");
   EXPECT_EQ(names[19], "Sensitivity");
   const xport::ReadWorkbook book = xport::read_workbook(target);
-  EXPECT_EQ(book.sheet("Scenarios")->used_rows(), 4);  // header and three presets
+  // The header and three presets, then what the two presets other than the
+  // base change: a blank row, a heading, column heads and three inputs each.
+  const xport::ReadSheet& scenarios = *book.sheet("Scenarios");
+  EXPECT_EQ(scenarios.used_rows(), 13);
+  EXPECT_EQ(scenarios.cell("A8")->text, "保守\nConservative");
+  EXPECT_EQ(scenarios.cell("A11")->text, "乐观\nOptimistic");
+  EXPECT_EQ(scenarios.cell("C11")->number, 1620.0);  // hours
+  EXPECT_EQ(scenarios.cell("C13")->number, 3.1353);  // the EPC price, per W
   // Asked for by name, a comparison that was not run is refused.
   const Json refused = api.export_to(home.path() / "s.xlsx", "bi", "敏感性分析");
   ASSERT_EQ(refused["ok"], true) << refused.dump();  // the tenor sensitivity was run
