@@ -102,6 +102,10 @@ TEST(CommandLine, EachOutcomeHasItsExitStatus) {
     const std::string& text = c.status == 0 ? r.out : r.err;
     EXPECT_NE(text.find(c.word), std::string::npos) << c.args.back() << ": " << text.substr(0, 300);
   }
+  // The refusal of a near-zero capacity is the range rule's, with its code and field.
+  const Json tiny = Json::parse(run({"call", "compute", R"({"cap_dc_mw":"5e-324"})"}).out);
+  EXPECT_EQ(tiny["code"], "out_of_range");
+  EXPECT_EQ(tiny["key"], "cap_dc_mw");
 }
 
 // "trevna COMMAND --help" prints that command's lines of "trevna --help" and exits 0.
