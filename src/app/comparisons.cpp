@@ -284,7 +284,11 @@ std::string Api::sensitivity_text(const Json& raw) {
     const std::shared_ptr<const Json> live = live_record();
     Variations variations(base, *live);
     const DisplayCurrency d = display_currency(base);
-    const auto base_value = [&](const SensDriver& driver) { return number_member(base, driver.key); };
+    // The driver's value in the run's own parameter set: a field the form
+    // leaves out has its default there, as in a compute of the same form.
+    const auto base_value = [&](const SensDriver& driver) {
+      return engine::get_param(variations.start(), driver.key).get<double>();
+    };
     std::vector<std::pair<std::string_view, double>> asks;
     for (const auto& driver : kDrivers)
       if (const double value = base_value(driver); std::abs(value) >= 1e-12)

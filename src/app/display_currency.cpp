@@ -46,7 +46,7 @@ DisplayCurrency Api::display_currency(const Json& params) {
     // A rate the user gave for the chosen currency is theirs to choose: it
     // wins over the table's.
     if (const Json& own = base::member(params, "fx_user_rate");
-        own.is_number() && std::isfinite(own.get<double>()) && own.get<double>() > 0.0) {
+        own.is_number() && std::isfinite(own.get<double>()) && own.get<double>() >= schema::kMinUserRate) {
       d.yuan_per = own.get<double>();
       d.source = "user";
     } else if (const std::shared_ptr<const FxState> fx = fx_state(FxMode::background, &d.pending);

@@ -163,9 +163,10 @@ void write_chart(schema::JsonWriter& w, const ModelResult& m, const schema::Extr
 }
 
 Json wacc_info_json(const ModelResult& m, const Json& params) {
-  return {{"country", text_member(params, "wacc_country")},
-          {"sector", text_member(params, "wacc_sector")},
-          {"ccy", text_member(params, "wacc_ccy")},
+  // The selections the run used: a partial form's are the defaults.
+  return {{"country", m.p.wacc_country},
+          {"sector", m.p.wacc_sector},
+          {"ccy", m.p.wacc_ccy},
           // The set's own figures where it has them, else the engine's effective ones.
           {"betaU", num_json(number_member(params, "beta_u", m.p.beta_u), 4)},
           {"erp", num_json(number_member(params, "erp", m.p.erp), 6)},

@@ -9,9 +9,11 @@
 #include <iostream>
 #include <iterator>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "app/answers.h"
 #include "app/api.h"
 #include "app/app_info.h"
 #include "app/files.h"
@@ -108,6 +110,23 @@ constexpr std::string_view kExitCodes =
     "  2  参数或输入有误，操作失败，或找不到窗口程序 / bad arguments or input, a failed operation, or the "
     "window "
     "program is missing\n";
+
+// One door as the help lists it: its usage, and its summary below.
+void write_door(std::ostream& out, std::string_view usage, std::string_view summary) {
+  out << "  " << usage << "\n      " << summary << '\n';
+}
+
+// "trevna COMMAND --help": the command's own lines of the help.
+int print_command_help(const Command& c) {
+  std::cout << "用法 / usage:\n";
+  write_door(std::cout, c.usage, c.summary);
+  return 0;
+}
+
+bool asks_for_help(std::span<char* const> args) {
+  return std::any_of(args.begin(), args.end(),
+                     [](const char* arg) { return std::string_view(arg) == "--help"; });
+}
 
 void print_usage() {
   std::cerr << "用法 / usage:\n";
@@ -256,8 +275,12 @@ int run_cli(int argc, char** argv) {
     if (arg == "--selftest") return run_selftest(argv0, {});
   if (opens_shell(args)) return hand_over_to_shell(argv);
   const std::string_view name = args.front();
-  for (const auto& c : kCommands)
-    if (c.name == name) return c.run(argv0, args.subspan(1));
+  for (const auto& c : kCommands) {
+    if (c.name != name) continue;
+    // "--help" among a command's arguments asks for that command's usage.
+    if (c.run != print_help && asks_for_help(args.subspan(1))) return print_command_help(c);
+    return c.run(argv0, args.subspan(1));
+  }
   std::cerr << "未知命令：" << name << '\n';
   print_usage();
   return 2;
@@ -266,8 +289,8 @@ int run_cli(int argc, char** argv) {
 int print_help(const char* /*argv0*/, std::span<char* const> /*args*/) {
   std::cout << "Trevna " << APP_VERSION
             << " — 可再生能源项目财务模型 / financial model of a renewable power project\n\n用法 / usage:\n";
-  for (const auto& door : kShellDoors) std::cout << "  " << door.usage << "\n      " << door.summary << '\n';
-  for (const auto& c : kCommands) std::cout << "  " << c.usage << "\n      " << c.summary << '\n';
+  for (const auto& door : kShellDoors) write_door(std::cout, door.usage, door.summary);
+  for (const auto& c : kCommands) write_door(std::cout, c.usage, c.summary);
   std::cout << '\n' << kExitCodes;
   return 0;
 }
@@ -378,8 +401,14 @@ int run_call(const char* argv0, std::span<char* const> args) {
   }
   return exit_status_of([&] {
     Api api(asset_base_folder(argv0), RatesFetch::in_call);
-    std::cout << api.call_text(op, arguments) << '\n' << std::flush;
-    return 0;
+    const std::string text = api.call_text(op, arguments);
+    std::cout << text << '\n' << std::flush;
+    // An answer {"ok": false, ...} (a refused input, a failure the operation
+    // handled) is a failed call: its message on stderr too, exit status 2.
+    const Json answer = Json::parse(text, nullptr, false);
+    if (!answer.is_object() || answer.value("ok", true) != false) return 0;
+    if (const std::string error = answer.value("error", ""); !error.empty()) std::cerr << error << '\n';
+    return 2;
   });
 }
 
@@ -502,7 +531,8 @@ int run_export(const char* argv0, std::span<char* const> args) {
 
 // Prints the solve answer (without the compute payload unless --payload is
 // given); exit status 0 when solved, 1 when no value of the driver meets the
-// target, 2 for a usage error (an unknown metric or driver among them).
+// target, 2 for a usage error (an unknown metric or driver, or form values
+// the form refuses, among them).
 int run_solve(const char* argv0, std::span<char* const> args) {
   constexpr std::string_view usage =
       "用法：trevna solve [--values FILE|-] --target METRIC=VALUE --vary KEY [--payload]\n";
@@ -535,17 +565,20 @@ int run_solve(const char* argv0, std::span<char* const> args) {
   }
   return exit_status_of([&] {
     Api api(asset_base_folder(argv0), RatesFetch::in_call);
-    Json answer = api.solve(values.empty() ? Json::object() : form_values(values), metric, value, driver);
+    const Json form = values.empty() ? Json::object() : form_values(values);
+    // Form values the form refuses are bad input, not a question without an
+    // answer: every run of the search would be refused.
+    const schema::FormCheck checked = schema::check_form(form);
+    Json answer = checked.ok() ? api.solve(form, metric, value, driver) : input_failure(checked.problems);
     if (!with_payload) answer.erase("payload");
     std::cout << base::dump_json(answer) << '\n' << std::flush;
     if (answer.value("ok", false)) return 0;
     std::cerr << answer.value("error", "") << '\n';
-    // A metric, driver or target value the operation does not take is a usage
-    // error; a well-posed question without an answer is not.
+    // Only a well-posed question without an answer exits 1; a metric, driver,
+    // target value or form value the operation does not take is a usage error.
     const std::string code = answer.value("code", "");
-    const bool usage_error =
-        code == "solve.bad_target" || code == "solve.bad_driver" || code == "solve.bad_value";
-    return usage_error ? 2 : 1;
+    const bool no_solution = code == "solve.no_bracket" || code == "solve.no_value" || code == "solve.jump";
+    return no_solution ? 1 : 2;
   });
 }
 

@@ -114,6 +114,8 @@ void check_domain(const Params& p) {
   if (!violations.empty()) throw_violation(violations.front());
   if (p.repay_method == kRepaySculpted && !(p.sculpt_dscr > 0.0))
     out_of_domain("domain.not_positive", "sculpt_dscr", "须大于 0", std::to_string(p.sculpt_dscr));
+  if (p.repay_method == kRepaySculpted && p.sculpt_dscr < kMinSculptDscr)
+    throw_violation({"sculpt_dscr", p.sculpt_dscr, {.lo = kMinSculptDscr, .hi = kMaxMagnitude}, true});
 }
 
 void check_derived(const Params& p) {

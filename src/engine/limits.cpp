@@ -15,6 +15,9 @@ namespace {
 constexpr double kHoursPerYear = 8760.0;
 constexpr double kMaxYears = 100.0;  // operating period, lives and year counts
 constexpr double kMaxCapacityMw = 100000.0;
+// The smallest capacity the model takes, 1 kW: per-kW and per-W figures
+// divide by it, and a capacity near zero makes them overflow.
+constexpr double kMinCapacityMw = 0.001;
 
 // Rates are fractions. A fraction of something that cannot be all lost or all
 // paid away (line loss, degradation, tax rates) is refused at 100 %.
@@ -28,8 +31,8 @@ constexpr Limit kLimits[] = {
     {.key = "oper_period", .lo = 1, .hi = kMaxYears, .soft_lo = 10, .soft_hi = 50},
     {.key = "sea_area_fee", .lo = 0},
     // Capacity and generation
-    {.key = "cap_ac_mw", .lo = 0, .hi = kMaxCapacityMw, .lo_open = true, .soft_hi = 5000},
-    {.key = "cap_dc_mw", .lo = 0, .hi = kMaxCapacityMw, .lo_open = true, .soft_hi = 5000},
+    {.key = "cap_ac_mw", .lo = kMinCapacityMw, .hi = kMaxCapacityMw, .soft_hi = 5000},
+    {.key = "cap_dc_mw", .lo = kMinCapacityMw, .hi = kMaxCapacityMw, .soft_hi = 5000},
     {.key = "actual_gen_hours", .lo = 0, .hi = kHoursPerYear, .soft_hi = 6000},
     {.key = "line_loss", .lo = 0, .hi = 1, .hi_open = true, .soft_hi = 0.1},
     {.key = "market_trade_hours", .lo = 0, .hi = kHoursPerYear},

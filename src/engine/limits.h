@@ -18,6 +18,10 @@ inline constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 // Largest magnitude of a real input that has no row of its own: far beyond
 // any real project, and small enough that products of a few inputs stay finite.
 inline constexpr double kMaxMagnitude = 1e9;
+// The smallest target DSCR of sculpted repayment: each year's debt service is
+// the year's cash flow divided by it (only that method reads it, so it is a
+// check of the method, not a row).
+inline constexpr double kMinSculptDscr = 0.1;
 
 struct Limit {
   std::string_view key;

@@ -177,9 +177,9 @@ FormCheck check_form(const Json& raw) {
       fc.problems.push_back(range_problem(v.key, v.value, v.bounds, v.hard, typed_text(raw, v.key)));
   }
   // The user's own exchange rate is not a model input and has no row of the
-  // engine's: yuan per unit of the display currency, above zero.
+  // engine's: model-currency units per unit of the display currency, at least kMinUserRate.
   if (const auto it = fc.params.find("fx_user_rate"); it != fc.params.end() && it->is_number()) {
-    const engine::Bounds positive{.lo = 0.0, .lo_open = true};
+    const engine::Bounds positive{.lo = kMinUserRate};
     if (!positive.holds(it->get<double>()))
       fc.problems.push_back(
           range_problem("fx_user_rate", it->get<double>(), positive, true, typed_text(raw, "fx_user_rate")));

@@ -17,6 +17,11 @@
 
 namespace trevna::schema {
 
+// The smallest exchange rate of the user's own (model-currency units per unit
+// of the display currency): every result is divided by it, so a rate near
+// zero would overflow them. Far below any currency's real rate.
+inline constexpr double kMinUserRate = 1e-9;
+
 // A message template: Chinese and English, with {name} placeholders filled
 // from a problem's arguments (the rows of schema/messages.h).
 using MessageTemplate = Message;

@@ -78,16 +78,41 @@ TEST(Sensitivity, BaseInFormUnitsAndDriversWithoutEffectMarked) {
   for (const auto& row : costed["rows"]) EXPECT_EQ(row["effect"], true) << row["key"];
 }
 
-TEST(Sensitivity, ZeroAndUnsetDriversAreSkipped) {
+TEST(Sensitivity, ZeroDriversAreSkippedAndUnsetOnesVaryTheirDefault) {
   Api api(TempDir().path());
   Json request = default_request(api);
   request["storage_ratio"] = "0";
   request["storage_unit_price"] = "0";
   request.erase("land_rent_usd");
-  const std::vector<std::string> rows = labels(api.sensitivity(request));
-  EXPECT_EQ(rows.size(), 9u);
-  for (std::string_view skipped : {"储能配置比例", "储能 EPC 单价", "土地年租金"})
+  const Json answer = api.sensitivity(request);
+  const std::vector<std::string> rows = labels(answer);
+  EXPECT_EQ(rows.size(), 10u);
+  for (std::string_view skipped : {"储能配置比例", "储能 EPC 单价"})
     EXPECT_EQ(std::count(rows.begin(), rows.end(), skipped), 0) << skipped;
+  // A field the form leaves out runs at its default, 180 USD per hectare-year.
+  const auto land =
+      std::ranges::find(answer["rows"], Json("land_rent_usd"), [](const Json& r) { return r["key"]; });
+  ASSERT_NE(land, answer["rows"].end());
+  EXPECT_EQ((*land)["base"], 180.0);
+}
+
+// A partial form is the form with its defaults: every comparison of "{}"
+// answers exactly as of the defaults written out in full.
+TEST(Comparisons, AnEmptyFormAnswersAsTheDefaultsWrittenOut) {
+  Api api(TempDir().path());
+  const Json defaults = default_request(api);
+  for (const std::string op : {"scenarios", "sensitivity", "term_sensitivity"}) {
+    const Json empty = api.call(op, Json::array({Json::object()}));
+    ASSERT_EQ(empty["ok"], true) << op << ": " << empty.dump().substr(0, 300);
+    EXPECT_EQ(empty, api.call(op, Json::array({defaults}))) << op;
+  }
+  EXPECT_EQ(labels(api.sensitivity(Json::object())).size(), 12u);  // every driver of the table
+  // Side by side, the two are one case: no input differs, every difference is zero.
+  const Json cases = api.compare_cases(
+      {{{"name", "empty"}, {"values", Json::object()}}, {{"name", "defaults"}, {"values", defaults}}});
+  ASSERT_EQ(cases["ok"], true) << cases.dump().substr(0, 300);
+  EXPECT_EQ(cases["inputs"], Json::array());
+  for (const Json& metric : cases["metrics"]) EXPECT_EQ(metric["diff"][1], 0.0) << metric["key"];
 }
 
 TEST(TermSensitivity, SevenTenorsInOrderWhateverTheRequestsTenor) {

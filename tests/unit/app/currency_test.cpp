@@ -263,11 +263,17 @@ TEST(DisplayCurrency, FiguresAreConvertedOnlyAtAKnownRate) {
   EXPECT_EQ(scenarios["ccy"]["code"], "JPY");
   EXPECT_EQ(scenarios["rows"][0]["lcoe"], schema::fmt_num(m.metrics.lcoe / 0.05, 4));
 
-  // A rate that is not above zero is refused at its field.
-  request["fx_user_rate"] = "0";
-  const Json refused = api.compute(request);
-  EXPECT_EQ(refused["ok"], false);
-  EXPECT_NE(refused.dump().find("fx_user_rate"), std::string::npos) << refused.dump();
+  // A rate below 1e-9 (zero, or so near it that every result divided by it
+  // overflows) is refused at its field; 1e-9 itself is taken.
+  for (const char* rate : {"0", "5e-324", "0.0000000009"}) {
+    request["fx_user_rate"] = rate;
+    const Json refused = api.compute(request);
+    EXPECT_EQ(refused["ok"], false) << rate;
+    EXPECT_EQ(refused["key"], "fx_user_rate") << refused.dump();
+    EXPECT_EQ(refused["code"], "out_of_range") << rate;
+  }
+  request["fx_user_rate"] = "0.000000001";
+  EXPECT_EQ(api.compute(request)["ok"], true);
 }
 
 }  // namespace

@@ -25,7 +25,9 @@ inline constexpr LimitCase kLimitCases[] = {
     {"storage_ratio", "0", "-0.01"},
     {"dsra_months", "0", "-1"},
     {"cap_ac_mw", "0.001", "0"},
+    {"cap_ac_mw", "0.001", "0.0009"},
     {"cap_dc_mw", "0.001", "0"},
+    {"cap_dc_mw", "0.001", "5e-324"},
     {"cap_dc_mw", "100000", "100001"},
     {"exchange_rate", "0.01", "0"},
     {"benchmark_tariff", "0", "-0.01"},
@@ -39,6 +41,8 @@ inline constexpr LimitCase kLimitCases[] = {
     {"start_year", "2200", "2201"},
     {"dep_life", "100", "101"},
     {"storage_days", "730", "731"},
+    // Sculpted repayment divides each year's cash flow by its target DSCR.
+    {"sculpt_dscr", "0.1", "0.09", R"({"repay_method":"按目标DSCR雕塑"})"},
 };
 // clang-format on
 

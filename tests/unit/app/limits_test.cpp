@@ -45,7 +45,8 @@ TEST(RangeRules, TheMessageNamesTheLabelTheTypedValueAndTheRange) {
             "ValueError: 「所得税率」超出允许范围（0–<100 %）：250");
   EXPECT_EQ(api.compute(with(base, {{"actual_gen_hours", "9000"}}))["error"],
             "ValueError: 「首年发电小时数」超出允许范围（0–8,760 h/年）：9000");
-  EXPECT_EQ(api.compute(with(base, {{"cap_ac_mw", "0"}}))["args"]["range"], ">0–100,000");
+  EXPECT_EQ(api.compute(with(base, {{"exchange_rate", "0"}}))["args"]["range"], ">0");
+  EXPECT_EQ(api.compute(with(base, {{"cap_ac_mw", "0"}}))["args"]["range"], "0.001–100,000");
   EXPECT_EQ(api.compute(with(base, {{"sea_area_fee", "-5"}}))["args"]["range"], "≥0");
 }
 

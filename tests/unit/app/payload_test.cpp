@@ -244,7 +244,20 @@ TEST(MarketDataStep, InjectsCountrySectorRatesAndCreditSpread) {
   EXPECT_EQ(weak["crp"], 0.0);  // a zero premium is a value
   EXPECT_EQ(weak["risk_free_rate_local"], 0.0);
   EXPECT_EQ(weak["credit_spread"], 0.05);  // below 1.25: 5.00, investment grade adds nothing
-  EXPECT_FALSE(weak.contains("beta_u"));
+  // No sector given: the default sector's beta (Green & Renewable Energy, 0.55);
+  // a sector given as empty text has none.
+  EXPECT_EQ(weak["beta_u"], 0.55);
+  Json no_sector = {{"wacc_country", "Germany"}, {"wacc_sector", ""}};
+  run_with_market_data(no_sector, *api.live_record());
+  EXPECT_FALSE(no_sector.contains("beta_u"));
+
+  // No country given: the default country's (Kyrgyzstan's) premium, spread and local rate.
+  Json no_country = Json::object();
+  run_with_market_data(no_country, *api.live_record());
+  EXPECT_EQ(no_country["crp"], 0.0841);
+  EXPECT_EQ(no_country["country_def_spread"], 0.0552);
+  EXPECT_EQ(no_country["risk_free_rate_local"], 0.16);
+  EXPECT_EQ(no_country["credit_spread"], 0.0275);
 
   Json unknown = {{"wacc_country", "Atlantis"}, {"crp", 0.05}};
   run_with_market_data(unknown, *api.live_record());

@@ -63,9 +63,81 @@ TEST(CommandLine, CallPrintsTheResultAsJson) {
   EXPECT_EQ(answer["values"]["scenario"], "乐观");
   EXPECT_NE(r.out.find("乐观"), std::string::npos);  // UTF-8, not escaped
 
+  // An answer that is not ok is a failed call: the answer on stdout, its message on stderr, status 2.
   const Outcome handled = run({"call", "preset", "\"x\""});
-  EXPECT_EQ(handled.status, 0);
+  EXPECT_EQ(handled.status, 2);
   EXPECT_EQ(Json::parse(handled.out)["error"], "未知情景：x");
+  EXPECT_EQ(handled.err, "未知情景：x\n");
+}
+
+// The exit status of each kind of outcome and a word of what it prints
+// (README, "Command line"; "trevna --help"): 0 done, 1 a well-posed goal seek
+// without an answer, 2 bad arguments or input.
+TEST(CommandLine, EachOutcomeHasItsExitStatus) {
+  TempDir folder;
+  const std::string refused = (folder.path() / "refused.json").string();
+  write_file(refused, R"({"cap_dc_mw":"-1"})");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string word;  // on stdout for status 0, on stderr otherwise
+  };
+  const Case cases[] = {
+      {{"call", "compute", R"({"cap_dc_mw":"5e-324"})"},
+       2,
+       "「直流装机（DC）」超出允许范围（0.001–100,000 MW）：5e-324"},
+      {{"call", "compute", R"({"debt_ratio":"150"})"}, 2, "「债务占比」超出允许范围（0–100 %）：150"},
+      {{"call", "sensitivity", R"({"tax_rate":"abc"})"}, 2, "不是有效数字：abc"},
+      {{"call", "compute", R"({"cap_dc_mw":"0.001"})"}, 0, "\"ok\":true"},
+      {{"solve", "--target", "equity_irr=0.12", "--vary", "gen_type"}, 2, "「gen_type」不能作为求解变量"},
+      {{"solve", "--values", refused, "--target", "equity_irr=0.12", "--vary", "benchmark_tariff"},
+       2,
+       "「直流装机（DC）」超出允许范围"},
+      {{"solve", "--target", "project_irr=0.9", "--vary", "debt_rate"}, 1, "没有任何「债务利率」取值"},
+      {{"model", "--fast"}, 2, "未知选项：--fast"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args.back() << ": " << r.err;
+    const std::string& text = c.status == 0 ? r.out : r.err;
+    EXPECT_NE(text.find(c.word), std::string::npos) << c.args.back() << ": " << text.substr(0, 300);
+  }
+  // The refusal of a near-zero capacity is the range rule's, with its code and field.
+  const Json tiny = Json::parse(run({"call", "compute", R"({"cap_dc_mw":"5e-324"})"}).out);
+  EXPECT_EQ(tiny["code"], "out_of_range");
+  EXPECT_EQ(tiny["key"], "cap_dc_mw");
+}
+
+// "trevna COMMAND --help" prints that command's lines of "trevna --help" and exits 0.
+TEST(CommandLine, EachCommandsHelpIsItsLinesOfTheHelp) {
+  const std::string help = run({"--help"}).out;
+  for (const auto& command : COMMANDS) {
+    // --selftest anywhere runs the self-check, and --help is the whole help.
+    if (command.name == "--selftest" || command.name == "--help") continue;
+    const std::string lines =
+        "  " + std::string(command.usage) + "\n      " + std::string(command.summary) + "\n";
+    ASSERT_NE(help.find(lines), std::string::npos) << command.name;
+    const Outcome r = run({std::string(command.name), "--help"});
+    EXPECT_EQ(r.status, 0) << command.name << ": " << r.err;
+    EXPECT_EQ(r.out, "用法 / usage:\n" + lines) << command.name;
+    EXPECT_EQ(r.err, "") << command.name;
+  }
+  // Wherever it stands among the command's arguments.
+  EXPECT_EQ(run({"export", "--values", "x.json", "--help"}).status, 0);
+}
+
+// Driver sensitivity of a partial form runs each left-out field at its default:
+// "{}" gives exactly the rows of the defaults written out.
+TEST(CommandLine, SensitivityOfAnEmptyFormIsThatOfTheDefaults) {
+  const Outcome defaults = run({"call", "defaults"});
+  ASSERT_EQ(defaults.status, 0) << defaults.err;
+  const Outcome empty = run({"call", "sensitivity", "{}"});
+  const Outcome full = run({"call", "sensitivity", Json::parse(defaults.out)["values"].dump()});
+  ASSERT_EQ(empty.status, 0) << empty.err;
+  ASSERT_EQ(full.status, 0) << full.err;
+  const Json rows = Json::parse(empty.out)["rows"];
+  EXPECT_EQ(rows.size(), 12u);
+  EXPECT_EQ(rows, Json::parse(full.out)["rows"]);
 }
 
 TEST(CommandLine, NonFiniteNumbersPrintAsNull) {

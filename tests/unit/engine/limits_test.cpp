@@ -64,6 +64,43 @@ TEST(Limits, ComputeRefusesWithCodeAndArguments) {
   EXPECT_NO_THROW(compute(Json{{"beta_u", 2.0}}));
 }
 
+// An input the model divides by has a positive minimum: a value near zero is
+// refused, never turned into an overflowing figure ("inf" with success).
+TEST(Limits, DivisorsHaveAPositiveMinimum) {
+  struct Case {
+    Json overrides;
+    const char* key;
+    double lo;  // refused below, taken at
+  };
+  const Case cases[] = {
+      {{{"cap_dc_mw", 5e-324}}, "cap_dc_mw", 0.001},
+      {{{"cap_dc_mw", 0.0009}}, "cap_dc_mw", 0.001},
+      {{{"cap_ac_mw", 0.0009}}, "cap_ac_mw", 0.001},
+      {{{"repay_method", 3}, {"sculpt_dscr", 5e-324}}, "sculpt_dscr", kMinSculptDscr},
+      {{{"repay_method", 3}, {"sculpt_dscr", 0.09}}, "sculpt_dscr", kMinSculptDscr},
+  };
+  for (const Case& c : cases) {
+    try {
+      compute(c.overrides);
+      ADD_FAILURE() << c.key << " accepted: " << c.overrides.dump();
+    } catch (const InputError& e) {
+      EXPECT_EQ(e.code(), "out_of_range") << c.key;
+      EXPECT_EQ(e.args()["key"], c.key);
+      EXPECT_EQ(e.args()["lo"], c.lo) << c.key;
+      EXPECT_EQ(e.args()["lo_open"], false) << c.key;
+    }
+    Json at_minimum = c.overrides;
+    at_minimum[c.key] = c.lo;
+    EXPECT_NO_THROW(compute(at_minimum)) << c.key;
+  }
+  // 1 kW at 2.8976 元/W: the cost per kW stays a finite figure of the same order.
+  const ModelResult small = compute(Json{{"cap_dc_mw", 0.001}, {"cap_ac_mw", 0.001}});
+  EXPECT_TRUE(std::isfinite(small.metrics.unit_cost));
+  EXPECT_GT(small.metrics.unit_cost, 2897.6);
+  // Only sculpted repayment reads the target DSCR.
+  EXPECT_NO_THROW(compute(Json{{"repay_method", 1}, {"sculpt_dscr", 0.05}}));
+}
+
 // Whatever the parameter set holds, the financing stage stays inside its arrays.
 TEST(Overflow, FinancingStageStaysInsideTheGridForAnyTenor) {
   for (const int tenor : {INT_MAX, INT_MAX - 1, INT_MIN, -1, 0, 1000}) {
