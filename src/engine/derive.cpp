@@ -15,7 +15,7 @@ namespace {
 // evenly over the construction years, so on average half of it bears interest
 // for the whole period. It is capitalised (depreciation base, total investment).
 double interest_during_construction(const Params& p) {
-  return p.fixed_asset_capex * p.debt_ratio * p.debt_rate * p.construct_period / 2.0;
+  return p.fixed_asset_capex * p.debt_gearing * p.debt_rate * p.construct_period / 2.0;
 }
 
 // The storage's cells at `per_wh` 元/Wh, in 万元: MW ÷ 10 × 元/kW, the 元/kW
@@ -26,7 +26,8 @@ double storage_cost(const Params& p, double per_wh) {
 
 }  // namespace
 
-void derive(Params& p) {
+void derive(Params& p, std::optional<double> sized_gearing) {
+  p.debt_gearing = sized_gearing.value_or(p.debt_ratio);
   // Cost of capital (CAPM): the only place it is computed; the record's
   // beta_l, cost_equity and wacc_capm are these values.
   if (p.wacc_ccy == "USD") {
@@ -37,10 +38,13 @@ void derive(Params& p) {
     p.risk_free_rate = p.risk_free_rate_cny;
   }
   if (p.rd_method == 1) p.wacc_rd = p.risk_free_rate + p.country_def_spread + p.credit_spread;
-  const double leverage = p.debt_ratio < 1.0 ? p.debt_ratio / (1.0 - p.debt_ratio) : 0.0;
+  // The gearing is the loan's share of the debt base: the debt ratio, or for
+  // a sculpted loan the share it was sized to (compute_into iterates on it).
+  const double g = p.debt_gearing;
+  const double leverage = g < 1.0 ? g / (1.0 - g) : 0.0;
   p.beta_l = p.beta_u * (1.0 + (1.0 - p.tax_rate) * leverage);
   p.cost_equity = p.risk_free_rate + p.beta_l * p.erp + p.crp;
-  p.discount_rate = (1.0 - p.debt_ratio) * p.cost_equity + p.debt_ratio * p.wacc_rd * (1.0 - p.tax_rate);
+  p.discount_rate = (1.0 - g) * p.cost_equity + g * p.wacc_rd * (1.0 - p.tax_rate);
 
   // Storage: cycling hours, replacement cost and count, initial investment.
   p.storage_hours = p.storage_days * p.storage_duration;

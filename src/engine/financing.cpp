@@ -27,9 +27,14 @@ void settle_senior(ModelResult& m) {
   for (int i = 0; i < t; ++i) m.draw[static_cast<size_t>(i)] = m.debt / t;
 
   m.opening[0] = m.draw[0];
+  // A sculpted loan repaid before its tenor ends leaves the rounding of its
+  // repayments as a balance (1e-13 万元): below the loop's tolerance it is
+  // zero, so that no interest or debt service is made of it.
+  const double dust = p.repay_method == kRepaySculpted ? kSculptTolerance * std::max(1.0, m.debt) : 0.0;
   for (int i = 1; i < n; ++i) {
     const auto u = static_cast<size_t>(i);
     m.opening[u] = m.opening[u - 1] - m.principal[u - 1] + m.draw[u];
+    if (std::abs(m.opening[u]) < dust) m.opening[u] = 0.0;
   }
   // Years of repayment inside the grid, written so that no sum of inputs can overflow.
   const int end = t + std::clamp(p.debt_tenor, 0, n - t);

@@ -58,6 +58,38 @@ void reset_series(ModelResult& m, Stage stage) {
 
 }  // namespace detail
 
+namespace {
+
+// Rounds of the gearing loop of a sculpted loan; each moves the gearing by the
+// change of the interest during construction it causes, a few percent of the
+// last move, so real cases settle in three or four.
+constexpr int kMaxGearingRounds = 50;
+constexpr double kGearingTolerance = 1e-12;
+
+// A sculpted loan, and the interest during construction and cost of capital
+// that follow it. The loan is sized from the cash flow; its share of the debt
+// base is the gearing on which the interest during construction (hence the
+// investment and the debt base) and the WACC weights depend. Starting from the
+// debt ratio, each round re-derives with the gearing of the loan just sized
+// and sizes again, until the gearing no longer moves. Under the gearing cap
+// the loan is the cap and the gearing the debt ratio: one round.
+void size_sculpted(ModelResult& m) {
+  Params& p = m.p;
+  detail::sculpt_debt(m);
+  for (int round = 0; round < kMaxGearingRounds; ++round) {
+    const double gearing = p.debt_base_amt > 0.0 ? m.debt / p.debt_base_amt : 0.0;
+    if (std::abs(gearing - p.debt_gearing) <= kGearingTolerance) break;
+    derive(p, gearing);
+    check_derived(p);
+    detail::run_costs(m);
+    detail::run_financing(m);
+    detail::run_profit(m);
+    detail::sculpt_debt(m);
+  }
+}
+
+}  // namespace
+
 ModelResult compute(const Json& overrides) {
   return compute(params_with(overrides));
 }
@@ -98,7 +130,7 @@ void compute_into(ModelResult& m) {
   detail::run_costs(m);
   detail::run_financing(m);
   detail::run_profit(m);
-  if (m.p.repay_method == kRepaySculpted) detail::sculpt_debt(m);
+  if (m.p.repay_method == kRepaySculpted) size_sculpted(m);
   detail::run_statements(m);
   check_finite(m);
 }

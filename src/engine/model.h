@@ -75,7 +75,9 @@ ModelResult compute(Params p);
 void compute_into(ModelResult& m);
 
 // The derivation step: recomputes every derived key in its fixed order.
-void derive(Params& p);
+// `sized_gearing`: the loan's share of the debt base once a sculpted loan is
+// sized; without it the gearing is the debt ratio.
+void derive(Params& p, std::optional<double> sized_gearing = std::nullopt);
 // The guaranteed tariff (元/kWh, with tax as the tariffs are entered): in a
 // subsidy year the net PPA price (the PPA less the grid and ancillary fees)
 // after the guarantee discount, plus the subsidy price; after the subsidy

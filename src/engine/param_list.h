@@ -204,6 +204,8 @@
   X(dt_wind_other, REAL, 0.034, "元/W", ENGINE)                                     \
   /* derived keys, in the order the derivation step computes them */                \
   X(risk_free_rate, REAL, 0.0, "fraction", DERIVED)                                 \
+  /* the gearing the financing runs on: debt_ratio, or a sculpted loan as sized */ \
+  X(debt_gearing, REAL, 0.0, "fraction", DERIVED)                                   \
   X(beta_l, REAL, 0.0, "ratio", DERIVED)                                            \
   X(cost_equity, REAL, 0.0, "fraction", DERIVED)                                    \
   X(discount_rate, REAL, 0.0, "fraction", DERIVED)                                  \

@@ -139,8 +139,12 @@ void metrics(ModelResult& m) {
     const auto u = static_cast<size_t>(i);
     const double service = m.debt_service[u];
     const double senior_interest = m.debt_service[u] - m.principal[u];
-    dscr.push_back(service == 0.0 ? (m.cfads[u] == 0.0 ? kNaN : std::copysign(kInf, m.cfads[u]))
-                                  : m.cfads[u] / service);
+    // A year without debt service has no DSCR when the loan has some (a
+    // sculpted loan repaid early); with no loan at all the cover is unbounded.
+    if (service == 0.0)
+      dscr.push_back(m.debt > 0.0 || m.cfads[u] == 0.0 ? kNaN : std::copysign(kInf, m.cfads[u]));
+    else
+      dscr.push_back(m.cfads[u] / service);
     icr.push_back(senior_interest > 0.0 ? m.ebit[u] / senior_interest : kNaN);
   }
   const Summary dscr_s = summarize(dscr);

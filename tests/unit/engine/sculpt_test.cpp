@@ -119,6 +119,58 @@ TEST(Sculpting, NoCashFlowMeansAllEquity) {
   EXPECT_EQ(*std::max_element(m.closing.begin(), m.closing.end()), 0.0);
   EXPECT_DOUBLE_EQ(m.equity, m.p.total_investment - m.wc_loan);
   EXPECT_LT(m.metrics.max_bs_error, 1e-6);
+  // No loan, no interest during construction, and the cost of capital of an
+  // unlevered project: the cost of equity at the unlevered beta.
+  EXPECT_EQ(m.p.idc, 0.0);
+  EXPECT_EQ(m.p.debt_gearing, 0.0);
+  EXPECT_DOUBLE_EQ(m.p.beta_l, m.p.beta_u);
+  EXPECT_DOUBLE_EQ(m.p.discount_rate, m.p.cost_equity);
+}
+
+// The interest during construction and the WACC follow the loan as sized, at
+// the fixed point: IDC = capex × (loan ÷ debt base) × rate × years ÷ 2, with
+// the debt base itself holding that IDC; the WACC weights the same share.
+TEST(Sculpting, ConstructionInterestAndCostOfCapitalFollowTheSizedLoan) {
+  const ModelResult m = sculpted(R"(, "sculpt_dscr": 1.6, "construct_period": 2)");
+  ASSERT_EQ(m.sculpting.bound, SculptBound::Dscr);
+  const double g = m.debt / m.p.debt_base_amt;
+  EXPECT_LT(g, m.p.debt_ratio);
+  EXPECT_NEAR(m.p.debt_gearing, g, 1e-9);
+  EXPECT_NEAR(m.p.idc, m.p.fixed_asset_capex * g * m.p.debt_rate * 2 / 2.0, 1e-6);
+  EXPECT_NEAR(m.p.dep_base, m.p.fixed_asset_ex_vat + m.p.idc, 1e-9);
+  const double beta_l = m.p.beta_u * (1 + (1 - m.p.tax_rate) * g / (1 - g));
+  EXPECT_NEAR(m.p.beta_l, beta_l, 1e-9);
+  EXPECT_NEAR(m.p.discount_rate, (1 - g) * m.p.cost_equity + g * m.p.wacc_rd * (1 - m.p.tax_rate), 1e-12);
+  // Under the gearing cap the loan is the cap: the gearing is the debt ratio.
+  const ModelResult capped = sculpted();
+  ASSERT_EQ(capped.sculpting.bound, SculptBound::Gearing);
+  EXPECT_EQ(capped.p.debt_gearing, capped.p.debt_ratio);
+  EXPECT_EQ(capped.p.idc, compute(Json::object()).p.idc);
+}
+
+// A loan repaid before its tenor ends, with cash flow turning negative after:
+// the years after it have no balance, no debt service and no DSCR, and the
+// minimum DSCR is the least of the years that serve debt.
+TEST(Sculpting, ALoanRepaidEarlyLeavesNoBalanceAndNoCoverOfNothing) {
+  const ModelResult m = compute(Json::parse(
+      R"({"repay_method": 3, "benchmark_tariff": 0.02, "market_price": 0.02, "overgen_price": 0.02,
+          "subsidy_price": 0.5, "subsidy_years": 5, "storage_ratio": 0, "debt_tenor": 10})"));
+  double least = kInf;
+  int serving = 0;
+  for (int j = 0; j < m.p.debt_tenor; ++j) {
+    const auto u = static_cast<size_t>(m.t + j);
+    if (m.cfads[u] < 0.0) {
+      EXPECT_EQ(m.opening[u], 0.0) << j;
+      EXPECT_EQ(m.debt_service[u], 0.0) << j;
+    } else {
+      ASSERT_GT(m.debt_service[u], 0.0) << j;
+      least = std::min(least, m.cfads[u] / m.debt_service[u]);
+      ++serving;
+    }
+  }
+  ASSERT_EQ(serving, 5);
+  EXPECT_DOUBLE_EQ(m.metrics.min_dscr, least);
+  EXPECT_GT(m.metrics.min_dscr, 1.0);
 }
 
 TEST(Sculpting, OtherMethodsAreNotSculpted) {
