@@ -108,6 +108,7 @@ void write_schema_cards(schema::JsonWriter& w) {
     w.member("kind", c.kind);
     w.member("cat", c.cat);
     w.member("cat_en", schema::en(c.cat));
+    w.member("merit", c.merit);
     w.member("unit", schema::unit_text(unit));
     w.member("unit_en", schema::unit_text(unit, true));
     w.member("u", schema::unit_json(unit));
