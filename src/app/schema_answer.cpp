@@ -11,6 +11,7 @@
 #include "app/comparisons.h"
 #include "app/derived.h"
 #include "app/field_options.h"
+#include "app/solve_op.h"
 #include "base/json.h"
 #include "engine/params.h"
 #include "schema/cards.h"
@@ -107,6 +108,7 @@ void write_schema_cards(schema::JsonWriter& w) {
     w.member("kind", c.kind);
     w.member("cat", c.cat);
     w.member("cat_en", schema::en(c.cat));
+    w.member("merit", c.merit);
     w.member("unit", schema::unit_text(unit));
     w.member("unit_en", schema::unit_text(unit, true));
     w.member("u", schema::unit_json(unit));
@@ -183,6 +185,11 @@ std::string Api::schema_text() {
   w.end_array();
   w.key("derivedFields");
   write_derived_fields(w);
+  // The fields a goal seek may vary (the solve panel offers only these).
+  w.key("solveDrivers");
+  w.begin_array();
+  for (auto key : solve_drivers()) w.text(key);
+  w.end_array();
   w.key("limits");
   schema::write_limits(w);
   w.key("messages");

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "app/answers.h"
 #include "app/api.h"
@@ -23,6 +26,7 @@
 #include "schema/coerce.h"
 #include "schema/fields.h"
 #include "schema/format.h"
+#include "schema/messages.h"
 
 namespace trevna::app {
 
@@ -60,8 +64,10 @@ using msg::kSculptGearing;
 using msg::kSolveBadDriver;
 using msg::kSolveBadTarget;
 using msg::kSolveBadValue;
+using msg::kSolveCrossed;
 using msg::kSolveJump;
 using msg::kSolveNoBracket;
+using msg::kSolveNoEffect;
 using msg::kSolveNoValue;
 using schema::Message;
 
@@ -73,31 +79,37 @@ const SolveTarget* find_target(std::string_view key);
 std::string_view target_label(std::string_view key);
 double Params::*driver_member(std::string_view key, const schema::Field*& field);
 
-// The text of a message in the language of `pack` (a language pack; empty
-// for Chinese): the pack's template with the pack's names of the driver and
-// the target (the arguments hold their keys; a key that names no driver or
-// target stays as given), each falling back to the Chinese.
-std::string text_in(const Message& m, const Json& args, const Json& pack) {
+// The text of a message in the language `lang` of `pack` (a language pack;
+// empty for Chinese): the pack's template with the pack's names of the driver
+// and the target (the arguments hold their keys; a key that names no driver or
+// target stays as given), each name falling back to the Chinese, and figures
+// written as the catalog writes them.
+std::string text_in(const Message& m, const Json& args, std::string_view lang, const Json& pack) {
   const auto in_pack = [&](const std::string& zh) {
     const auto it = pack.find(zh);
     return it != pack.end() && it->is_string() ? it->get<std::string>() : zh;
   };
   Json named = args;
   const schema::Field* field = nullptr;
-  if (const Json& driver = base::member(args, "driver");
-      driver.is_string() && driver_member(driver.get<std::string>(), field))
-    named["driver"] = in_pack(std::string(field->label));
+  // A driver is named by its label; so is a field refused for having no
+  // effect (other refused keys stay as typed).
+  if (const Json& driver = base::member(args, "driver"); driver.is_string()) {
+    const std::string key = driver.get<std::string>();
+    if (driver_member(key, field) || (m.code == kSolveNoEffect.code && (field = schema::find_field(key))))
+      named["driver"] = in_pack(std::string(field->label));
+  }
   if (const Json& target = base::member(args, "target");
       target.is_string() && find_target(target.get<std::string>()))
     named["target"] = in_pack(std::string(target_label(target.get<std::string>())));
-  return base::fill_template(in_pack(std::string(m.zh)), named);
+  return schema::message_text_in(m, named, lang, pack);
 }
 
 // A failure carrying its message: {ok: false, error, code, args}; the error
 // text in the language of `pack`, the arguments as they are (the page puts
 // the message together in its own languages from the code).
-Json coded_failure(const Message& m, Json args, const Json& pack = Json::object()) {
-  std::string text = text_in(m, args, pack);
+Json coded_failure(const Message& m, Json args, std::string_view lang = "zh",
+                   const Json& pack = Json::object()) {
+  std::string text = text_in(m, args, lang, pack);
   return {{"ok", false}, {"error", std::move(text)}, {"code", m.code}, {"args", std::move(args)}};
 }
 
@@ -148,6 +160,16 @@ std::string form_text(const schema::Field& field, double x) {
   return field.kind == schema::FieldKind::Pct ? schema::fmt_shortest(x * 100.0) : schema::fmt_shortest(x);
 }
 
+// `x` in fixed point with `decimals` decimals, trailing zeros dropped.
+std::string trimmed_fixed(double x, int decimals) {
+  std::string text = schema::fmt_fixed(x, decimals, false);
+  if (text.find('.') != std::string::npos) {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+  }
+  return text;
+}
+
 std::string driver_text(const schema::Field& field, double x) {
   return field.kind == schema::FieldKind::Pct ? schema::fmt_general(x * 100.0) + "%" : schema::fmt_general(x);
 }
@@ -169,6 +191,35 @@ double Params::*driver_member(std::string_view key, const schema::Field*& field)
 }  // namespace
 
 const std::span<const SolveTarget> SOLVE_TARGETS{kTargets};
+
+std::pair<Json, Json> closest_figures(TargetKind kind, double value, double achieved,
+                                      const schema::Unit& unit) {
+  // The decimals a target kind is written with (as in its text).
+  int decimals = kind == TargetKind::Money ? 0 : kind == TargetKind::Price ? 4 : 2;
+  const auto text = [&](double v) {
+    return kind == TargetKind::Rate ? schema::fmt_pct(v, decimals) : schema::fmt_num(v, decimals);
+  };
+  while (decimals < 15 && text(value) == text(achieved)) ++decimals;
+  const auto figure = [&](double v) {
+    Json f = {{"number", v}, {"decimals", decimals}};
+    if (kind == TargetKind::Rate)
+      f["percent"] = true;
+    else
+      f["u"] = schema::unit_json(unit);
+    return f;
+  };
+  return {figure(value), figure(achieved)};
+}
+
+std::vector<std::string_view> solve_drivers() {
+  std::vector<std::string_view> keys;
+  for (const auto& group : schema::GROUPS)
+    for (const auto& f : group.fields) {
+      const schema::Field* field = nullptr;
+      if (driver_member(f.key, field)) keys.push_back(f.key);
+    }
+  return keys;
+}
 
 // Fractions (percent fields) from 0 to 100 %; other inputs from 0 to ten
 // times their current size (at least 1); both kept within the key's hard
@@ -212,14 +263,18 @@ Json Api::solve(const Json& raw, std::string_view target_key, const Json& target
   const std::string lang = main_lang_code(text_member(raw, "ui_lang"));
   const Json pack = lang == "zh" ? Json::object() : i18n_dict(asset_base_, lang);
   const SolveTarget* target = find_target(target_key);
-  if (!target) return coded_failure(kSolveBadTarget, {{"target", target_key}}, pack);
+  if (!target) return coded_failure(kSolveBadTarget, {{"target", target_key}}, lang, pack);
   const schema::Field* field = nullptr;
   double Params::*member = driver_member(driver, field);
-  if (!member) return coded_failure(kSolveBadDriver, {{"driver", driver}}, pack);
+  // A form field the engine never reads (the display currency, my rate, the
+  // interface languages) would only ever leave the metric where it is.
+  if (!member && schema::find_field(driver) && !engine::find_param(driver))
+    return coded_failure(kSolveNoEffect, {{"driver", driver}}, lang, pack);
+  if (!member) return coded_failure(kSolveBadDriver, {{"driver", driver}}, lang, pack);
   if (!target_value.is_number() || !std::isfinite(target_value.get<double>()))
     return coded_failure(kSolveBadValue,
                          {{"value", target_value.is_string() ? target_value : Json(target_value.dump())}},
-                         pack);
+                         lang, pack);
   const double value = target_value.get<double>();
 
   const std::shared_ptr<const Json> live = live_record();
@@ -263,38 +318,67 @@ Json Api::solve(const Json& raw, std::string_view target_key, const Json& target
   const engine::RootResult root =
       engine::find_root(objective, {current, range.lo, range.hi, tolerance, kMaxRuns});
 
+  // The target is an input, in the model's currency.
+  const schema::UnitDef& unit = target_unit(target->kind);
+  const DisplayCurrency d = display_currency(params);
+  const schema::Unit typed = schema::unit_of(unit, d.model);
   Json args = {{"driver", driver},
                {"target", target->key},
                {"value", metric_text(target->kind, value)},
                {"lo", driver_text(*field, range.lo)},
                {"hi", driver_text(*field, range.hi)}};
+  if (!root.found && root.crossed) {
+    args["from"] = driver_text(*field, root.cross_lo);
+    args["to"] = driver_text(*field, root.cross_hi);
+    return coded_failure(kSolveCrossed, std::move(args), lang, pack);
+  }
   if (!root.found) {
-    if (std::isnan(root.f_min)) return coded_failure(kSolveNoValue, std::move(args), pack);
+    if (std::isnan(root.f_min)) return coded_failure(kSolveNoValue, std::move(args), lang, pack);
     args["min"] = metric_text(target->kind, root.f_min + value);
     args["max"] = metric_text(target->kind, root.f_max + value);
-    return coded_failure(kSolveNoBracket, std::move(args), pack);
+    return coded_failure(kSolveNoBracket, std::move(args), lang, pack);
   }
   if (!(std::abs(root.fx) <= 100.0 * tolerance)) {
     args["x"] = driver_text(*field, root.x);
-    args["achieved"] = metric_text(target->kind, root.fx + value);
-    return coded_failure(kSolveJump, std::move(args), pack);
+    auto [wanted, closest] = closest_figures(target->kind, value, root.fx + value, typed);
+    args["value"] = std::move(wanted);
+    args["achieved"] = std::move(closest);
+    return coded_failure(kSolveJump, std::move(args), lang, pack);
   }
 
-  if (!held || held_x != root.x) objective(root.x);
-  params[std::string(driver)] = root.x;
+  // The value put on the form: the shortest decimal text whose run still
+  // meets the target, so that "apply" writes 0.370281, not 17 digits.
+  const double meets = std::max(tolerance, std::abs(root.fx));
+  double x = root.x;
+  std::string text = form_text(*field, root.x);
+  const bool percent = field->kind == schema::FieldKind::Pct;
+  std::string tried;
+  for (int decimals = 0; decimals <= 17; ++decimals) {
+    std::string candidate = trimmed_fixed(percent ? root.x * 100.0 : root.x, decimals);
+    if (candidate.size() >= text.size()) break;
+    if (candidate == tried) continue;
+    tried = candidate;
+    const double v = std::strtod(candidate.c_str(), nullptr) / (percent ? 100.0 : 1.0);
+    if (!(v >= range.lo && v <= range.hi)) continue;
+    const double f = objective(v);
+    if (std::isfinite(f) && std::abs(f) <= meets) {
+      x = v;
+      text = std::move(candidate);
+      break;
+    }
+  }
+
+  if (!held || held_x != x) objective(x);
+  params[std::string(driver)] = x;
   const ModelResult& m = *held;
-  // The target is an input, in the model's currency; the metric reached is
-  // also shown as every result is, in the display currency.
-  const schema::UnitDef& unit = target_unit(target->kind);
-  const DisplayCurrency d = display_currency(params);
-  const schema::Unit typed = schema::unit_of(unit, d.model);
+  // The metric reached is also shown as every result is, in the display currency.
   return {
       {"ok", true},
       {"target", target->key},
       {"value", value},
       {"driver", driver},
-      {"x", root.x},
-      {"formText", form_text(*field, root.x)},
+      {"x", x},
+      {"formText", text},
       {"achieved", metric(m)},
       {"unit", schema::unit_json(typed)},
       {"shown", {{"achieved", d.money.of(unit, metric(m))}, {"unit", schema::unit_json(d.money.unit(unit))}}},

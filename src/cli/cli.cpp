@@ -577,7 +577,8 @@ int run_solve(const char* argv0, std::span<char* const> args) {
     // Only a well-posed question without an answer exits 1; a metric, driver,
     // target value or form value the operation does not take is a usage error.
     const std::string code = answer.value("code", "");
-    const bool no_solution = code == "solve.no_bracket" || code == "solve.no_value" || code == "solve.jump";
+    const bool no_solution = code == "solve.no_bracket" || code == "solve.no_value" || code == "solve.jump" ||
+                             code == "solve.crossed";
     return no_solution ? 1 : 2;
   });
 }

@@ -49,15 +49,61 @@ bool opposite(double a, double b) {
   return (a < 0.0) != (b < 0.0);
 }
 
+// A defined point strictly inside the bracket [a, c] (f(a), f(c) finite)
+// around the undefined point `gap`: halving from the gap toward each end in
+// turn. None when both ends are reached (to rounding) without one, or the
+// budget is spent.
+std::optional<Point> defined_inside(Probe& probe, Point a, Point c, double gap) {
+  double toward_a = gap;
+  double toward_c = gap;
+  bool a_open = true;
+  bool c_open = true;
+  const auto floor_at = [](double x) { return 4.0 * kEps * std::abs(x) + 1e-300; };
+  while ((a_open || c_open) && !probe.spent()) {
+    if (a_open) {
+      toward_a = 0.5 * (toward_a + a.x);
+      a_open = std::abs(toward_a - a.x) > floor_at(a.x);
+      if (a_open) {
+        const Point p = probe.at(toward_a);
+        if (std::isfinite(p.f)) return p;
+      }
+    }
+    if (c_open && !probe.spent()) {
+      toward_c = 0.5 * (toward_c + c.x);
+      c_open = std::abs(toward_c - c.x) > floor_at(c.x);
+      if (c_open) {
+        const Point p = probe.at(toward_c);
+        if (std::isfinite(p.f)) return p;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// How a refinement ended: a root (|f| <= tolerance, or a sign change between
+// two neighbouring numbers, i.e. a jump), or a bracket it could not narrow
+// further (an undefined region inside that no defined point gets around, or
+// the budget spent).
+struct Refined {
+  bool root;
+  Point best;    // the root, or the end of the bracket with the smaller |f|
+  Point lo, hi;  // the last bracket, in order of x
+};
+
 // Brent's method on a bracket [a, b] with f(a), f(b) of opposite sign: each
 // step takes inverse quadratic interpolation or the secant when it stays well
 // inside the bracket and shrinks fast enough, bisection otherwise, so it never
-// does worse than bisection. Ends when |f| <= tolerance or the bracket is down
-// to rounding.
-Point brent(Probe& probe, Point a, Point b, double tolerance) {
+// does worse than bisection. A step onto an undefined point looks for a
+// defined one inside the bracket and goes on from the narrower bracket it
+// gives.
+Refined brent(Probe& probe, Point a, Point b, double tolerance) {
   Point c = a;
   double d = b.x - a.x;
   double e = d;
+  const auto stuck = [&](Point x, Point y) {
+    const Point& best = std::abs(x.f) <= std::abs(y.f) ? x : y;
+    return Refined{false, best, x.x < y.x ? x : y, x.x < y.x ? y : x};
+  };
   while (true) {
     if (!opposite(b.f, c.f) && b.f != 0.0) {
       c = a;
@@ -70,7 +116,8 @@ Point brent(Probe& probe, Point a, Point b, double tolerance) {
     }
     const double step_floor = 2.0 * kEps * std::abs(b.x) + 1e-300;
     const double half = 0.5 * (c.x - b.x);
-    if (std::abs(b.f) <= tolerance || std::abs(half) <= step_floor || probe.spent()) return b;
+    if (std::abs(b.f) <= tolerance || std::abs(half) <= step_floor) return {true, b, b, c};
+    if (probe.spent()) return stuck(b, c);
     if (std::abs(e) >= step_floor && std::abs(a.f) > std::abs(b.f)) {
       const double s = b.f / a.f;
       double p;
@@ -97,14 +144,23 @@ Point brent(Probe& probe, Point a, Point b, double tolerance) {
       d = half;
       e = d;
     }
-    a = b;
     const double next = b.x + (std::abs(d) > step_floor ? d : std::copysign(step_floor, half));
-    b = probe.at(next);
-    if (std::isnan(b.f)) {
-      // No sign here: fall back to the midpoint of the bracket that is known.
-      b = probe.at(0.5 * (a.x + c.x));
-      if (std::isnan(b.f)) return a;
+    const Point tried = probe.at(next);
+    if (std::isfinite(tried.f)) {
+      a = b;
+      b = tried;
+      continue;
     }
+    // No finite value at the step: a defined point inside [b, c] splits the bracket,
+    // and Brent starts afresh on the half whose ends differ in sign.
+    const std::optional<Point> inside = defined_inside(probe, b, c, next);
+    if (!inside) return stuck(b, c);
+    if (opposite(inside->f, b.f)) {
+      c = b;
+    }
+    a = c;
+    b = *inside;
+    d = e = b.x - a.x;
   }
 }
 
@@ -125,7 +181,15 @@ RootResult find_root(const std::function<double(double)>& f, const RootSearch& s
   auto refine = [&](Point a, Point b) {
     if (a.f == 0.0) return finish(a);
     if (b.f == 0.0) return finish(b);
-    return finish(brent(probe, a, b, search.tolerance));
+    const Refined r = brent(probe, a, b, search.tolerance);
+    if (r.root) return finish(r.best);
+    // A sign change it could not narrow down to a root is no root.
+    out.crossed = true;
+    out.cross_lo = r.lo.x;
+    out.cross_hi = r.hi.x;
+    out.x = r.best.x;
+    out.fx = r.best.f;
+    return out;
   };
 
   const Point start = probe.at(std::clamp(search.start, lo, hi));

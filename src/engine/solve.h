@@ -16,9 +16,16 @@ struct RootSearch {
 };
 
 struct RootResult {
-  bool found = false;  // a sign change was bracketed and refined, or a point met the tolerance
-  double x = 0.0;      // the root (or, without a bracket, the x of the smallest |f|)
-  double fx = 0.0;     // f(x)
+  // A point met the tolerance, or a sign change was narrowed down to two
+  // neighbouring numbers (a jump; fx then tells how far off it is).
+  bool found = false;
+  double x = 0.0;   // the root (or, without one, the x of the smallest |f| seen)
+  double fx = 0.0;  // f(x)
+  // Not found, yet f changes sign between cross_lo and cross_hi: an undefined
+  // region in between that no defined point gets around, or the budget ran out.
+  bool crossed = false;
+  double cross_lo = 0.0;
+  double cross_hi = 0.0;
   int evaluations = 0;
   // The smallest and largest finite f seen; NaN when f never was finite.
   double f_min = 0.0;
@@ -28,10 +35,11 @@ struct RootResult {
 // Brackets a sign change of f outward from `start` (steps doubling on both
 // sides, then an even scan of the whole range when that finds none), then
 // refines it by Brent's method (inverse quadratic interpolation, secant and
-// bisection). f need not be monotonic; a not-a-number value carries no sign
-// and is skipped while bracketing. Without a sign change in [lo, hi] and
-// without a point that meets the tolerance, the result is not found and
-// carries the range of f observed.
+// bisection). f need not be monotonic; a value that is not finite carries no
+// sign: it is skipped while bracketing, and met while refining it makes the
+// search look for a defined point inside the bracket. Without a point that
+// meets the tolerance and without a sign change refined down to rounding, the
+// result is not found and carries the range of f observed.
 RootResult find_root(const std::function<double(double)>& f, const RootSearch& search);
 
 }  // namespace trevna::engine

@@ -15,6 +15,9 @@ struct CardDef {
   std::string_view label;  // Chinese; English forms are the dictionary's
   std::string_view kind;   // "pct", "num0", "num1", "num2", "raw4"
   std::string_view cat;    // category heading shared by related cards
+  // Which way a change is for the better: "higher", "lower", or "neutral"
+  // for a figure that follows a choice of the project rather than its merit.
+  std::string_view merit;
 };
 // The 19 cards, grouped by category in the order 收益, 偿债, 规模, 回报.
 extern const std::span<const CardDef> CARD_DEFS;

@@ -1,10 +1,12 @@
 #include "schema/messages.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "base/template.h"
 #include "schema/coerce.h"
 #include "schema/dictionary.h"
+#include "schema/format.h"
 #include "schema/table_names.h"
 #include "schema/units.h"
 
@@ -18,6 +20,20 @@ constexpr Message kCatalog[] = {TREVNA_MESSAGES(TREVNA_MESSAGE_ROW)};
 const Json& no_pack() {
   static const Json empty = Json::object();
   return empty;
+}
+
+// A figure argument {number, decimals, percent | u}: the number with its
+// decimals, then "%" or a space and the unit's text.
+std::string figure_text(const Json& arg, double number, std::string_view lang, const Json& pack) {
+  const Json& digits = base::member(arg, "decimals");
+  const int decimals = digits.is_number_integer() ? std::clamp(digits.get<int>(), 0, 17) : 2;
+  if (base::member(arg, "percent") == true) return fmt_pct(number, decimals);
+  std::string text = fmt_num(number, decimals);
+  if (const std::optional<Unit> unit = unit_from_json(base::member(arg, "u"))) {
+    const std::string word = unit_text_in(*unit, lang, pack);
+    if (!word.empty()) text += " " + word;
+  }
+  return text;
 }
 
 // The arguments as the template of `lang` reads them: lists joined, messages
@@ -42,6 +58,8 @@ Json slot_values(const Json& args, std::string_view lang, const Json& pack) {
                                            ? find_message(value["code"].get<std::string>())
                                            : nullptr) {
       out[name] = message_text_in(*nested, base::member(value, "args"), lang, pack);
+    } else if (const Json& number = base::member(value, "number"); number.is_number()) {
+      out[name] = figure_text(value, number.get<double>(), lang, pack);
     } else if (const Json& zh = base::member(value, "label"); zh.is_string()) {
       const Json& english = base::member(value, "label_en");
       out[name] = std::string(pair_text_in(zh.get_ref<const std::string&>(),

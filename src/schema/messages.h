@@ -27,6 +27,8 @@ struct Message {
 //   an argument {code, args} is the message of that code, rendered in place
 //   an argument {label, label_en} is a name in the language of the text
 //   an argument {unit, ccy, scale} is a unit descriptor, written as its text
+//   an argument {number, decimals, percent | u} is a figure: the number with
+//   that many decimals, as a percentage or followed by the unit descriptor u
 // clang-format off
 #define TREVNA_MESSAGES(X)                                                                                       \
   /* the form's problems and the results' warnings */                                                           \
@@ -88,6 +90,8 @@ struct Message {
   X(kSolveNoBracket, "solve.no_bracket", "在 {lo} 至 {hi} 之间，没有任何「{driver}」取值能使「{target}」等于 {value}；它在该区间内的取值为 {min} 至 {max}", "No value of {driver} between {lo} and {hi} gives {target} = {value}; it ranges from {min} to {max}") \
   X(kSolveNoValue, "solve.no_value", "在 {lo} 至 {hi} 之间，「{driver}」的任何取值都算不出「{target}」", "No value of {driver} between {lo} and {hi} gives any {target}") \
   X(kSolveJump, "solve.jump", "「{target}」在「{driver}」= {x} 处跳变，无法恰好等于 {value}；最接近的取值为 {achieved}", "{target} jumps at {driver} = {x} and cannot equal {value} exactly; the closest is {achieved}") \
+  X(kSolveCrossed, "solve.crossed", "「{target}」只在「{driver}」的 {from} 至 {to} 之间跨过 {value}，其间有算不出「{target}」的取值；没有找到使「{target}」等于 {value} 的取值", "{target} passes {value} only between {driver} = {from} and {to}, where some values give no {target}; no value was found that gives {target} = {value}") \
+  X(kSolveNoEffect, "solve.no_effect", "「{driver}」不影响模型的计算结果，不能作为求解变量", "{driver} does not change the model's results, so it cannot be varied") \
   X(kSculptDscr, "sculpt.dscr", "目标 DSCR 起约束作用：各还款年 DSCR 均为 {target}（迭代 {iterations} 次）", "The target DSCR holds: every repayment year has a DSCR of {target} ({iterations} iterations)") \
   X(kSculptGearing, "sculpt.gearing", "债务占比上限起约束作用：借款额取上限，各还款年 DSCR 为 {dscr}，高于目标 {target}（迭代 {iterations} 次）", "The gearing cap holds: the loan is capped, and every repayment year has a DSCR of {dscr}, above the target {target} ({iterations} iterations)") \
   X(kSculptAllEquity, "sculpt.all_equity", "现金流不足以承担任何债务：项目全部由资本金出资", "The cash flow carries no debt: the project is all equity") \

@@ -6,6 +6,7 @@ import { unitPair } from './units.js';
 import { fmtNum, fmtPct } from './format.js';
 import { definitionOf } from './definitions.js';
 import { problemHtml } from './problems.js';
+import { metricMerit } from './schema_fields.js';
 
 function cardUnit(card) {
   const [main, sub] = unitPair(card.u);
@@ -30,9 +31,11 @@ function cardFigure(text) {
 }
 
 // A card's change against the previous result ("▲ 0.42 pt": percentages in
-// points, other figures in the card's unit and decimals), or '' when it did not
-// change or either figure is missing.
-export function cardDelta(card, base) {
+// points, other figures in the card's unit and decimals) and whether it is for
+// the better ('good', 'bad', or 'neutral' where the card has no better side,
+// `merit` being the card's 'higher', 'lower' or 'neutral'); null when it did
+// not change or either figure is missing.
+export function cardDelta(card, base, merit = 'neutral') {
   const was = base && base.find((b) => b.key === card.key);
   if (!was) return null;
   const value = (t) => (/^-?[\d,]+(\.\d+)?%?$/.test(String(t)) ? Number(String(t).replace(/[,%]/g, '')) : NaN);
@@ -43,14 +46,16 @@ export function cardDelta(card, base) {
   const change = after - before;
   if (Math.abs(change) < 0.5 * 10 ** -decimals) return null;
   const percent = card.text.endsWith('%');
-  return { up: change > 0, text: `${change > 0 ? '▲' : '▼'} ${fmtNum(Math.abs(change), decimals)}${percent ? ' pt' : ''}`, was: was.text };
+  const up = change > 0;
+  const judged = merit === 'higher' || merit === 'lower' ? (up === (merit === 'higher') ? 'good' : 'bad') : 'neutral';
+  return { up, judged, text: `${up ? '▲' : '▼'} ${fmtNum(Math.abs(change), decimals)}${percent ? ' pt' : ''}`, was: was.text };
 }
 
 function deltaHtml(card, base) {
-  const delta = cardDelta(card, base);
+  const delta = cardDelta(card, base, metricMerit(card.key));
   if (!delta) return '';
   const tip = `${tr('与上次计算相比', 'Against the previous result')}: ${delta.was}`;
-  return `<div class="c-delta ${delta.up ? 'up' : 'down'}" title="${esc(tip)}"><bdi>${esc(delta.text)}</bdi></div>`;
+  return `<div class="c-delta ${delta.up ? 'up' : 'down'} ${delta.judged}" title="${esc(tip)}"><bdi>${esc(delta.text)}</bdi></div>`;
 }
 
 // `base`: the cards of the previous result, to mark each card's change.

@@ -4,6 +4,7 @@
 // catalog the schema carries. Nothing here reads the wording of a message.
 import { esc } from './escape.js';
 import { isChinese, languages, pair } from './lang.js';
+import { fmtNum, fmtPct } from './format.js';
 import { fill } from './template.js';
 import { unitText } from './units.js';
 
@@ -27,6 +28,15 @@ export function hasMessage(code) {
 // A name in one side's language, the main one where the other has none.
 const pairSide = (zh, en, side) => { const [main, sub] = pair(zh || '', en || ''); return side === 0 ? main : sub || main; };
 
+// A figure argument {number, decimals, percent | u}: the number with its
+// decimals, then "%" or a space and the unit's text (as the back end writes it).
+function figureText(figure, language) {
+  const decimals = Number.isInteger(figure.decimals) ? Math.min(Math.max(figure.decimals, 0), 17) : 2;
+  if (figure.percent === true) return fmtPct(figure.number, decimals);
+  const unit = figure.u ? unitText(figure.u, language) : '';
+  return fmtNum(figure.number, decimals) + (unit ? ' ' + unit : '');
+}
+
 // One side's text of a message: `side` 0 is the main language, 1 the secondary.
 function sideText(message, side) {
   const t = templates[message.code];
@@ -38,6 +48,7 @@ function sideText(message, side) {
   for (const [name, value] of Object.entries(a)) {
     if (Array.isArray(value)) values[name] = value.map(String).join(isChinese(language) ? '、' : ', ');
     else if (value && typeof value === 'object' && hasMessage(value.code)) values[name] = sideText(value, side) || sideText(value, 0);
+    else if (value && typeof value === 'object' && typeof value.number === 'number') values[name] = figureText(value, language);
     else if (value && typeof value === 'object' && 'label' in value) values[name] = pairSide(value.label, value.label_en, side);
     else if (value && typeof value === 'object' && typeof value.unit === 'string') values[name] = unitText(value, language);
     else values[name] = value ?? '';
@@ -50,7 +61,8 @@ function sideText(message, side) {
 
 // [main text, secondary text or ''] of a message {code, args, message|error};
 // an argument {label, label_en} is a name shown in each side's language, an
-// argument {unit, ccy, scale} a unit descriptor written in it (units.js);
+// argument {unit, ccy, scale} a unit descriptor written in it (units.js), an
+// argument {number, decimals, percent | u} a figure with its unit;
 // a code the catalog does not know shows the text the back end sent.
 export function problemTexts(message) {
   if (!message || !hasMessage(message.code)) return [String((message && (message.message || message.error)) || ''), ''];

@@ -90,6 +90,13 @@ export function metricNames(key) {
   return card ? { label: card.label, label_en: card.label_en } : { label: key, label_en: key };
 }
 
+// Which way a metric's change is for the better, as its card says:
+// 'higher', 'lower' or 'neutral' (also for a key without a card).
+export function metricMerit(key) {
+  const card = S.schema && (S.schema.cards || []).find((c) => c.key === key);
+  return (card && card.merit) || 'neutral';
+}
+
 // A field's unit as the form shows it, in the main language.
 export function fieldUnit(key) {
   return unitText(inputUnit(fieldOf(key)));

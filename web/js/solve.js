@@ -31,7 +31,8 @@ const QUESTIONS = [
 ];
 
 let root = null;
-let fields = [];  // numeric fields of the form: { key, label, label_en, kind, group, group_en }
+let fields = [];  // the drivers a solve may vary: { key, label, label_en, kind, group, group_en }
+let names = {};  // every form field's name: key -> { label, label_en }
 let solveHandler = () => {};
 let applyHandler = () => {};
 let lastAnswer = null;
@@ -48,7 +49,7 @@ function targetOf(key) { return TARGETS.find((t) => t.key === key); }
 function messageParts(message) {
   if (!message || !hasMessage(message.code)) return [String((message && (message.text || message.error)) || ''), ''];
   const args = { ...(message.args || {}) };
-  const field = fields.find((f) => f.key === args.driver);
+  const field = names[args.driver];
   const target = TARGETS.find((t) => t.key === args.target);
   if (field) args.driver = { label: field.label, label_en: field.label_en };
   if (target) args.target = { label: target.zh, label_en: target.en };
@@ -79,9 +80,13 @@ function driverOptions(selected) {
 export function render(container, schema) {
   root = container;
   fields = [];
+  names = {};
+  // The back end names the drivers: real inputs that the model reads.
+  const drivers = new Set(schema.solveDrivers || []);
   for (const group of schema.groups) {
     for (const def of group.fields) {
-      if ((def.kind === 'float' || def.kind === 'pct') && def.key !== 'wacc_dscr') {
+      names[def.key] = { label: def.label, label_en: def.label_en };
+      if (drivers.has(def.key)) {
         fields.push({ key: def.key, label: def.label, label_en: def.label_en, kind: def.kind, u: inputUnit(def), group: group.title, group_en: group.title_en });
       }
     }

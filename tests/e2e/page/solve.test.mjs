@@ -12,6 +12,10 @@ after(async () => { await app.stop(); });
 test('the break-even tariff is found and applied to the form', async () => {
   const { page } = app;
   await openTab(page, 'solve');
+  // Fields that do not change the model are no drivers.
+  const drivers = await page.$$eval('.solve-form select[name="driver"] option', (options) => options.map((o) => o.value));
+  assert.ok(drivers.includes('benchmark_tariff') && drivers.includes('debt_ratio'), drivers.join(' '));
+  for (const key of ['fx_user_rate', 'wacc_dscr']) assert.ok(!drivers.includes(key), key);
   await page.click('[data-question="breakeven"]');
   await page.waitForSelector('.solve-answer', { timeout: 30000 });
   const text = await page.getAttribute('.solve-x', 'data-form-text');

@@ -285,8 +285,8 @@ TEST(Schema, MapInOrderWithGroupsTablesCardsAndDerivedRows) {
                             "choicesEn",     "fieldOptions", "defaults",     "cards",           "tables",
                             "sheets",        "rules",        "disableRules", "notes",           "notesEn",
                             "scenarios",     "scenariosEn",  "scenarioSets", "sensitivityRuns", "termLevels",
-                            "derivedFields", "limits",       "messages",     "units",           "technology",
-                            "currencyWords"}));
+                            "derivedFields", "solveDrivers", "limits",       "messages",        "units",
+                            "technology",    "currencyWords"}));
   EXPECT_EQ(s["currencyWords"]["USD"], "美元");
   EXPECT_EQ(s["currencyWords"]["CNY"], "元");
   EXPECT_EQ(s["currencyWords"].size(), schema::CCY_LIST.size());

@@ -1,6 +1,10 @@
 // The operation "solve" and the note on a sculpted loan in the compute payload.
 #include <cmath>
+#include <cstdio>
 
+#include "app/solve_op.h"
+#include "schema/messages.h"
+#include "schema/units.h"
 #include "unit/app/app_testing.h"
 
 namespace trevna::app::testing {
@@ -50,6 +54,108 @@ INSTANTIATE_TEST_SUITE_P(Cases, SolveRoundTrip,
                          [](const auto& test_info) {
                            return test_info.param.target + "_by_" + test_info.param.driver;
                          });
+
+// The text "apply" writes is the shortest decimal that still meets the target
+// to the solver's tolerance (1e-10 for a rate or ratio): the model run on it
+// meets the target, the same value with one decimal fewer does not.
+TEST(Solve, TheFormTextIsTheShortestDecimalThatMeetsTheTarget) {
+  Api api(TempDir().path());
+  const Json request = default_request(api);
+  struct Case {
+    std::string target;
+    double value;
+    std::string driver;
+  };
+  const Case cases[] = {{"equity_irr", 0.15, "benchmark_tariff"}, {"min_dscr", 1.30, "debt_ratio"}};
+  for (const Case& c : cases) {
+    const Json answer = api.solve(request, c.target, c.value, c.driver);
+    ASSERT_EQ(answer["ok"], true) << answer.dump();
+    const std::string text = answer["formText"];
+    const auto dot = text.find('.');
+    ASSERT_NE(dot, std::string::npos) << text;
+    const int decimals = static_cast<int>(text.size() - dot - 1);
+    EXPECT_LT(text.size(), 14u) << text;
+    const auto metric_at = [&](const std::string& typed) {
+      Json values = request;
+      values[c.driver] = typed;
+      EXPECT_EQ(api.compute(values)["ok"], true);
+      return *engine::find_metric(api.last()->m.metrics, c.target);
+    };
+    EXPECT_LE(std::abs(metric_at(text) - c.value), 1e-10) << text;
+    // The answer describes the case it puts on the form.
+    EXPECT_EQ(answer["achieved"].get<double>(), metric_at(text)) << text;
+    char shorter[64];
+    std::snprintf(shorter, sizeof shorter, "%.*f", decimals - 1, std::strtod(text.c_str(), nullptr));
+    EXPECT_GT(std::abs(metric_at(shorter) - c.value), 1e-10) << shorter;
+  }
+}
+
+// A jump leaves the target and the closest value as figures (numbers with
+// their decimals and unit, not texts), with the decimals it takes to tell
+// them apart.
+TEST(Solve, AJumpShowsTheDigitsThatDiffer) {
+  struct Case {
+    TargetKind kind;
+    double value;
+    double achieved;
+    int decimals;
+    std::string zh;  // "…无法恰好等于 {value}；最接近的取值为 {achieved}"
+    std::string en;
+  };
+  const Case cases[] = {
+      // 13.30% against 13.296%: two decimals read the same, three differ.
+      {TargetKind::Rate, 0.133, 0.13296, 3, "13.300%；最接近的取值为 13.296%",
+       "13.300% exactly; the closest is 13.296%"},
+      {TargetKind::Rate, 0.15, 0.1412, 2, "15.00%；最接近的取值为 14.12%",
+       "15.00% exactly; the closest is 14.12%"},
+      {TargetKind::Money, 0.0, 0.04, 2, "0.00 万元；最接近的取值为 0.04 万元",
+       "0.00 10K CNY exactly; the closest is 0.04 10K CNY"},
+      {TargetKind::Ratio, 1.3, 1.2996, 4, "1.3000 ×；最接近的取值为 1.2996 ×",
+       "1.3000 × exactly; the closest is 1.2996 ×"},
+      {TargetKind::Price, 0.3, 0.300049, 5, "0.30000 元/kWh；最接近的取值为 0.30005 元/kWh",
+       "0.30000 CNY/kWh exactly; the closest is 0.30005 CNY/kWh"},
+  };
+  for (const Case& c : cases) {
+    const schema::Unit unit = schema::unit_of(c.kind == TargetKind::Money   ? schema::unit::kMoney
+                                              : c.kind == TargetKind::Ratio ? schema::unit::kMultiple
+                                              : c.kind == TargetKind::Price ? schema::unit::kPricePerKwh
+                                                                            : schema::unit::kNone);
+    const auto [value, achieved] = closest_figures(c.kind, c.value, c.achieved, unit);
+    EXPECT_EQ(value["number"], c.value);
+    EXPECT_EQ(achieved["number"], c.achieved);
+    EXPECT_EQ(value["decimals"], c.decimals) << c.zh;
+    EXPECT_EQ(achieved["decimals"], c.decimals) << c.zh;
+    const Json args = {
+        {"target", "x"}, {"driver", "y"}, {"x", "1"}, {"value", value}, {"achieved", achieved}};
+    const std::string zh = schema::message_text(schema::msg::kSolveJump, args);
+    EXPECT_EQ(zh.substr(zh.size() - c.zh.size()), c.zh) << zh;
+    const std::string en = schema::message_text(schema::msg::kSolveJump, args, true);
+    EXPECT_EQ(en.substr(en.size() - c.en.size()), c.en) << en;
+  }
+}
+
+// Fields the engine never reads are no drivers: the schema does not offer
+// them and the operation refuses them with its own code.
+TEST(Solve, FieldsWithoutEffectOnTheModelAreNoDrivers) {
+  Api api(TempDir().path());
+  const Json request = default_request(api);
+  const Json drivers = api.schema()["solveDrivers"];
+  const auto offered = [&](const std::string& key) {
+    return std::find(drivers.begin(), drivers.end(), key) != drivers.end();
+  };
+  for (const char* key : {"benchmark_tariff", "debt_ratio", "epc_price_station"})
+    EXPECT_TRUE(offered(key)) << key;
+  for (const char* key : {"fx_user_rate", "wacc_dscr", "display_ccy", "ui_lang", "debt_tenor"})
+    EXPECT_FALSE(offered(key)) << key;
+
+  const Json answer = api.solve(request, "equity_irr", 0.12, "fx_user_rate");
+  EXPECT_EQ(answer["ok"], false);
+  EXPECT_EQ(answer["code"], "solve.no_effect");
+  EXPECT_EQ(answer["args"]["driver"], "fx_user_rate");
+  EXPECT_EQ(answer["error"], "「我的汇率」不影响模型的计算结果，不能作为求解变量");
+  for (const char* key : {"display_ccy", "ui_lang", "model_ccy", "amount_scale"})
+    EXPECT_EQ(api.solve(request, "equity_irr", 0.12, key)["code"], "solve.no_effect") << key;
+}
 
 TEST(Solve, FailuresAnswerWithACodeAndTheChineseText) {
   Api api(TempDir().path());

@@ -66,6 +66,14 @@ INSTANTIATE_TEST_SUITE_P(
                  [](double x) { return x < 9.5 ? kNaN : x - 9.9; },
                  {0.0, 0.0, 10.0, 1e-12},
                  9.9},
+        // Undefined between 0.3 and 0.7, the root at 0.8 beyond that gap: the
+        // first refinement step and the bracket's midpoint both fall into it.
+        RootCase{"root behind an undefined gap",
+                 [](double x) { return x < 0.3   ? -1.0
+                                       : x < 0.7 ? kNaN
+                                                 : 10.0 * (x - 0.8); },
+                 {0.0, 0.0, 1.0, 1e-12},
+                 0.8},
         // The only root is the upper end itself, met exactly.
         RootCase{"root at the upper end",
                  [](double x) { return x < 9.5 ? kNaN : 10.0 - x; },
@@ -110,6 +118,38 @@ TEST(FindRootFailure, NoSignChangeReportsTheObservedRange) {
   EXPECT_DOUBLE_EQ(r.f_max, 26.0);  // both ends are sampled
   EXPECT_NEAR(r.f_min, 1.0, 0.05);
   EXPECT_NEAR(r.x, 0.0, 0.2);  // the closest approach
+}
+
+// Below 0.3 the value is -1, above 0.6 it is +1, in between it cannot be
+// computed: the sign changes only across the gap, so there is no root to report.
+TEST(FindRootFailure, ASignChangeAcrossAnUndefinedGapIsNoRoot) {
+  const auto f = [](double x) { return x < 0.3 ? -1.0 : x > 0.6 ? 1.0 : kNaN; };
+  for (const double start : {0.0, 0.45, 1.0}) {
+    const RootResult r = find_root(f, {start, 0.0, 1.0, 1e-12});
+    EXPECT_FALSE(r.found) << start;
+    ASSERT_TRUE(r.crossed) << start;
+    // The bracket left holds the gap, its ends defined and of opposite sign.
+    EXPECT_LT(r.cross_lo, 0.3) << start;
+    EXPECT_GT(r.cross_hi, 0.6) << start;
+    EXPECT_EQ(f(r.cross_lo) * f(r.cross_hi), -1.0) << start;
+    EXPECT_EQ(std::abs(r.fx), 1.0) << start;
+    EXPECT_LE(r.evaluations, 200) << start;
+  }
+  // Inf carries no sign either.
+  const auto g = [](double x) { return x < 0.3 ? -1.0 : x > 0.6 ? 1.0 : HUGE_VAL; };
+  const RootResult r = find_root(g, {0.0, 0.0, 1.0, 1e-12});
+  EXPECT_FALSE(r.found);
+  EXPECT_TRUE(r.crossed);
+}
+
+// A true jump (no value in between at all, down to rounding) is found, with
+// f there far from zero: the caller tells a jump from a root by fx.
+TEST(FindRootFailure, AJumpIsFoundWithItsDistance) {
+  const RootResult r = find_root([](double x) { return x < 0.5 ? -1.0 : 1.0; }, {0.0, 0.0, 1.0, 1e-12});
+  ASSERT_TRUE(r.found);
+  EXPECT_FALSE(r.crossed);
+  EXPECT_NEAR(r.x, 0.5, 1e-15);
+  EXPECT_EQ(std::abs(r.fx), 1.0);
 }
 
 TEST(FindRootFailure, NeverFiniteHasNoRange) {

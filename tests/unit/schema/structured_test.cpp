@@ -43,6 +43,7 @@ TEST(Cards, DefinitionsAreCompleteAndTranslated) {
     EXPECT_EQ(CARD_UNITS[i].key, c.key);
     EXPECT_FALSE(en(c.label).empty()) << c.label;
     EXPECT_FALSE(en(c.cat).empty()) << c.cat;
+    EXPECT_TRUE(c.merit == "higher" || c.merit == "lower" || c.merit == "neutral") << c.key;
     if (!c.cat.empty() && (categories.empty() || categories.back() != c.cat)) categories.push_back(c.cat);
     // Every card but the five the compute request adds reads a metric.
     static const std::set<std::string_view> added{"unit_cost_w", "total_investment", "station_invest",
