@@ -116,11 +116,8 @@ static_assert(RISK_METRICS[0] == "project_irr" && RISK_METRICS[1] == "equity_irr
 
 enum class RunStatus : unsigned char { NotRun, Done, OutOfRange, Rejected };
 
-// An IRR irr() found no rate for, placed by the present value of the flows at
-// both ends of its search (-95 % and 1000 %): -inf when it is negative at both
-// (the flows never pay back the outlay, whatever the rate), +inf when positive
-// at both (there is no outlay to pay back), NaN when the flows are not finite
-// or are nothing at all.
+}  // namespace
+
 double irr_beyond_search(const std::vector<double>& cfs) {
   for (double cf : cfs)
     if (!std::isfinite(cf)) return kNaN;
@@ -129,8 +126,6 @@ double irr_beyond_search(const std::vector<double>& cfs) {
   if (low > 0 && high > 0) return kInf;
   return kNaN;
 }
-
-}  // namespace
 
 std::vector<double> draw_inputs(const RiskPlan& plan, std::size_t run) {
   const std::size_t count = plan.inputs.size();

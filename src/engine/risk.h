@@ -79,6 +79,13 @@ struct RiskOutcome {
 // Draws the inputs of run `run`: one value per input, in input order.
 std::vector<double> draw_inputs(const RiskPlan& plan, std::size_t run);
 
+// An IRR that irr() found no rate for, placed by the present value of the
+// flows at both ends of its search (-95 % and 1000 %): -inf when it is
+// negative at both (the flows never pay back the outlay, whatever the rate),
+// +inf when positive at both (there is no outlay to pay back), NaN when the
+// flows are not finite or are nothing at all.
+double irr_beyond_search(const std::vector<double>& cfs);
+
 // Runs the model `plan.runs` times on a small pool of threads. `control` may
 // be null. Throws InputError for a plan that cannot be run (unknown key, bad
 // distribution, correlation out of range).

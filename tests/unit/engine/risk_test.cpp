@@ -144,6 +144,28 @@ TEST(RiskRun, SmallSpreadOfHoursCentresOnTheBaseIrrWithP90BelowP50) {
   EXPECT_EQ(out.out_of_range + out.rejected, 0u);
 }
 
+TEST(RiskStatistics, AnIrrBeyondTheSearchIsPlacedByItsFlows) {
+  struct Case {
+    std::vector<double> flows;
+    double expected;  // -inf: never pays back; +inf: nothing to pay back; NaN: no order
+  };
+  const Case cases[] = {
+      {{-100, -10, -5}, -kInf},  // never positive
+      {{-100, 1}, -kInf},        // an IRR of -99 %, below the search
+      {{10, 5}, kInf},           // no outlay
+      {{0, 0, 0}, kNaN},         // nothing at all
+      {{-100, kInf}, kNaN},      // not a number the search can use
+      {{-100, 60, 60}, kNaN},    // an IRR exists: not beyond the search
+  };
+  for (const auto& c : cases) {
+    const double got = irr_beyond_search(c.flows);
+    if (std::isnan(c.expected))
+      EXPECT_TRUE(std::isnan(got)) << c.flows[0] << " " << c.flows[1];
+    else
+      EXPECT_EQ(got, c.expected) << c.flows[0] << " " << c.flows[1];
+  }
+}
+
 TEST(RiskRun, RunsWhoseEquityFlowsNeverTurnPositiveCountBelowTheHurdle) {
   // O&M at 1 % to 40 % of the investment: above about a quarter the equity
   // flows are negative in every year and no IRR exists. Counted run by run on
