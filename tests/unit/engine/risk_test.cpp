@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "base/errors.h"
 
@@ -45,6 +46,20 @@ TEST(RiskStatistics, KnownSampleOfRuns) {
   EXPECT_DOUBLE_EQ(stats["std"].get<double>(), std::sqrt(32.0 / 7.0));
   EXPECT_EQ(stats["min"], 2.0);
   EXPECT_EQ(stats["max"], 9.0);
+}
+
+TEST(RiskStatistics, TheLendersCaseIsTheLowValueOfAReturnAndTheHighValueOfACost) {
+  // P90 is reached or exceeded in 90 % of the runs: the low value. A lender
+  // fears a low return or cover but a high cost.
+  for (const auto& [metric, lender, better] : {std::tuple{"project_irr", "p90", "higher"},
+                                               {"equity_npv", "p90", "higher"},
+                                               {"min_dscr", "p90", "higher"},
+                                               {"lcoe", "p10", "lower"}}) {
+    const Json stats = metric_statistics(metric, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    EXPECT_EQ(stats["lender_case"], lender) << metric;
+    EXPECT_EQ(stats["better"], better) << metric;
+    EXPECT_EQ(stats[lender].get<double>(), std::string_view(lender) == "p10" ? 9.0 : 1.0) << metric;
+  }
 }
 
 TEST(RiskStatistics, ShareBelowAHurdleCountsEveryRunThatCanBeOrdered) {
