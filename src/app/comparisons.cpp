@@ -51,6 +51,16 @@ constexpr SensDriver kDrivers[] = {
 };
 // clang-format on
 
+// A minimum DSCR as the comparison answers write it: "inf" / "-inf" where a
+// case has no debt service (as `trevna model` writes it), null where it has
+// no value, so that the page can tell the two apart.
+void write_dscr(schema::JsonWriter& w, double dscr) {
+  if (std::isinf(dscr))
+    w.member("dscr", dscr > 0 ? "inf" : "-inf");
+  else
+    w.member_number("dscr", dscr);
+}
+
 // The parameter set a comparison ran on, as a compute of the same form keeps it.
 Json priced(const Json& base, const Json& live) {
   Json params = base;
@@ -329,7 +339,7 @@ std::string Api::sensitivity_text(const Json& raw) {
         w.member_number("mirr", x.mirr_project);
         w.member_number("eq_irr", x.equity_irr);
         w.member_number("npv", d.money.amount(x.project_npv));
-        w.member_number("dscr", x.min_dscr);
+        write_dscr(w, x.min_dscr);
         w.end_object();
       }
       w.end_array();
@@ -381,7 +391,9 @@ std::string Api::term_sensitivity_text(const Json& raw) {
                       {"eirr", x.equity_irr},
                       {"emirr", x.mirr_equity},
                       {"dscr", x.min_dscr}});
-      w.value(rows.back());
+      Json shown = rows.back();
+      shown["dscr"] = engine::number_json(x.min_dscr);
+      w.value(shown);
     }
     w.end_array();
     w.end_object();

@@ -36,12 +36,13 @@ double form_number(std::string_view key, double engine_value) {
   }
 }
 
-// The range a drawn value of `key` must stay in (engine units): its hard
-// bounds in the base parameter set, and never negative (prices, costs, hours
-// and rates). Runs outside it are counted as out of range rather than run.
+// The range a drawn value of `key` must stay in (engine units): the hard
+// bounds of its range rule in the base parameter set, so that an input whose
+// rule allows negative values (degradation, inflation) may draw them. Runs
+// outside it are counted as out of range rather than run.
 std::pair<double, double> input_range(std::string_view key, const engine::Params& base) {
   const engine::Interval allowed = engine::allowed_interval(key, base);
-  return {std::max(0.0, allowed.lo), engine::find_limit(key) ? allowed.hi : engine::kInf};
+  return {allowed.lo, allowed.hi};
 }
 
 double number_at(const Json& object, std::string_view name, const std::string& key) {
@@ -242,9 +243,13 @@ Json risk_answer(const PreparedRisk& prepared, const engine::RiskOutcome& outcom
   answer["valid"] = made;
   answer["out_of_range"] = outcome.out_of_range;
   answer["rejected"] = outcome.rejected;
-  answer["below"] = {
-      {"equity_irr", engine::number_json(engine::share_below(outcome.values[1], prepared.hurdle))},
-      {"min_dscr", engine::number_json(engine::share_below(outcome.values[4], prepared.covenant))}};
+  // A run without an equity IRR whose flows never pay back is below any
+  // hurdle, and one without debt service above any covenant: both count.
+  const engine::Share irr_below = engine::share_below(outcome.values[1], prepared.hurdle);
+  const engine::Share dscr_below = engine::share_below(outcome.values[4], prepared.covenant);
+  answer["below"] = {{"equity_irr", engine::number_json(irr_below.share)},
+                     {"min_dscr", engine::number_json(dscr_below.share)}};
+  answer["below_runs"] = {{"equity_irr", irr_below.over}, {"min_dscr", dscr_below.over}};
   answer["metrics"] = std::move(metrics);
   if (!prepared.ccy.is_null()) answer["ccy"] = prepared.ccy;
   return answer;

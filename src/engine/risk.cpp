@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "base/errors.h"
+#include "engine/finance.h"
 
 namespace trevna::engine {
 namespace {
@@ -111,9 +112,20 @@ void set_input(Params& p, const ParamField& field, double value) {
     p.*(*integer) = static_cast<int>(std::lround(value));
 }
 
+static_assert(RISK_METRICS[0] == "project_irr" && RISK_METRICS[1] == "equity_irr");
+
 enum class RunStatus : unsigned char { NotRun, Done, OutOfRange, Rejected };
 
 }  // namespace
+
+double irr_beyond_search(const std::vector<double>& cfs) {
+  for (double cf : cfs)
+    if (!std::isfinite(cf)) return kNaN;
+  const double low = npv(-0.95, cfs), high = npv(10.0, cfs);
+  if (low < 0 && high < 0) return -kInf;
+  if (low > 0 && high > 0) return kInf;
+  return kNaN;
+}
 
 std::vector<double> draw_inputs(const RiskPlan& plan, std::size_t run) {
   const std::size_t count = plan.inputs.size();
@@ -169,6 +181,8 @@ RiskOutcome run_risk(const RiskPlan& plan, RiskControl* control) {
         try {
           const ModelResult m = compute(std::move(p));
           for (std::size_t k = 0; k < members.size(); ++k) out.values[k][run] = m.metrics.*members[k];
+          if (std::isnan(out.values[0][run])) out.values[0][run] = irr_beyond_search(m.cf_project);
+          if (std::isnan(out.values[1][run])) out.values[1][run] = irr_beyond_search(m.cf_equity);
           status[run] = RunStatus::Done;
         } catch (const InputError&) {
           status[run] = RunStatus::Rejected;
@@ -203,14 +217,18 @@ double exceedance_value(std::vector<double>& values, double x) {
   return values[k];
 }
 
-double share_below(const std::vector<double>& values, double threshold) {
+std::string_view lender_case(std::string_view metric) {
+  return metric == "lcoe" ? "p10" : "p90";
+}
+
+Share share_below(const std::vector<double>& values, double threshold) {
   std::size_t count = 0, below = 0;
   for (double v : values) {
-    if (!std::isfinite(v)) continue;
+    if (std::isnan(v)) continue;
     ++count;
     if (v < threshold) ++below;
   }
-  return count ? static_cast<double>(below) / static_cast<double>(count) : kNaN;
+  return {count ? static_cast<double>(below) / static_cast<double>(count) : kNaN, count};
 }
 
 Json metric_statistics(std::string_view metric, const std::vector<double>& values, std::size_t bins) {
@@ -219,7 +237,15 @@ Json metric_statistics(std::string_view metric, const std::vector<double>& value
   for (double x : values)
     if (std::isfinite(x)) v.push_back(x);
   const std::size_t n = v.size();
-  Json out = {{"metric", metric}, {"count", n}, {"missing", values.size() - n}};
+  const auto infinite = [&](double sign) { return std::ranges::count(values, sign * kInf); };
+  const std::string_view lender = lender_case(metric);
+  Json out = {{"metric", metric},
+              {"count", n},
+              {"missing", values.size() - n},
+              {"minus_inf", infinite(-1)},
+              {"plus_inf", infinite(1)},
+              {"better", lender == "p10" ? "lower" : "higher"},
+              {"lender_case", lender}};
   if (n == 0) {
     for (auto key : {"mean", "std", "p10", "p50", "p90", "p99", "min", "max"}) out[key] = nullptr;
     out["histogram"] = {{"edges", Json::array()}, {"counts", Json::array()}};

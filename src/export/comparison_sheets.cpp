@@ -9,11 +9,13 @@
 
 #include "export/languages.h"
 #include "export/sheets.h"
+#include "export/table_words.h"
 #include "export/translate.h"
 #include "export/unit_labels.h"
 #include "export/utf8.h"
 #include "schema/coerce.h"
 #include "schema/fields.h"
+#include "schema/format.h"
 #include "schema/table_names.h"
 
 namespace trevna::xport {
@@ -297,7 +299,7 @@ std::string first_line(const std::string& text) {
 SheetModel risk_sheet(const Json& answer, const SheetContext& ctx) {
   SheetModel s;
   s.name = std::string(table_sheet_name(schema::kRiskTable, ctx.lang));
-  constexpr int kLast = 9;  // the widest table: the statistics
+  constexpr int kLast = 10;  // the widest table: the statistics
   int r = 0;
   put_title(s, r++, both("蒙特卡洛风险分析", "Monte Carlo risk analysis", ctx), kLast);
 
@@ -318,10 +320,23 @@ SheetModel risk_sheet(const Json& answer, const SheetContext& ctx) {
            NumberFormat::Percent, 2);
   put_fact(both("DSCR 约束", "DSCR covenant", ctx), number_at(answer, "covenant"), NumberFormat::Fixed, 2);
   const Json& below = answer.is_object() && answer.contains("below") ? answer["below"] : Json();
+  const Json& below_runs =
+      answer.is_object() && answer.contains("below_runs") ? answer["below_runs"] : Json();
+  // Beside each share, the runs it is taken over (answers of older runs do not say).
+  const auto put_over = [&](const char* metric) {
+    const double over = number_at(below_runs, metric);
+    if (!std::isfinite(over)) return;
+    s.put(
+        r - 1, 2,
+        message_in_variant({{"code", "risk.over_runs"}, {"args", {{"runs", schema::fmt_num(over, 0)}}}}, ctx),
+        label_style());
+  };
   put_fact(both("资本金 IRR 低于门槛的概率", "Probability equity IRR below hurdle", ctx),
            number_at(below, "equity_irr"), NumberFormat::Percent, 2);
+  put_over("equity_irr");
   put_fact(both("最小 DSCR 低于约束的概率", "Probability min DSCR below covenant", ctx),
            number_at(below, "min_dscr"), NumberFormat::Percent, 2);
+  put_over("min_dscr");
   const Json& correlation =
       answer.is_object() && answer.contains("correlation") ? answer["correlation"] : Json();
   if (correlation.is_object()) {
@@ -361,10 +376,11 @@ SheetModel risk_sheet(const Json& answer, const SheetContext& ctx) {
 
   // The statistics of each metric.
   put_section(s, r++, both("统计结果", "Statistics", ctx), kLast);
-  put_heads(s, r++,
-            {both("指标", "Metric", ctx), both("基准", "Base", ctx), both("均值", "Mean", ctx),
-             both("标准差", "Std. dev.", ctx), "P10", "P50", "P90", "P99",
-             both("有效次数", "Valid runs", ctx), both("缺失", "No value", ctx)});
+  put_heads(
+      s, r++,
+      {both("指标", "Metric", ctx), both("基准", "Base", ctx), both("均值", "Mean", ctx),
+       both("标准差", "Std. dev.", ctx), "P10", "P50", "P90", "P99", both("有效次数", "Valid runs", ctx),
+       both("缺失", "No value", ctx), message_in_variant({{"code", "risk.lender_case"}}, ctx)});
   const Json& metrics = answer.is_object() && answer.contains("metrics") ? answer["metrics"] : Json();
   for (const Json& m : metrics.is_array() ? metrics : Json::array()) {
     const MetricShape* shape = metric_shape(text_at(m, "metric"));
@@ -376,14 +392,15 @@ SheetModel risk_sheet(const Json& answer, const SheetContext& ctx) {
       put_figure(s, r, 1 + i, number_at(m, members[i]) * factor, shape->format, shape->decimals);
     put_figure(s, r, 8, number_at(m, "count"), NumberFormat::Integer, 0);
     put_figure(s, r, 9, number_at(m, "missing"), NumberFormat::Integer, 0);
+    // The percentile a lender takes: the low value, but the high one for a cost.
+    const std::string lender = text_at(m, "lender_case");
+    if (lender == "p10" || lender == "p90") s.put(r, 10, lender == "p10" ? "P10" : "P90");
     ++r;
   }
-  s.put(r, 0,
-        both("Px：x% 的模拟结果达到或超过该值（P90 为低值情形）。",
-             "Px: x % of the runs reach or exceed the value (P90 is the low case).", ctx),
-        styles::footer());
+  s.put(r, 0, message_in_variant({{"code", "risk.percentile_note"}}, ctx), styles::footer());
   s.merge(r, 0, r, kLast);
-  s.widths = {{0, 30}, {1, 12}, {2, 12}, {3, 12}, {4, 12}, {5, 12}, {6, 12}, {7, 12}, {8, 10}, {9, 10}};
+  s.widths = {{0, 30}, {1, 12}, {2, 12}, {3, 12}, {4, 12}, {5, 12},
+              {6, 12}, {7, 12}, {8, 10}, {9, 10}, {10, 12}};
   return s;
 }
 

@@ -237,7 +237,16 @@ struct Message {
   X(kRiskCorrelationPair, "risk.correlation_pair", "相关性须指定两个不同的不确定输入", "The correlation needs two different uncertain inputs") \
   X(kRiskBadCorrelation, "risk.bad_correlation", "相关系数须在 -1 与 1 之间", "The correlation must lie between -1 and 1") \
   X(kRiskCorrelationNotObject, "risk.correlation_not_object", "相关性设置应为 JSON 对象", "The correlation setting must be a JSON object") \
-  X(kRiskUnknownJob, "risk.unknown_job", "没有这个风险分析任务：{job}", "No such risk analysis job: {job}")
+  X(kRiskUnknownJob, "risk.unknown_job", "没有这个风险分析任务：{job}", "No such risk analysis job: {job}") \
+  X(kRiskShareOver, "risk.share_over", "{share}（< {threshold}，{runs} 次模拟中）", "{share} (< {threshold}, over {runs} runs)") \
+  X(kRiskNoIrrBelow, "risk.no_irr_below", "其中 {runs} 次没有资本金 IRR（现金流始终未转正），计为低于门槛", "{runs} of them have no equity IRR (the flows never turn positive) and count as below the hurdle") \
+  X(kRiskNoServiceAbove, "risk.no_service_above", "其中 {runs} 次没有还本付息（DSCR 无穷大），计为不低于约束", "{runs} of them have no debt service (an infinite DSCR) and count as not below the covenant") \
+  X(kRiskPercentileNote, "risk.percentile_note", "Px：x% 的模拟结果达到或超过该值，P90 为低值、P10 为高值。贷款方的保守情形：收益率、净现值与 DSCR 取 P90（低值），LCOE 为成本，取 P10（高值）。统计值按有数值的模拟计算（“有效次数”）。", "Px: x % of the runs reach or exceed the value, so P90 is the low value and P10 the high one. The lender's conservative case is P90 (the low value) for returns, NPV and DSCR, and P10 (the high value) for the LCOE, a cost. Statistics are taken over the runs with a value (\"Valid runs\").") \
+  X(kRiskLenderMark, "risk.lender_mark", "★ 标出各指标的贷款方情形。", "★ marks each metric's lender's case.") \
+  X(kRiskOverRuns, "risk.over_runs", "{runs} 次模拟中", "over {runs} runs") \
+  X(kRiskLenderCase, "risk.lender_case", "贷款方情形", "Lender's case") \
+  X(kRiskCorrelationNote, "risk.correlation_note", "相关系数为正态得分相关（高斯 Copula）：作用于两个输入的正态分数，不是秩相关。", "The coefficient is a normal-score (Gaussian copula) correlation: it applies to the normal scores of the two inputs, not to their ranks.") \
+  X(kDscrInfinite, "dscr.infinite", "∞ 表示该情形没有还本付息（DSCR 无穷大），— 表示没有数值。", "∞ means no debt service in that case (an infinite DSCR); — means no value.")
 // clang-format on
 
 namespace msg {

@@ -4,7 +4,7 @@
 import { tr, flat, oneLine } from './lang.js';
 import { inMoney, labelUnitPair, unitPair } from './units.js';
 import { metricNames } from './schema_fields.js';
-import { fmtNum, fmtPct } from './format.js';
+import { fmtNum, fmtPct, distinctLabels } from './format.js';
 import { byImpact } from './compare.js';
 
 const charts = new Map();
@@ -285,13 +285,16 @@ export function drawRisk(histCanvas, exceedCanvas, stats, scale, axisTitle) {
   const edges = stats.histogram.edges;
   const counts = stats.histogram.counts;
   const mid = counts.map((_, i) => ((edges[i] + edges[i + 1]) / 2) * scale);
+  // Two decimals for a narrow range, none for a wide one, more where the bins
+  // would otherwise share a label.
   const digits = Math.abs(scale * (edges[edges.length - 1] - edges[0])) < 10 ? 2 : 0;
+  const labels = distinctLabels(mid, digits);
   const hist = baseOptions(flat('次数', 'Runs', ' / '));
   hist.plugins.legend.display = false;
   hist.scales.x.title = { display: true, text: axisTitle };
   draw(histCanvas, {
     type: 'bar',
-    data: { labels: mid.map((v) => fmtNum(v, digits)), datasets: [{ data: counts, backgroundColor: COLORS.project, barPercentage: 1, categoryPercentage: 1 }] },
+    data: { labels, datasets: [{ data: counts, backgroundColor: COLORS.project, barPercentage: 1, categoryPercentage: 1 }] },
     options: hist,
   });
   const curve = baseOptions(axisTitle);

@@ -14,6 +14,16 @@ function presetNote(row) {
   return sets ? `<div class="preset-sets">${esc(messageText('page.preset_sets', { sets }))}</div>` : '';
 }
 
+// A minimum DSCR of the sensitivity answers: "inf" / "-inf" where a case has
+// no debt service, null where it has no value ("—").
+export function fmtDscr(v) {
+  if (v === 'inf') return '∞';
+  if (v === '-inf') return '−∞';
+  return fmtNum(v, 2);
+}
+const infinite = (values) => values.some((v) => v === 'inf' || v === '-inf');
+const dscrNote = (values) => (infinite(values) ? `<p class="table-note dscr-note">${problemHtml({ code: 'dscr.infinite' })}</p>` : '');
+
 export function renderScenarios(container, rows, current, money) {
   // Each column: the answer's member, the metric (its card names it) and its unit.
   const cols = [
@@ -73,14 +83,15 @@ export function renderSensitivity(container, data, money, metric = 'irr', unitOf
         <td colspan="${metrics.length * 3}" class="reason">${bi('无影响', 'No effect')}<span class="why">${bi(r.reason, r.reason_en)}</span></td></tr>`;
     }
     return `<tr data-key="${esc(r.key || '')}">${head}
-      ${cells(r, (c) => fmtPct(c.irr))}${cells(r, (c) => fmtPct(c.eq_irr))}${cells(r, (c) => fmtNum(c.npv, 0))}${cells(r, (c) => fmtNum(c.dscr, 2))}
+      ${cells(r, (c) => fmtPct(c.irr))}${cells(r, (c) => fmtPct(c.eq_irr))}${cells(r, (c) => fmtNum(c.npv, 0))}${cells(r, (c) => fmtDscr(c.dscr))}
     </tr>`;
   }).join('');
   container.innerHTML = `<div class="scroll"><table class="grid compare-table sens-table" data-compare="sensitivity">
     <thead><tr><th rowspan="2">${bi('驱动因素', 'Driver')}</th><th rowspan="2">${bi('基准值', 'Base value')}</th>${groupHead}</tr>
       <tr class="second">${levelHead}</tr></thead>
     <tbody>${body}</tbody></table></div>
-    <p class="table-note">${problemHtml({ code: 'page.sensitivity_note', args: { unit: inMoney('money', money) } })}</p>`;
+    <p class="table-note">${problemHtml({ code: 'page.sensitivity_note', args: { unit: inMoney('money', money) } })}</p>
+    ${dscrNote((data.rows || []).filter((r) => r.effect !== false).flatMap((r) => r.cells.map((c) => c.dscr)))}`;
 }
 
 export function renderTerm(container, rows, currentTenor) {
@@ -90,6 +101,6 @@ export function renderTerm(container, rows, currentTenor) {
       <th>${bi('资本金 IRR', 'Equity IRR')}</th><th>${bi('资本金 MIRR', 'Equity MIRR')}</th><th>${bi('最小 DSCR', 'Min DSCR')}</th></tr></thead>
     <tbody>${rows.map((r) => `<tr class="${String(r.term) === String(currentTenor) ? 'current' : ''}">
       <th scope="row">${esc(r.term)}</th><td class="num">${esc(pct(r.pirr))}</td><td class="num">${esc(pct(r.pmirr))}</td>
-      <td class="num">${esc(pct(r.eirr))}</td><td class="num">${esc(pct(r.emirr))}</td><td class="num">${esc(fmtNum(r.dscr, 2))}</td></tr>`).join('')}</tbody>
-    </table></div>`;
+      <td class="num">${esc(pct(r.eirr))}</td><td class="num">${esc(pct(r.emirr))}</td><td class="num">${esc(fmtDscr(r.dscr))}</td></tr>`).join('')}</tbody>
+    </table></div>${dscrNote(rows.map((r) => r.dscr))}`;
 }

@@ -44,6 +44,20 @@ export function fmtNum(x, nd = 2) {
   return sign + group(int) + (nd > 0 ? '.' + frac : '');
 }
 
+// Labels of evenly spaced values (the middles of histogram bins): at least
+// `nd` decimals, and as many more as it takes for neighbours to differ.
+export function distinctLabels(values, nd = 0) {
+  const step = values.length > 1 ? Math.abs(values[1] - values[0]) : 0;
+  let digits = nd;
+  if (step > 0 && Number.isFinite(step)) digits = Math.max(digits, Math.ceil(-Math.log10(step) - 1e-9));
+  digits = Math.max(0, Math.min(digits, 15));
+  for (;;) {
+    const labels = values.map((v) => fmtNum(v, digits));
+    if (digits >= 15 || new Set(labels).size === labels.length) return labels;
+    digits += 1;
+  }
+}
+
 export function fmtPct(x, nd = 2) {
   if (x === null || x === undefined || typeof x !== 'number' || !Number.isFinite(x)) return '—';
   return fmtNum(x * 100, nd) + '%';

@@ -6,6 +6,7 @@ import { bi, tr, flat, markup } from './lang.js';
 import { labelUnitPair, unitText } from './units.js';
 import { metricNames as cardNames } from './schema_fields.js';
 import { fmtNum, fmtPct, fmtGeneral, parseUserNumber } from './format.js';
+import { messageText, problemHtml } from './problems.js';
 
 const DISTS = [['normal', '正态', 'Normal'], ['triangular', '三角', 'Triangular'], ['uniform', '均匀', 'Uniform']];
 const PARAMS = {
@@ -69,6 +70,7 @@ export function renderSettings(container, options, fields) {
       <label>${bi('相关性', 'Correlation')} ${pick('r-c1', corr.first)} ${pick('r-c2', corr.second)}</label>
       <label>${bi('相关系数', 'Coefficient')} <input type="text" inputmode="decimal" class="r-rho" value="${esc(corr.rho === undefined ? '' : corr.rho)}"></label>
     </div>
+    <p class="table-note r-corr-note">${problemHtml({ code: 'risk.correlation_note' })}</p>
     <div class="risk-actions">
       <button type="button" class="btn primary r-run">${bi('运行', 'Run')}</button>
       <button type="button" class="btn r-cancel" hidden>${bi('取消', 'Cancel')}</button>
@@ -147,28 +149,47 @@ export function showError(container, message) {
   box.textContent = message || '';
 }
 
-// The result table and the per-metric chart chooser.
+// The result table and the per-metric chart chooser. Each metric's lender's
+// case (the low value of a return, the high value of a cost) is marked.
 export function renderResult(container, result, chosen) {
   const cols = [['base', '基准', 'Base'], ['mean', '均值', 'Mean'], ['std', '标准差', 'Std. dev.'],
     ['p10', 'P10', 'P10'], ['p50', 'P50', 'P50'], ['p90', 'P90', 'P90'], ['p99', 'P99', 'P99']];
+  const lenderTitle = messageText('risk.lender_case');
+  const cell = (m, k) => {
+    const text = esc(k === 'std' && METRICS[m.metric] === 'pct' ? fmtPct(m[k]) : fmtMetric(m.metric, m[k]));
+    return k === m.lender_case
+      ? `<td class="num lender-case" title="${esc(lenderTitle)}">${text} ★</td>`
+      : `<td class="num">${text}</td>`;
+  };
   const body = result.metrics.map((m) => `<tr class="${m.metric === chosen ? 'current' : ''}" data-metric="${esc(m.metric)}">
       <th scope="row">${markup(metricNames(m))}</th>
-      ${cols.map(([k]) => `<td class="num">${esc(k === 'std' && METRICS[m.metric] === 'pct' ? fmtPct(m[k]) : fmtMetric(m.metric, m[k]))}</td>`).join('')}
+      ${cols.map(([k]) => cell(m, k)).join('')}
       <td class="num">${esc(fmtNum(m.count, 0))}</td></tr>`).join('');
-  const share = (v) => (typeof v === 'number' ? fmtPct(v, 1) : '—');
-  const fact = (zh, en, value, cls = '') => `<div class="fact"><div class="f-lbl">${bi(zh, en)}</div><b class="${cls}">${esc(value)}</b></div>`;
+  // A share with its threshold and the runs it is taken over (answers that
+  // do not say how many runs count show the share alone, as before).
+  const over = result.below_runs || {};
+  const share = (v, threshold, runs) => {
+    const text = typeof v === 'number' ? fmtPct(v, 1) : '—';
+    if (typeof runs !== 'number') return `${text} (< ${threshold})`;
+    return messageText('risk.share_over', { share: text, threshold, runs: fmtNum(runs, 0) });
+  };
+  const stats = (name) => result.metrics.find((m) => m.metric === name) || {};
+  const counted = (code, runs) => (runs > 0 ? `<div class="r-fact-note">${problemHtml({ code, args: { runs: fmtNum(runs, 0) } })}</div>` : '');
+  const fact = (zh, en, value, cls = '', note = '') => `<div class="fact"><div class="f-lbl">${bi(zh, en)}</div><b class="${cls}">${esc(value)}</b>${note}</div>`;
   const facts = [
     ['有效次数', 'Valid runs', `${fmtNum(result.valid, 0)} / ${fmtNum(result.runs, 0)}`, ''],
     ['超出范围', 'Out of range', fmtNum(result.out_of_range, 0), ''],
     ['模型拒绝', 'Rejected', fmtNum(result.rejected, 0), ''],
     ['随机种子', 'Seed', String(result.seed), ''],
-    ['资本金 IRR 低于门槛的概率', 'Probability equity IRR below hurdle', `${share(result.below.equity_irr)} (< ${fmtNum(result.hurdle, 2)}%)`, 'r-below-irr'],
-    ['最小 DSCR 低于约束的概率', 'Probability min DSCR below covenant', `${share(result.below.min_dscr)} (< ${fmtNum(result.covenant, 2)})`, 'r-below-dscr'],
+    ['资本金 IRR 低于门槛的概率', 'Probability equity IRR below hurdle', share(result.below.equity_irr, `${fmtNum(result.hurdle, 2)}%`, over.equity_irr), 'r-below-irr',
+      counted('risk.no_irr_below', stats('equity_irr').minus_inf)],
+    ['最小 DSCR 低于约束的概率', 'Probability min DSCR below covenant', share(result.below.min_dscr, fmtNum(result.covenant, 2), over.min_dscr), 'r-below-dscr',
+      counted('risk.no_service_above', stats('min_dscr').plus_inf)],
   ];
   container.innerHTML = `<div class="risk-facts">${facts.map((f) => fact(...f)).join('')}</div>
     <div class="scroll"><table class="grid compare-table risk-table" data-compare="risk">
       <thead><tr><th>${bi('指标', 'Metric')}</th>${cols.map(([, zh, en]) => `<th>${bi(zh, en)}</th>`).join('')}<th>${bi('有效次数', 'Valid runs')}</th></tr></thead>
       <tbody>${body}</tbody></table></div>
-    <p class="table-note">${bi('Px：x% 的模拟结果达到或超过该值（P90 为低值情形）。', 'Px: x % of the runs reach or exceed the value (P90 is the low case).')}</p>`;
+    <p class="table-note r-percentile-note">${problemHtml({ code: 'risk.percentile_note' })} ${problemHtml({ code: 'risk.lender_mark' })}</p>`;
   for (const row of container.querySelectorAll('tr[data-metric]')) row.onclick = () => handlers.metric(row.dataset.metric);
 }

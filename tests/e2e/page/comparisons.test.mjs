@@ -1,7 +1,7 @@
 // Scenario comparison, driver sensitivity with its tornado, loan-tenor sensitivity with its chart.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, openTab, screenshot } from './harness.mjs';
+import { startApp, openTab, screenshot, setField, cardText, cardChanges } from './harness.mjs';
 
 let app;
 before(async () => { app = await startApp(); });
@@ -82,4 +82,25 @@ test('the loan-tenor sensitivity has seven tenors in a table and a line chart', 
   const chart = await chartOf(page, 'chart-term');
   assert.deepEqual(chart.sets, [7, 7, 7, 7, 7]);
   await screenshot(page, 'term-1460x940');
+});
+
+test('without debt the sensitivities show an infinite DSCR as ∞, apart from a missing value', async () => {
+  const { page } = app;
+  const before = await cardText(page, 'min_dscr');
+  await setField(page, 'debt_ratio', '0');
+  await cardChanges(page, 'min_dscr', before);
+  await openTab(page, 'term');
+  await page.waitForFunction(() => {
+    const cells = [...document.querySelectorAll('[data-compare="term"] tbody tr td:nth-child(6)')];
+    return cells.length === 7 && cells.every((c) => c.textContent.trim() === '∞');
+  }, null, { timeout: 30000 });
+  assert.match(await page.textContent('#term-table .dscr-note'), /∞.*—/);
+  await openTab(page, 'sensitivity');
+  await page.waitForFunction(() => {
+    const rows = [...document.querySelectorAll('[data-compare="sensitivity"] tbody tr:not(.no-effect)')];
+    return rows.length > 0 && rows.every((r) => [...r.querySelectorAll('td.num')].slice(-3).every((c) => c.textContent.trim() === '∞'));
+  }, null, { timeout: 60000 });
+  assert.match(await page.textContent('#sens-table .dscr-note'), /∞.*—/);
+  await screenshot(page, 'sensitivity-no-debt-1460x940');
+  assert.deepEqual(app.problems, []);
 });

@@ -28,6 +28,20 @@ test('a risk run shows every metric with its histogram and exceedance curve', as
   await screenshot(page, 'risk-1460x940');
   await page.click('#risk-metric [data-metric="min_dscr"]');
   assert.match(await page.textContent('.r-below-dscr'), /%/);
+  // Each share says how many runs it is taken over.
+  assert.match(await page.textContent('.r-below-irr'), /2,000/);
+  // The lender's case: P90 (the low value) of a return, P10 (the high value) of the LCOE.
+  const marked = (metric) => page.$eval(`[data-compare="risk"] tr[data-metric="${metric}"]`,
+    (row) => [...row.querySelectorAll('td')].findIndex((td) => td.classList.contains('lender-case')));
+  assert.equal(await marked('project_irr'), 5);
+  assert.equal(await marked('min_dscr'), 5);
+  assert.equal(await marked('lcoe'), 3);
+  // Every histogram names its bins with labels that differ.
+  for (const metric of ['project_irr', 'equity_irr', 'project_npv', 'equity_npv', 'min_dscr', 'lcoe']) {
+    await page.click(`#risk-metric [data-metric="${metric}"]`);
+    const labels = await page.evaluate(() => window.Chart.getChart(document.getElementById('chart-risk-hist')).data.labels);
+    assert.equal(new Set(labels).size, labels.length, `${metric}: ${labels.join(' ')}`);
+  }
   assert.deepEqual(app.problems, []);
 });
 

@@ -129,6 +129,24 @@ TEST(TermSensitivity, SevenTenorsInOrderWhateverTheRequestsTenor) {
   EXPECT_LT(answer["rows"][0]["dscr"].get<double>(), answer["rows"][6]["dscr"].get<double>());
 }
 
+TEST(Comparisons, AllEquityCaseWritesAnInfiniteDscrNotANullOne) {
+  // Without debt there is no debt service: CFADS over nothing is infinite,
+  // written "inf" as the model record writes it; null stays for no value.
+  Api api(TempDir().path());
+  Json request = default_request(api);
+  request["debt_ratio"] = "0";
+  const Json term = api.term_sensitivity(request);
+  ASSERT_EQ(term["ok"], true) << term.dump();
+  for (const auto& row : term["rows"]) EXPECT_EQ(row["dscr"], "inf") << row["term"];
+  const Json sens = api.sensitivity(request);
+  ASSERT_EQ(sens["ok"], true) << sens.dump();
+  ASSERT_FALSE(sens["rows"].empty());
+  for (const auto& row : sens["rows"])
+    for (const auto& cell : row["cells"]) EXPECT_EQ(cell["dscr"], "inf") << row["key"];
+  // A geared case keeps its numbers.
+  EXPECT_TRUE(api.term_sensitivity(default_request(api))["rows"][0]["dscr"].is_number());
+}
+
 TEST(Scenarios, OverridesReplaceTheRequestsValues) {
   Api api(TempDir().path());
   Json request = default_request(api);

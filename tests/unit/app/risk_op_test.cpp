@@ -1,7 +1,9 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <tuple>
 
+#include "engine/risk.h"
 #include "unit/app/app_testing.h"
 
 namespace trevna::app::testing {
@@ -69,6 +71,63 @@ TEST(RiskOperation, BadOptionsAnswerWithAMessageAndKeepTheLastRun) {
     EXPECT_EQ(answer["error"], c.error) << c.options.dump();
   }
   EXPECT_FALSE(api.last_risk());
+}
+
+TEST(RiskOperation, InputsWhoseRuleAllowsNegativeValuesDrawBelowZero) {
+  // Cost inflation may be as low as -50 % and degradation as low as -100 %:
+  // draws below zero run, only those below the rule are out of range. A
+  // uniform draw from low to high lies below the rule where its u does.
+  Api api(TempDir().path());
+  const Json request = default_request(api);
+  engine::RiskPlan unit;
+  unit.inputs = {{.key = "cpi", .distribution = engine::Distribution::Uniform, .a = 0.0, .b = 1.0}};
+  unit.seed = 5;
+  struct Case {
+    const char* key;
+    double low, high;  // percent, as the form shows them
+    double rule;       // lowest value the range rule allows, percent
+  };
+  for (const Case c :
+       {Case{"cpi", -10, -1, -50}, Case{"cpi", -80, -20, -50}, Case{"annual_degradation", -2, -0.5, -100}}) {
+    const Json answer = api.risk(
+        request, {{"runs", 400},
+                  {"seed", 5},
+                  {"inputs", {{{"key", c.key}, {"dist", "uniform"}, {"low", c.low}, {"high", c.high}}}}});
+    ASSERT_EQ(answer["ok"], true) << answer.dump();
+    std::size_t below_rule = 0;
+    for (std::size_t run = 0; run < 400; ++run)
+      below_rule += c.low + (c.high - c.low) * engine::draw_inputs(unit, run)[0] < c.rule;
+    EXPECT_EQ(answer["out_of_range"], below_rule) << c.key << " " << c.low;
+    EXPECT_EQ(answer["valid"], 400 - below_rule) << c.key << " " << c.low;
+  }
+}
+
+TEST(RiskOperation, SharesSayHowManyRunsTheyAreTakenOver) {
+  // O&M up to 40 % of the investment leaves some runs without an equity IRR:
+  // they are below the hurdle, so the share is over every run made.
+  Api api(TempDir().path());
+  const Json answer =
+      api.risk(default_request(api),
+               {{"runs", 300},
+                {"seed", 3},
+                {"inputs", {{{"key", "om_cost_pct"}, {"dist", "uniform"}, {"low", 1}, {"high", 40}}}}});
+  ASSERT_EQ(answer["ok"], true) << answer.dump();
+  const Json& irr = metric(answer, "equity_irr");
+  const int no_irr = irr["minus_inf"].get<int>();
+  ASSERT_GT(no_irr, 0);
+  EXPECT_EQ(irr["count"].get<int>() + no_irr, 300);
+  EXPECT_EQ(answer["below_runs"]["equity_irr"], 300);
+  EXPECT_EQ(answer["below_runs"]["min_dscr"], 300);
+  EXPECT_GE(answer["below"]["equity_irr"].get<double>(), no_irr / 300.0);
+  // Which percentile is the lender's case: the low value, but the high one for a cost.
+  for (const auto& [name, lender, better] : {std::tuple{"equity_irr", "p90", "higher"},
+                                             {"min_dscr", "p90", "higher"},
+                                             {"project_npv", "p90", "higher"},
+                                             {"lcoe", "p10", "lower"}}) {
+    EXPECT_EQ(metric(answer, name)["lender_case"], lender) << name;
+    EXPECT_EQ(metric(answer, name)["better"], better) << name;
+  }
+  EXPECT_GT(metric(answer, "lcoe")["p10"].get<double>(), metric(answer, "lcoe")["p90"].get<double>());
 }
 
 TEST(RiskOperation, JobReportsProgressAndEndsWithTheSameAnswerOrACancel) {

@@ -140,12 +140,13 @@ TEST(CommandLine, SensitivityOfAnEmptyFormIsThatOfTheDefaults) {
   EXPECT_EQ(rows, Json::parse(full.out)["rows"]);
 }
 
-TEST(CommandLine, NonFiniteNumbersPrintAsNull) {
-  // Without debt there is no debt service and so no DSCR.
+TEST(CommandLine, NonFiniteNumbersPrintAsValidJson) {
+  // Without debt there is no debt service: the DSCR is infinite, written
+  // "inf" as `trevna model` writes it, not null (no value).
   const Outcome r = run({"call", "term_sensitivity", R"({"debt_ratio":"0"})"});
   EXPECT_EQ(r.status, 0) << r.err;
   const Json answer = Json::parse(r.out);
-  EXPECT_TRUE(answer["rows"][0]["dscr"].is_null()) << r.out.substr(0, 300);
+  EXPECT_EQ(answer["rows"][0]["dscr"], "inf") << r.out.substr(0, 300);
   EXPECT_TRUE(answer["rows"][0]["pirr"].is_number());
 }
 

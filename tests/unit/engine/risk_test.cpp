@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "base/errors.h"
 
@@ -47,16 +48,37 @@ TEST(RiskStatistics, KnownSampleOfRuns) {
   EXPECT_EQ(stats["max"], 9.0);
 }
 
-TEST(RiskStatistics, ShareBelowAHurdleCountsExistingRunsOnly) {
-  const std::vector<double> irr = {0.05, 0.08, kNaN, 0.12, 0.10, kInf};
+TEST(RiskStatistics, TheLendersCaseIsTheLowValueOfAReturnAndTheHighValueOfACost) {
+  // P90 is reached or exceeded in 90 % of the runs: the low value. A lender
+  // fears a low return or cover but a high cost.
+  for (const auto& [metric, lender, better] : {std::tuple{"project_irr", "p90", "higher"},
+                                               {"equity_npv", "p90", "higher"},
+                                               {"min_dscr", "p90", "higher"},
+                                               {"lcoe", "p10", "lower"}}) {
+    const Json stats = metric_statistics(metric, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    EXPECT_EQ(stats["lender_case"], lender) << metric;
+    EXPECT_EQ(stats["better"], better) << metric;
+    EXPECT_EQ(stats[lender].get<double>(), std::string_view(lender) == "p10" ? 9.0 : 1.0) << metric;
+  }
+}
+
+TEST(RiskStatistics, ShareBelowAHurdleCountsEveryRunThatCanBeOrdered) {
+  // Six ordered runs: four IRRs, one whose flows never pay back (-inf, below
+  // any hurdle) and one without outlay (+inf, below none); the run without a
+  // value at all is left out. A run exactly at the hurdle is not below it.
+  const std::vector<double> irr = {0.05, 0.08, kNaN, 0.12, 0.10, kInf, -kInf};
   struct Case {
     double hurdle;
-    double share;
+    std::size_t below;
   };
-  // Four existing runs; a run exactly at the hurdle is not below it.
-  for (const Case c : {Case{0.08, 0.25}, Case{0.081, 0.5}, Case{0.2, 1.0}, Case{0.05, 0.0}})
-    EXPECT_DOUBLE_EQ(share_below(irr, c.hurdle), c.share) << c.hurdle;
-  EXPECT_TRUE(std::isnan(share_below({kNaN, kNaN}, 0.08)));
+  for (const Case c : {Case{0.08, 2}, Case{0.081, 3}, Case{0.2, 5}, Case{0.05, 1}, Case{-1e300, 1}}) {
+    const Share s = share_below(irr, c.hurdle);
+    EXPECT_EQ(s.over, 6u) << c.hurdle;
+    EXPECT_DOUBLE_EQ(s.share, static_cast<double>(c.below) / 6.0) << c.hurdle;
+  }
+  const Share none = share_below({kNaN, kNaN}, 0.08);
+  EXPECT_TRUE(std::isnan(none.share));
+  EXPECT_EQ(none.over, 0u);
 }
 
 TEST(RiskDraw, NormalDrawIsTheExactQuantileOfTheUniformDraw) {
@@ -135,6 +157,62 @@ TEST(RiskRun, SmallSpreadOfHoursCentresOnTheBaseIrrWithP90BelowP50) {
   EXPECT_NEAR(p50, base, 0.0005);
   EXPECT_LT(p90, p50);
   EXPECT_EQ(out.out_of_range + out.rejected, 0u);
+}
+
+TEST(RiskStatistics, AnIrrBeyondTheSearchIsPlacedByItsFlows) {
+  struct Case {
+    std::vector<double> flows;
+    double expected;  // -inf: never pays back; +inf: nothing to pay back; NaN: no order
+  };
+  const Case cases[] = {
+      {{-100, -10, -5}, -kInf},  // never positive
+      {{-100, 1}, -kInf},        // an IRR of -99 %, below the search
+      {{10, 5}, kInf},           // no outlay
+      {{0, 0, 0}, kNaN},         // nothing at all
+      {{-100, kInf}, kNaN},      // not a number the search can use
+      {{-100, 60, 60}, kNaN},    // an IRR exists: not beyond the search
+  };
+  for (const auto& c : cases) {
+    const double got = irr_beyond_search(c.flows);
+    if (std::isnan(c.expected))
+      EXPECT_TRUE(std::isnan(got)) << c.flows[0] << " " << c.flows[1];
+    else
+      EXPECT_EQ(got, c.expected) << c.flows[0] << " " << c.flows[1];
+  }
+}
+
+TEST(RiskRun, RunsWhoseEquityFlowsNeverTurnPositiveCountBelowTheHurdle) {
+  // O&M at 1 % to 40 % of the investment: above about a quarter the equity
+  // flows are negative in every year and no IRR exists. Counted run by run on
+  // the model itself, such a run is below the hurdle like a low IRR.
+  RiskPlan plan;
+  plan.inputs = {{.key = "om_cost_pct", .distribution = Distribution::Uniform, .a = 0.01, .b = 0.40}};
+  plan.runs = 40;
+  plan.seed = 3;
+  const double hurdle = 0.08;
+  std::size_t below = 0, never_positive = 0, above = 0;
+  for (std::size_t run = 0; run < plan.runs; ++run) {
+    Params p = plan.base;
+    p.om_cost_pct = draw_inputs(plan, run)[0];
+    const ModelResult m = compute(p);
+    const bool no_irr = std::isnan(m.metrics.equity_irr);
+    const bool all_negative = std::ranges::all_of(m.cf_equity, [](double cf) { return cf <= 0; });
+    ASSERT_TRUE(!no_irr || all_negative) << "run " << run;
+    never_positive += no_irr;
+    below += no_irr || m.metrics.equity_irr < hurdle;
+    above += !no_irr && m.metrics.equity_irr >= hurdle;
+  }
+  ASSERT_GT(never_positive, 0u);
+  ASSERT_GT(above, 0u);
+
+  const RiskOutcome out = run_risk(plan);
+  const std::vector<double> irr = metric(out, "equity_irr");
+  const Share share = share_below(irr, hurdle);
+  EXPECT_EQ(share.over, plan.runs);
+  EXPECT_DOUBLE_EQ(share.share, static_cast<double>(below) / static_cast<double>(plan.runs));
+  const Json stats = metric_statistics("equity_irr", irr);
+  EXPECT_EQ(stats["count"], plan.runs - never_positive);
+  EXPECT_EQ(stats["minus_inf"], never_positive);
 }
 
 TEST(RiskDraw, DistributionsStayInTheirSupportAndCorrelationLinksThePair) {

@@ -25,6 +25,13 @@ double figure(const SheetModel& s, int row, int col) {
   return x ? *x : -1e300;
 }
 
+std::string text(const SheetModel& s, int row, int col) {
+  const auto& cells = s.rows.at(static_cast<std::size_t>(row));
+  if (static_cast<std::size_t>(col) >= cells.size()) return {};
+  const std::string* t = std::get_if<std::string>(&cells[static_cast<std::size_t>(col)].value);
+  return t ? *t : std::string();
+}
+
 // The English workbook shows money in thousands of yuan: ten times the
 // answers' figures in 万元; rates and ratios stay as they are.
 TEST(ComparisonSheets, CasesShowEachCaseAndItsDifferenceToTheFirstInTheWorkbooksMoney) {
@@ -88,7 +95,15 @@ TEST(ComparisonSheets, RiskStatisticsAndMoneyInputsInTheWorkbooksMoney) {
                           {"p90", 700.0},
                           {"p99", 650.0},
                           {"count", 100},
-                          {"missing", 0}},
+                          {"missing", 0},
+                          {"lender_case", "p90"}},
+                         {{"metric", "lcoe"},
+                          {"base", 0.30},
+                          {"p10", 0.33},
+                          {"p90", 0.28},
+                          {"count", 100},
+                          {"missing", 0},
+                          {"lender_case", "p10"}},
                          {{"metric", "project_irr"},
                           {"base", 0.08},
                           {"mean", 0.079},
@@ -111,6 +126,12 @@ TEST(ComparisonSheets, RiskStatisticsAndMoneyInputsInTheWorkbooksMoney) {
   const int irr = row_starting(s, "Project IRR");
   EXPECT_EQ(figure(s, irr, 1), 0.08);
   EXPECT_EQ(figure(s, irr, 5), 0.0795);
+  // The lender's case: the low value of a return, the high value of a cost.
+  EXPECT_EQ(text(s, npv, 10), "P90");
+  EXPECT_EQ(text(s, row_starting(s, "LCOE"), 10), "P10");
+  EXPECT_EQ(text(s, row_starting(s, "Statistics") + 1, 10), "Lender's case");
+  const std::string note = text(s, row_starting(s, "Px:"), 0);
+  EXPECT_NE(note.find("P10 (the high value) for the LCOE"), std::string::npos) << note;
 }
 
 // Risk and case answers come in the display currency they were run in, each

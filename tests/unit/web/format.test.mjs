@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { fmtNum, fmtPct, fmtGeneral, isNumberText, parseUserNumber } from '../../../web/js/format.js';
+import { fmtNum, fmtPct, fmtGeneral, isNumberText, parseUserNumber, distinctLabels } from '../../../web/js/format.js';
 
 test('fixed point is correctly rounded, exact ties to even, with thousands separators', () => {
   const cases = [
@@ -29,4 +29,26 @@ test('number texts as typed: the same table the back end accepts and refuses', (
   const table = JSON.parse(readFileSync(new URL('../../fixtures/forms/number_texts.json', import.meta.url), 'utf8'));
   for (const [key, percent, text, value] of table.accepted) assert.equal(parseUserNumber(text, percent), value, `${key} ${text}`);
   for (const [key, percent, text] of table.refused) assert.ok(Number.isNaN(parseUserNumber(text, percent)), `${key} ${text}`);
+});
+
+test('histogram bins get labels that differ, each its bin middle rounded', () => {
+  // [lowest edge, highest edge, bins, least decimals, decimals expected]
+  const cases = [
+    [-2, 12, 30, 0, 1], // an IRR in % over a wide range: whole numbers would repeat ("8, 8, 9, 9")
+    [0.05, 0.0530, 30, 2, 5], // an LCOE in a narrow band: two decimals would all read "0.05"; the middles fall on half steps
+    [-131821.9, 6038.1, 30, 0, 0], // NPVs: whole numbers already differ and stay as they were
+    [1.1, 1.46, 30, 2, 2], // a DSCR in steps of 0.012: two decimals are enough
+  ];
+  for (const [lo, hi, bins, nd, expected] of cases) {
+    const width = (hi - lo) / bins;
+    const mids = Array.from({ length: bins }, (_, i) => lo + width * (i + 0.5));
+    const labels = distinctLabels(mids, nd);
+    assert.equal(new Set(labels).size, bins, `${lo}..${hi}: ${labels.join(' ')}`);
+    for (const [i, label] of labels.entries()) {
+      const decimals = label.includes('.') ? label.split('.')[1].length : 0;
+      assert.equal(decimals, expected, label);
+      assert.ok(Math.abs(Number(label.replaceAll(',', '')) - mids[i]) <= 0.5 * 10 ** -decimals + 1e-12, label);
+    }
+  }
+  assert.deepEqual(distinctLabels([0.4015], 2), ['0.40']); // one bin: the least decimals
 });
