@@ -234,6 +234,46 @@ DriverRange driver_range(std::string_view key, double current, const Params& p) 
   return kept.lo < kept.hi ? kept : range;
 }
 
+// Repayment years (1 = the first) as runs: {1, 2, 3, 5} -> ["1–3", "5"].
+Json year_runs(const std::vector<int>& years) {
+  Json out = Json::array();
+  for (std::size_t i = 0; i < years.size();) {
+    std::size_t j = i;
+    while (j + 1 < years.size() && years[j + 1] == years[j] + 1) ++j;
+    out.push_back(j == i ? std::to_string(years[i])
+                         : std::to_string(years[i]) + "\u2013" + std::to_string(years[j]));
+    i = j + 1;
+  }
+  return out;
+}
+
+// A loan sized at the target DSCR: the note says in which repayment years the
+// target holds, and why the others are above it, when not all years meet it.
+Json dscr_bound_note(const ModelResult& m, Json args) {
+  const double target = m.p.sculpt_dscr;
+  std::vector<int> met, above, repaid;
+  const int years = std::min(m.p.debt_tenor, m.a);
+  for (int j = 0; j < years; ++j) {
+    const auto u = static_cast<std::size_t>(m.t + j);
+    if (m.debt_service[u] == 0.0)
+      repaid.push_back(j + 1);
+    else if (m.cfads[u] / m.debt_service[u] <= target * (1.0 + 1e-6))
+      met.push_back(j + 1);
+    else
+      above.push_back(j + 1);
+  }
+  if (above.empty() && repaid.empty()) return message(kSculptDscr, std::move(args));
+  args["met"] = year_runs(met);
+  args["above"] =
+      above.empty() ? Json() : schema::message_ref(msg::kSculptAbove, {{"years", year_runs(above)}});
+  args["repaid"] =
+      repaid.empty() ? Json() : schema::message_ref(msg::kSculptRepaid, {{"years", year_runs(repaid)}});
+  args["avg"] = schema::fmt_num(m.metrics.avg_dscr, 2);
+  // The text of nested notes and year lists is the catalog's rendering.
+  std::string text = schema::message_text(msg::kSculptDscrYears, args);
+  return {{"code", msg::kSculptDscrYears.code}, {"text", std::move(text)}, {"args", std::move(args)}};
+}
+
 Json sculpt_note(const ModelResult& m, double scale) {
   const engine::Sculpting& s = m.sculpting;
   const std::string target = schema::fmt_num(m.p.sculpt_dscr, 2);
@@ -246,7 +286,7 @@ Json sculpt_note(const ModelResult& m, double scale) {
     case engine::SculptBound::None:
       return nullptr;
     case engine::SculptBound::Dscr:
-      return message(kSculptDscr, std::move(args));
+      return dscr_bound_note(m, std::move(args));
     case engine::SculptBound::Gearing:
       args["dscr"] = schema::fmt_num(m.metrics.min_dscr, 2);
       return message(kSculptGearing, std::move(args));

@@ -94,6 +94,10 @@ struct Message {
   X(kSolveNoEffect, "solve.no_effect", "「{driver}」不影响模型的计算结果，不能作为求解变量", "{driver} does not change the model's results, so it cannot be varied") \
   X(kSculptDscr, "sculpt.dscr", "目标 DSCR 起约束作用：各还款年 DSCR 均为 {target}（迭代 {iterations} 次）", "The target DSCR holds: every repayment year has a DSCR of {target} ({iterations} iterations)") \
   X(kSculptGearing, "sculpt.gearing", "债务占比上限起约束作用：借款额取上限，各还款年 DSCR 为 {dscr}，高于目标 {target}（迭代 {iterations} 次）", "The gearing cap holds: the loan is capped, and every repayment year has a DSCR of {dscr}, above the target {target} ({iterations} iterations)") \
+  /* the target holds in some repayment years only: {met}, {years} are lists of repayment years ("1–5"); {above} and {repaid} are the two notes below, or empty */ \
+  X(kSculptDscrYears, "sculpt.dscr_years", "目标 DSCR 起约束作用：还款第 {met} 年 DSCR 为 {target}{above}{repaid}；还款年平均 DSCR {avg}（迭代 {iterations} 次）", "The target DSCR holds in repayment years {met}, at {target}{above}{repaid}; the repayment years' average DSCR is {avg} ({iterations} iterations)") \
+  X(kSculptAbove, "sculpt.above", "；第 {years} 年现金流不足以按目标还本，只付息或少还本，DSCR 高于目标", "; in years {years} the cash flow cannot repay at the target, so they pay interest only or less principal, above the target") \
+  X(kSculptRepaid, "sculpt.repaid", "；第 {years} 年借款已还清，无还本付息", "; in years {years} the loan is already repaid, with no debt service") \
   X(kSculptAllEquity, "sculpt.all_equity", "现金流不足以承担任何债务：项目全部由资本金出资", "The cash flow carries no debt: the project is all equity") \
   /* the bridge call itself */                                                                                   \
   X(kCallUnknownOperation, "call.unknown_operation", "未知操作：{op}", "Unknown operation: {op}")                  \

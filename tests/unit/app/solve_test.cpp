@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/solve_op.h"
+#include "schema/format.h"
 #include "schema/messages.h"
 #include "schema/units.h"
 #include "unit/app/app_testing.h"
@@ -279,6 +280,61 @@ TEST(SculptNote, SaysWhetherTheTargetOrTheCapHolds) {
   payload = api.compute(request);
   EXPECT_EQ(payload["sculpt"]["code"], "sculpt.all_equity");
   EXPECT_EQ(payload["sculpt"]["text"], "现金流不足以承担任何债务：项目全部由资本金出资");
+}
+
+// When not every repayment year meets the target, the note names the years
+// that do and says why the others do not, with the average that results.
+TEST(SculptNote, NamesTheYearsWhereTheTargetHolds) {
+  Api api(TempDir().path());
+  struct Case {
+    const char* name;
+    Json values;
+    Json met, above, repaid;
+  };
+  const Case cases[] = {
+      // Ten-year tenor, cash flow negative after the five subsidy years.
+      {"repaid early",
+       {{"benchmark_tariff", "0.02"},
+        {"market_price", "0.02"},
+        {"overgen_price", "0.02"},
+        {"subsidy_price", "0.5"},
+        {"subsidy_years", "5"},
+        {"storage_ratio", "0"},
+        {"debt_tenor", "10"}},
+       {"1–5"},
+       Json(),
+       {"6–10"}},
+      // Cash flow rising fast at a 30 % rate: the middle years pay interest only.
+      {"interest only",
+       {{"annual_degradation", "-10"}, {"debt_rate", "30"}},
+       {"1–2", "8–10"},
+       {"3–7"},
+       Json()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json request = default_request(api);
+    request["repay_method"] = "按目标DSCR雕塑";
+    request["debt_ratio"] = "100";
+    request.update(c.values);
+    const Json payload = api.compute(request);
+    ASSERT_EQ(payload["ok"], true) << payload.dump().substr(0, 300);
+    const Json& note = payload["sculpt"];
+    EXPECT_EQ(note["code"], "sculpt.dscr_years");
+    EXPECT_EQ(note["args"]["met"], c.met);
+    EXPECT_EQ(note["args"]["above"].is_null() ? Json() : note["args"]["above"]["args"]["years"], c.above);
+    EXPECT_EQ(note["args"]["repaid"].is_null() ? Json() : note["args"]["repaid"]["args"]["years"], c.repaid);
+    // By hand from the record: which years sit at the target.
+    const engine::ModelResult& m = api.last()->m;
+    int at_target = 0;
+    for (int j = 0; j < m.p.debt_tenor; ++j) {
+      const auto u = static_cast<std::size_t>(m.t + j);
+      if (m.debt_service[u] > 0.0 && std::abs(m.cfads[u] / m.debt_service[u] - 1.3) < 1e-6) ++at_target;
+    }
+    EXPECT_EQ(at_target, 5);
+    EXPECT_NE(note["text"].get<std::string>().find(schema::fmt_num(m.metrics.avg_dscr, 2)),
+              std::string::npos);
+  }
 }
 
 }  // namespace
