@@ -9,9 +9,14 @@ const OPS = [['pct', '按百分比变化（%）', 'Change by %'], ['set', '设�
 let onChange = () => {};
 export function bind(handler) { onChange = handler; }
 
+// The numeric inputs a scenario may change: whole-number inputs, and the real
+// ones that move the model (those goal seek may vary: not "my rate").
 function fieldsOf(schema) {
+  const drivers = new Set(schema.solveDrivers || []);
   const out = [];
-  for (const group of schema.groups) for (const f of group.fields) if (['float', 'int', 'pct'].includes(f.kind)) out.push(f);
+  for (const group of schema.groups) {
+    for (const f of group.fields) if (f.kind === 'int' || (['float', 'pct'].includes(f.kind) && drivers.has(f.key))) out.push(f);
+  }
   return out;
 }
 

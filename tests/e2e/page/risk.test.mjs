@@ -59,6 +59,9 @@ test('an own scenario is compared next to the presets', async () => {
   const { page } = app;
   await openTab(page, 'scenarios');
   await page.waitForSelector('[data-compare="scenarios"] tbody tr', { timeout: 30000 });
+  // Inputs without effect on the model are not offered; whole numbers are.
+  assert.equal(await page.locator('.o-key option[value="fx_user_rate"]').count(), 0);
+  assert.equal(await page.locator('.o-key option[value="debt_tenor"]').count(), 1);
   await page.fill('.o-name', 'tariff -10%');
   await page.selectOption('.o-key', 'benchmark_tariff');
   await page.selectOption('.o-op', 'pct');
