@@ -454,6 +454,7 @@ async function start() {
     lang.setLanguageOptions(schema.choices.ui_lang, schema.choices.ui_lang2);
     problems.setTemplates(schema.messages);
     setUnitCatalog(schema.units, schema.currencyWords);
+    definitions.setDefinitions(schema.definitions);
     problems.setFieldNames(fieldNames);
     S.defaults = (defaults && defaults.ok && defaults.values) || schema.defaults || {};
     el.appName.textContent = schema.appName || 'Trevna';

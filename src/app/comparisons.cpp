@@ -312,6 +312,16 @@ std::string Api::sensitivity_text(const Json& raw) {
     w.begin_array();
     for (auto level : SENS_LEVELS) w.text(level);
     w.end_array();
+    // The same levels as names in each language, for the page to render.
+    w.key("level_names");
+    w.begin_array();
+    for (const auto& [zh, en] : SENS_LEVEL_NAMES) {
+      w.begin_object();
+      w.member("label", zh);
+      w.member("label_en", en);
+      w.end_object();
+    }
+    w.end_array();
     w.key("rows");
     w.begin_array();
     Json kept_rows = Json::array();

@@ -6,6 +6,7 @@
 #include <array>
 #include <span>
 #include <string_view>
+#include <utility>
 
 namespace trevna::app {
 
@@ -21,6 +22,8 @@ inline constexpr std::array<int, 7> TERM_LEVELS{5, 8, 10, 12, 15, 18, 20};
 // Factors of the driver sensitivity and their labels.
 inline constexpr std::array<double, 3> SENS_FACTORS{0.9, 1.0, 1.1};
 inline constexpr std::array<std::string_view, 3> SENS_LEVELS{"−10%", "基准 Base", "+10%"};
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 3> SENS_LEVEL_NAMES{
+    {{"−10%", "−10%"}, {"基准", "Base"}, {"+10%", "+10%"}}};
 // The scenarios compared side by side; the first is the base case the form
 // starts from.
 inline constexpr std::array<std::string_view, 3> SCENARIO_NAMES{"基准", "保守", "乐观"};

@@ -17,6 +17,7 @@
 #include "schema/cards.h"
 #include "schema/choices.h"
 #include "schema/coerce.h"
+#include "schema/definitions.h"
 #include "schema/dictionary.h"
 #include "schema/field_rules.h"
 #include "schema/fields.h"
@@ -175,6 +176,8 @@ std::string Api::schema_text() {
     for (auto name : SCENARIO_NAMES) w.text(english ? schema::en(name) : name);
     w.end_array();
   }
+  w.key("definitions");
+  schema::write_definitions(w);
   w.key("scenarioSets");
   schema::write_preset_settings(w);
   // The size of the comparison runs, for the page's progress texts.

@@ -58,17 +58,14 @@ export function byImpact(rows, metric) {
 // `unitOf(key)` gives a field's unit as the form shows it, so that each base
 // value reads as it does in the form (7 % rather than 0.07).
 export function renderSensitivity(container, data, money, metric = 'irr', unitOf = () => '') {
-  const levels = data.levels || ['−10%', '基准 Base', '+10%'];
+  const levels = data.level_names || [];
   const metrics = [['project_irr'], ['equity_irr'], ['project_npv', 'money'], ['min_dscr']];
   const groupHead = metrics.map(([key, unit]) => {
     const { label, label_en: en } = metricNames(key);
     return `<th colspan="3" class="grp">${markup(labelUnitPair(label, en, unit ? inMoney(unit, money) : null))}</th>`;
   }).join('');
   // "基准 Base" is the back end's Chinese and English in one text; "+10%" reads left to right everywhere.
-  const levelHtml = (text) => {
-    const both = /^(\S*[\u3400-\u9fff]\S*) (.+)$/.exec(text);
-    return both ? bi(both[1], both[2]) : `<bdi>${esc(text)}</bdi>`;
-  };
+  const levelHtml = (level) => bi(level.label, level.label_en);
   const levelHead = metrics.map(() => levels.map((l, i) => `<th class="lvl-head${i === 1 ? ' base' : ''}">${levelHtml(l)}</th>`).join('')).join('');
   const cells = (r, pick) => r.cells.map((c, i) => `<td class="num${i === 1 ? ' base' : ''}">${esc(pick(c))}</td>`).join('');
   const baseText = (r) => {

@@ -1,7 +1,8 @@
 // A dollar screen says dollars: in English and in Russian, with results shown
 // in US dollars at the user's own rate, no view, note or dialog names yuan or
 // 万 where a result is shown. Inputs stay in the model's yuan and say so (the
-// form, the sensitivity's base values, the inputs that differ between cases),
+// form, the sensitivity's base values, the inputs that differ between cases,
+// what each preset sets),
 // as does the cost of capital, which has a currency of its own.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -21,7 +22,7 @@ after(async () => { await app.stop(); });
 
 // Visible texts outside the places that show inputs or the cost of capital.
 function resultTexts() {
-  const inputs = ['#param-form', '#fx-note', '#tab-wacc', '.sens-table td.muted', '[data-compare="cases-inputs"]',
+  const inputs = ['#param-form', '#fx-note', '#tab-wacc', '.sens-table td.muted', '[data-compare="cases-inputs"]', '.preset-sets',
     '#risk-settings', '.solve-form', '.solve-x', '.export-ccy', 'option', 'select', 'script', 'style', 'template'].join(', ');
   const shown = (el) => el.getClientRects().length > 0 && el.checkVisibility({ checkOpacity: true, checkVisibilityCSS: true });
   const out = [];

@@ -19,6 +19,9 @@ TEST(Sensitivity, TwelveDriversAtThreeLevelsWithBaseEqualToCompute) {
   const Json answer = api.sensitivity(request);
   ASSERT_EQ(answer["ok"], true) << answer.dump();
   EXPECT_EQ(answer["levels"], (Json{"−10%", "基准 Base", "+10%"}));
+  // The page names the levels from these, in each language.
+  EXPECT_EQ(answer["level_names"][1], (Json{{"label", "基准"}, {"label_en", "Base"}}));
+  EXPECT_EQ(answer["level_names"][2], (Json{{"label", "+10%"}, {"label_en", "+10%"}}));
   ASSERT_EQ(answer["rows"].size(), 12u);
   const Json& rate = answer["rows"][7];
   EXPECT_EQ(rate["label"], "债务利率");

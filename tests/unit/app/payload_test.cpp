@@ -281,12 +281,12 @@ TEST(Schema, MapInOrderWithGroupsTablesCardsAndDerivedRows) {
   Api api(TempDir().path());
   const Json s = api.schema();
   EXPECT_EQ(keys_of(s), (std::vector<std::string>{
-                            "appName",       "version",      "buildStamp",   "groups",          "choices",
-                            "choicesEn",     "fieldOptions", "defaults",     "cards",           "tables",
-                            "sheets",        "rules",        "disableRules", "notes",           "notesEn",
-                            "scenarios",     "scenariosEn",  "scenarioSets", "sensitivityRuns", "termLevels",
-                            "derivedFields", "solveDrivers", "limits",       "messages",        "units",
-                            "technology",    "currencyWords"}));
+                            "appName",    "version",       "buildStamp",   "groups",       "choices",
+                            "choicesEn",  "fieldOptions",  "defaults",     "cards",        "tables",
+                            "sheets",     "rules",         "disableRules", "notes",        "notesEn",
+                            "scenarios",  "scenariosEn",   "definitions",  "scenarioSets", "sensitivityRuns",
+                            "termLevels", "derivedFields", "solveDrivers", "limits",       "messages",
+                            "units",      "technology",    "currencyWords"}));
   EXPECT_EQ(s["currencyWords"]["USD"], "美元");
   EXPECT_EQ(s["currencyWords"]["CNY"], "元");
   EXPECT_EQ(s["currencyWords"].size(), schema::CCY_LIST.size());
