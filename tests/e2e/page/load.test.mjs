@@ -31,7 +31,7 @@ test('the form has the eleven groups and the first compute fills cards and table
     await screenshot(page, `${tab}-1460x940`);
   }
   assert.equal(await page.locator('#tab-glossary .struct:not(.definitions) tbody tr').count(), 34);
-  assert.equal(await page.locator('#tab-glossary .definitions tbody tr').count(), 116, 'the table of definitions follows the terms');
+  assert.equal(await page.locator('#tab-glossary .definitions tbody tr').count(), 124, 'the table of definitions follows the terms');
   assert.ok(await page.locator('#tab-wacc .matrix-table td.star').count() >= 1, 'the current basis is starred');
   assert.deepEqual(app.problems, []);
 });
