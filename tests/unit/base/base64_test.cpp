@@ -26,17 +26,17 @@ TEST(Base64, DecodesTheStandardVectorsAndBinary) {
 
 TEST(Base64, RefusesAnythingButTheCanonicalText) {
   for (const std::string_view bad : {
-           "Zg=",        // not a multiple of four
-           "Zh==",       // padding bits not zero
-           "Zm9=",       // likewise, with one "="
-           "Zg=a",       // padding before the end
-           "Zg==Zg==",   // padding inside
-           "Z===",       // three "="
-           "====",       // padding only
-           "Zm 9",       // white space
-           "Zm9v\n",     // a line end
-           "Zm-_",       // the URL alphabet
-           "Zm\xc3\xa9",   // bytes beyond ASCII
+           "Zg=",         // not a multiple of four
+           "Zh==",        // padding bits not zero
+           "Zm9=",        // likewise, with one "="
+           "Zg=a",        // padding before the end
+           "Zg==Zg==",    // padding inside
+           "Z===",        // three "="
+           "====",        // padding only
+           "Zm 9",        // white space
+           "Zm9v\n",      // a line end
+           "Zm-_",        // the URL alphabet
+           "Zm\xc3\xa9",  // bytes beyond ASCII
        })
     EXPECT_EQ(decode_base64(bad), std::nullopt) << bad;
 }
