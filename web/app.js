@@ -408,8 +408,8 @@ function wire() {
   });
   chartFiles.bind({
     inWindow: transport === 'window',
-    savePicture: (fileName, bytes) => call('save_picture', fileName, bytes),
-    copyPicture: (bytes) => call('copy_picture', bytes),
+    savePicture: (fileName, png) => call('save_picture', fileName, png),
+    copyPicture: (png) => call('copy_picture', png),
   });
   decision.bindEdits(() => { setDirty(true); scheduleAutosave(); history.noteChange('decision_edits'); });
   history.init({ loadValues, setDirty });

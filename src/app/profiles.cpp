@@ -12,6 +12,7 @@
 #include "app/app_info.h"
 #include "app/files.h"
 #include "app/i18n.h"
+#include "base/base64.h"
 #include "base/environment.h"
 #include "base/errors.h"
 #include "base/json_parse.h"
@@ -311,8 +312,17 @@ Json Api::save_to_file(const Json& values) {
 
 namespace {
 
-// A picture the page made of a chart: PNG bytes as a list of byte values.
+// A picture the page made of a chart: PNG bytes as base64 text (how the
+// window's page sends it) or as a list of byte values.
 std::string png_of(const Json& bytes) {
+  if (bytes.is_string()) {
+    const auto& text = bytes.get_ref<const std::string&>();
+    std::optional<std::string> data;
+    if (text.size() <= (kMaxPictureBytes + 2) / 3 * 4) data = base::decode_base64(text);
+    if (!data || data->empty()) refuse(msg::kPictureInvalid);
+    if (!data->starts_with(kPngSignature)) refuse(msg::kPictureNotPng);
+    return std::move(*data);
+  }
   if (!bytes.is_array() || bytes.empty() || bytes.size() > kMaxPictureBytes) refuse(msg::kPictureInvalid);
   std::string data;
   data.reserve(bytes.size());

@@ -109,6 +109,7 @@ struct Message {
   X(kRequestNoOperation, "request.no_operation", "请求格式错误：缺少操作名", "Bad request: no operation name")      \
   X(kRequestBadJson, "request.bad_json", "请求格式错误：请求体不是合法的 JSON", "Bad request: the body is not valid JSON") \
   X(kRequestJsonLimit, "request.json_limit", "请求格式错误：请求体不是合法的 JSON（{reason}）", "Bad request: the body is not valid JSON ({reason})") \
+  X(kRequestTooLarge, "request.too_large", "请求过大：超过 {kb} KB", "The request is too large: over {kb} KB") \
   X(kRequestBadToken, "request.bad_token", "拒绝访问：缺少或错误的访问令牌", "Access denied: the access token is missing or wrong") \
   X(kRequestBadHost, "request.bad_host", "拒绝访问：主机名不是 127.0.0.1 或 localhost", "Access denied: the host name is not 127.0.0.1 or localhost") \
   X(kRequestNotFound, "request.not_found", "未找到", "Not found")                                                  \

@@ -3,8 +3,10 @@
 // bridge's header, so tests can drive them with a stand-in.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +56,23 @@ CallOutcome run_call(const BridgeCall& call, std::string_view op, const Json& ar
 
 // A refusal or failure of the shell itself, with the message's Chinese text.
 CallOutcome outcome_of(CallOutcome::Status status, const schema::Message& m, Json args = Json::object());
+
+// The window page's messages are JSON text {"id", "op", "args"}. A chart
+// picture travels as base64 text inside the arguments (16 MB of PNG at most),
+// so a message is read only up to this size.
+inline constexpr std::size_t kMaxBridgeMessageBytes = std::size_t{24} << 20;
+
+// One message of the window page, read within the bounds of base::parse_json.
+// A message that cannot be taken still names the id to answer when its text
+// starts as the page writes it ('{"id":<number>'), so its caller gets the
+// refusal instead of waiting for ever.
+struct BridgeRequest {
+  std::string id = "null";  // the id as JSON text; "null" when none can be read
+  std::string op;
+  Json args = Json::array();
+  std::optional<CallOutcome> refusal;  // set when the message cannot be taken
+};
+BridgeRequest read_bridge_message(std::string_view text);
 
 // {"error", "code", "args"} of a failed outcome: what the HTTP shell answers
 // and the window hands to the page beside the text.

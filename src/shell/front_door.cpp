@@ -57,6 +57,9 @@ int run_front_door(const Bridge& bridge, const std::string& title, const std::fi
     // Test runs print to a PDF file instead of the print dialog.
     if (const char* print_to = std::getenv("TREVNA_PRINT_TO"); print_to != nullptr && *print_to != '\0')
       options.print_to = std::filesystem::path(print_to);
+    // And answer save dialogs with a folder of their own.
+    if (const char* save_to = std::getenv("TREVNA_SAVE_TO"); save_to != nullptr && *save_to != '\0')
+      options.save_to = std::filesystem::path(save_to);
     for (size_t i = 1; i < arguments.size(); ++i) {
       if (options.smoke && arguments[i] == "--screenshot" && i + 1 < arguments.size()) {
         options.screenshot = std::filesystem::path(std::string(arguments[++i]));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -122,32 +123,47 @@ void deliver(const Shell& shell, const std::string& id, const CallOutcome& outco
   evaluate(shell.view, "window.__trevnaReply(" + id + "," + value + ")");
 }
 
+// The id of a message the page posted as a value instead of text, when it has a numeric one.
+std::string id_of_value(JSCValue* value) {
+  if (!jsc_value_is_object(value)) return "null";
+  JSCValue* id = jsc_value_object_get_property(value, "id");
+  std::string text = "null";
+  if (jsc_value_is_number(id)) {
+    const double number = jsc_value_to_double(id);
+    if (std::isfinite(number)) text = base::dump_json(Json(number));
+  }
+  g_object_unref(id);
+  return text;
+}
+
+// Every message gets an answer: the call's reply, or the reason it cannot be
+// taken (too large, not JSON, beyond the parse's bounds, no operation). A
+// message without an id is answered with the id null, which no call waits for.
 void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto& shell_ptr = *static_cast<std::shared_ptr<Shell>*>(data);
   JSCValue* value = webkit_javascript_result_get_js_value(result);
-  if (!jsc_value_is_string(value)) return;
-  gchar* text = jsc_value_to_string(value);
-  Json message;
+  BridgeRequest request;
+  if (jsc_value_is_string(value)) {
+    gchar* text = jsc_value_to_string(value);
+    request = read_bridge_message(text != nullptr ? std::string_view(text) : std::string_view());
+    g_free(text);
+  } else {
+    request.id = id_of_value(value);
+    request.refusal = outcome_of(CallOutcome::Status::refused, schema::msg::kRequestBadJson);
+  }
+  if (request.refusal) return deliver(*shell_ptr, request.id, *request.refusal);
   try {
-    message = base::parse_json(text);
-  } catch (const InputError&) {
-    // Not JSON or beyond the bounds: like any message without an id, unanswerable.
+    shell_ptr->runner.submit([shell = shell_ptr, id = request.id, name = std::move(request.op),
+                              arguments = std::move(request.args)] {
+      CallOutcome outcome = run_call(shell->bridge.call, name, arguments);
+      post_to_main([shell, id, outcome = std::move(outcome)] { deliver(*shell, id, outcome); });
+    });
+  } catch (const std::exception& e) {
+    // No thread for the call (the system's limit): the caller hears why.
+    deliver(*shell_ptr, request.id,
+            {CallOutcome::Status::failed, e.what(), std::string(schema::msg::kInternalError.code),
+             Json{{"reason", e.what()}}});
   }
-  g_free(text);
-  // Without a numeric id there is nobody to answer.
-  if (!message.is_object() || !message.contains("id") || !message["id"].is_number()) return;
-  const std::string id = message["id"].dump();
-  const auto op = message.find("op");
-  const auto args = message.find("args");
-  if (op == message.end() || !op->is_string()) {
-    deliver(*shell_ptr, id, outcome_of(CallOutcome::Status::refused, schema::msg::kRequestNoOperation));
-    return;
-  }
-  shell_ptr->runner.submit([shell = shell_ptr, id, name = op->get<std::string>(),
-                            arguments = args == message.end() ? Json::array() : *args] {
-    CallOutcome outcome = run_call(shell->bridge.call, name, arguments);
-    post_to_main([shell, id, outcome = std::move(outcome)] { deliver(*shell, id, outcome); });
-  });
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -328,6 +344,28 @@ gpointer hold(GObject* owner, const std::shared_ptr<Shell>& shell) {
   return holder;
 }
 
+// The window's dialogs with every save answered by `folder` and the suggested
+// name, as a person pressing Save in the chooser would.
+class AnsweredSaves final : public app::Dialogs {
+ public:
+  AnsweredSaves(std::shared_ptr<app::Dialogs> dialogs, std::filesystem::path folder)
+      : dialogs_(std::move(dialogs)), folder_(std::move(folder)) {}
+  std::optional<std::filesystem::path> save_file(const std::filesystem::path&, const std::string& file_name,
+                                                 const std::vector<app::FileFilter>&) override {
+    return folder_ / std::filesystem::path(file_name).filename();
+  }
+  std::optional<std::filesystem::path> open_file(const std::filesystem::path& folder,
+                                                 const std::vector<app::FileFilter>& filters) override {
+    return dialogs_->open_file(folder, filters);
+  }
+  void destroy_window() override { dialogs_->destroy_window(); }
+  void copy_picture(const std::string& png) override { dialogs_->copy_picture(png); }
+
+ private:
+  std::shared_ptr<app::Dialogs> dialogs_;
+  std::filesystem::path folder_;
+};
+
 }  // namespace
 
 int run_window(const Bridge& bridge, const WindowOptions& options) {
@@ -348,7 +386,12 @@ int run_window(const Bridge& bridge, const WindowOptions& options) {
   shell->options = options;
   shell->root = page.parent_path();
   shell->loop = g_main_loop_new(nullptr, FALSE);
-  if (bridge.set_dialogs) bridge.set_dialogs(std::make_shared<GtkDialogs>(shell->state));
+  if (bridge.set_dialogs) {
+    std::shared_ptr<app::Dialogs> dialogs = std::make_shared<GtkDialogs>(shell->state);
+    if (!options.save_to.empty())
+      dialogs = std::make_shared<AnsweredSaves>(std::move(dialogs), options.save_to);
+    bridge.set_dialogs(std::move(dialogs));
+  }
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   shell->state->window = GTK_WINDOW(window);

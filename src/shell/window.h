@@ -26,6 +26,9 @@ struct WindowOptions {
   // When set, the page's window.print() writes this PDF file without showing
   // the print dialog (test runs; the front door takes it from TREVNA_PRINT_TO).
   std::filesystem::path print_to;
+  // When set, save dialogs answer with this folder and the suggested file
+  // name without showing (test runs; the front door takes it from TREVNA_SAVE_TO).
+  std::filesystem::path save_to;
   // Smoke run: ends once the page marks its body with data-state "ready"
   // (status 0) or "error" (status 1), or after `smoke_seconds` (status 1),
   // saving a PNG of the view to `screenshot` first when it is set.

@@ -8,6 +8,7 @@ import { bi, tr } from './lang.js';
 import * as charts from './charts.js';
 import * as status from './status.js';
 import { toastError } from './errors.js';
+import { base64Of } from './base64.js';
 
 // The chart's title: its box's heading, or the heading of its panel.
 export function titleOf(canvas) {
@@ -19,8 +20,8 @@ export function titleOf(canvas) {
 }
 
 // `inWindow`: the page runs in the native window, whose shell saves and
-// copies pictures: `savePicture(fileName, bytes)` and `copyPicture(bytes)`
-// resolve with its answer ({ok, path, cancelled, error}).
+// copies pictures: `savePicture(fileName, png)` and `copyPicture(png)`, with
+// the PNG as base64 text, resolve with its answer ({ok, path, cancelled, error}).
 const handlers = { inWindow: false, savePicture: async () => ({ ok: false }), copyPicture: async () => ({ ok: false }) };
 export function bind(given) {
   Object.assign(handlers, given);
@@ -36,13 +37,17 @@ async function picture(canvas) {
   return charts.chartPicture(canvas, titleOf(canvas), charts.chartUnit(canvas));
 }
 
+// The picture as the window's bridge takes it.
+async function pictureText(blob) {
+  return base64Of(new Uint8Array(await blob.arrayBuffer()));
+}
+
 // Saves the picture: in the window through the save dialog, in a browser as
 // a download named after the chart.
 async function save(canvas) {
   const blob = await picture(canvas);
   if (handlers.inWindow) {
-    const bytes = [...new Uint8Array(await blob.arrayBuffer())];
-    const res = await handlers.savePicture(fileName(titleOf(canvas)), bytes);
+    const res = await handlers.savePicture(fileName(titleOf(canvas)), await pictureText(blob));
     if (res.cancelled) return;
     if (!res.ok) { toastError(res); return; }
     status.toast('ok', `${bi('已保存', 'Saved')} <code>${esc(res.path)}</code>`);
@@ -57,7 +62,7 @@ async function save(canvas) {
 async function copy(canvas) {
   const blob = await picture(canvas);
   if (handlers.inWindow) {
-    const res = await handlers.copyPicture([...new Uint8Array(await blob.arrayBuffer())]);
+    const res = await handlers.copyPicture(await pictureText(blob));
     if (!res.ok) { toastError(res); return; }
   } else {
     try {

@@ -298,6 +298,30 @@ TEST_F(ProjectFiles, ChartPicturesAreWrittenWhereTheUserChoosesAndOnlyAsPng) {
   EXPECT_FALSE(std::filesystem::exists(home.path() / "bad.png"));
 }
 
+TEST_F(ProjectFiles, ChartPicturesAlsoArriveAsBase64Text) {
+  // "\x89PNG\r\n\x1a\n" then 00 01 ff, as the page's window sends it.
+  dialogs->chosen = home.path() / "图.png";
+  EXPECT_EQ(api.call("save_picture", Json::array({"图", "iVBORw0KGgoAAf8="}))["ok"], true);
+  EXPECT_EQ(read_text(home.path() / "图.png"), std::string("\x89PNG\r\n\x1a\n\x00\x01\xff", 11));
+  // Text that is not base64, not a PNG, or empty: refused with the picture's message, nothing written.
+  dialogs->chosen = home.path() / "bad.png";
+  const std::pair<std::string, std::string_view> bad[] = {
+      {"iVBORw0KGgoAAf8", "picture.invalid"},    // cut short
+      {"iVBORw0K GgoAAf8=", "picture.invalid"},  // white space
+      {"", "picture.invalid"},
+      {"R0lGODlh", "picture.not_png"},  // "GIF89a"
+  };
+  for (const auto& [text, code] : bad) {
+    try {
+      api.save_picture("bad", text);
+      ADD_FAILURE() << text;
+    } catch (const InputError& e) {
+      EXPECT_EQ(e.code(), code) << text;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "bad.png"));
+}
+
 TEST_F(ProjectFiles, OpenAcceptsAnyObjectWithValues) {
   const auto good = home.path() / "a.json";
   write_file(good, R"({"values":{"k":"v"}})");

@@ -110,3 +110,78 @@ TEST(RunCall, RefusalsOfTheBridgeCarryTheirCodeAndArguments) {
 
 }  // namespace
 }  // namespace trevna::shell
+
+namespace trevna::shell {
+namespace {
+
+// What the window does with each message the page may post: the call to run,
+// or the refusal and the id it goes to.
+TEST(BridgeMessage, EveryHostileMessageIsRefusedToTheIdItStartsWith) {
+  struct Case {
+    std::string text;
+    std::string id;
+    std::string code;  // empty: taken
+  };
+  const std::string big_picture(kMaxBridgeMessageBytes, 'A');
+  std::string deep = R"({"id":5,"op":"compute","args":)";
+  for (int i = 0; i < 40; ++i) deep += '[';
+  for (int i = 0; i < 40; ++i) deep += ']';
+  deep += '}';
+  std::string long_list = R"({"id":6,"op":"save_picture","args":["a.png",[)";
+  for (int i = 0; i < 20000; ++i) long_list += i == 0 ? "137" : ",0";
+  long_list += "]]}";
+  const Case cases[] = {
+      {R"({"id":1,"op":"compute","args":[{}]})", "1", ""},
+      {R"({"id":2,"op":"schema"})", "2", ""},  // no arguments: none
+      // Beyond the size, whatever follows: the id at the start still answers.
+      {R"({"id":3,"op":"save_picture","args":["a.png",")" + big_picture + "\"]}", "3", "request.too_large"},
+      {R"({"id":4,"op":"compute","args":[{"a":"\ud800"}]})", "4", "request.bad_json"},  // a lone surrogate
+      {deep, "5", "request.json_limit"},
+      {long_list, "6", "request.json_limit"},  // the old byte list of a 20 kB picture
+      {R"({"id":7,"op":"compute","args":[)", "7", "request.bad_json"},  // cut short
+      {R"({"id":8,"args":[]})", "8", "request.no_operation"},
+      {R"({"id":9,"op":7})", "9", "request.no_operation"},
+      {R"({"id":10,"op":"compute","args":{"raw":{}}})", "10", "request.args_not_list"},
+      {R"({"id":-11,"op":"x","args":[)", "-11", "request.bad_json"},
+      // No id to read: answered to nobody (null), never run.
+      {"not json", "null", "request.bad_json"},
+      {"", "null", "request.bad_json"},
+      {"[1,2]", "null", "request.bad_json"},
+      {R"({"op":"compute","args":[{}]})", "null", ""},
+      {R"({"id":"12","op":"compute"})", "null", ""},
+      {R"({"id":1234567890123456,"op":"x","args":[)", "null", "request.bad_json"},  // no safe integer
+      {R"({"id":12x,"op":"x"})", "null", "request.bad_json"},
+      {R"({ "id":13,"op":"x","args":[)", "null", "request.bad_json"},  // not as the page writes it
+  };
+  for (const Case& c : cases) {
+    const BridgeRequest request = read_bridge_message(c.text);
+    const std::string shown = c.text.substr(0, 60);
+    EXPECT_EQ(request.id, c.id) << shown;
+    if (c.code.empty()) {
+      EXPECT_FALSE(request.refusal) << shown << ": " << request.refusal->text;
+      EXPECT_TRUE(request.args.is_array()) << shown;
+      continue;
+    }
+    ASSERT_TRUE(request.refusal) << shown;
+    EXPECT_EQ(request.refusal->status, CallOutcome::Status::refused) << shown;
+    EXPECT_EQ(request.refusal->code, c.code) << shown;
+    EXPECT_FALSE(request.refusal->text.empty()) << shown;
+  }
+  // The size refusal names the bound in KB.
+  EXPECT_EQ(read_bridge_message(std::string(kMaxBridgeMessageBytes + 1, ' ')).refusal->args,
+            (Json{{"kb", 24576}}));
+}
+
+TEST(BridgeMessage, APictureOfSeveralMegabytesAsBase64CrossesWhole) {
+  // 6 MB of PNG is 8 MB of base64: one string value, within every bound.
+  const std::string png_text = "iVBORw0KGgo" + std::string(8u << 20, 'A');
+  const BridgeRequest request =
+      read_bridge_message(R"({"id":41,"op":"save_picture","args":["图.png",")" + png_text + "\"]}");
+  ASSERT_FALSE(request.refusal) << request.refusal->text;
+  EXPECT_EQ(request.id, "41");
+  EXPECT_EQ(request.op, "save_picture");
+  EXPECT_EQ(request.args, Json::array({"图.png", png_text}));
+}
+
+}  // namespace
+}  // namespace trevna::shell

@@ -140,6 +140,45 @@ TEST(Window, EveryOverlappingCallGetsItsOwnReply) {
   EXPECT_EQ(outcomes[12], (Json{{"ok", false}, {"value", "未知操作: nope"}}));
 }
 
+TEST(Window, MessagesTheShellCannotTakeAreAnsweredWithTheirRefusal) {
+  REQUIRE_DISPLAY();
+  TempDir temp;
+  // A 300 kB picture as base64 crosses and comes back whole; the rest is refused with a code.
+  const auto page = make_page(temp, R"JS(
+    import { call } from './js/api.js';
+    const picture = 'iVBORw0KGgo' + 'A'.repeat(400000);
+    const deep = JSON.parse('['.repeat(40) + ']'.repeat(40));
+    const sent = {
+      picture: () => call('echo', picture, 0).then((r) => r.echo === picture),
+      tooLarge: () => call('echo', 'A'.repeat(25 << 20), 0),
+      byteList: () => call('echo', new Array(20000).fill(0), 0),
+      deep: () => call('echo', deep, 0),
+      loneSurrogate: () => call('echo', 'a\ud800', 0),
+    };
+    const outcomes = {};
+    for (const [name, send] of Object.entries(sent)) {
+      outcomes[name] = await send().then((value) => ({ ok: value }), (error) => ({ code: error.code || error.message }));
+    }
+    // A message posted past call(), without an id, gets no reply anyone waits for; the bridge still works.
+    window.webkit.messageHandlers.trevna.postMessage('garbage');
+    window.webkit.messageHandlers.trevna.postMessage({ id: 1 });
+    outcomes.after = await call('echo', 'still', 0);
+    await call('report', outcomes);
+  )JS");
+  PageBridge host;
+  WindowOptions options;
+  options.page = page;
+  EXPECT_EQ(host.run(options), 0);
+  const auto reports = host.reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0], (Json{{"picture", {{"ok", true}}},
+                              {"tooLarge", {{"code", "request.too_large"}}},
+                              {"byteList", {{"code", "request.json_limit"}}},
+                              {"deep", {{"code", "request.json_limit"}}},
+                              {"loneSurrogate", {{"code", "request.bad_json"}}},
+                              {"after", {{"echo", "still"}}}}));
+}
+
 TEST(Window, ViewNeverLeavesThePageFolder) {
   REQUIRE_DISPLAY();
   TempDir temp;
