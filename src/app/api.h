@@ -38,6 +38,10 @@ struct FxState {
   Json rates;       // code -> units per US dollar
   double ts = 0.0;  // seconds since the epoch of the live fetch the table came from
   std::string src;  // "live", "saved" (the last live table, read back from disk) or "fallback"
+  // Why entries of the fetch behind a live table were not taken (messages
+  // {code, args}, the held rate kept), and how many there were.
+  Json refused = Json::array();
+  std::size_t refused_count = 0;
 };
 
 // The currency the figures of an answer are in. When the chosen currency has
@@ -48,12 +52,13 @@ struct DisplayCurrency {
   std::string wanted = "CNY";  // the display currency chosen
   std::string model = "CNY";   // the model currency: inputs and the engine's figures
   const schema::Currency* ccy = nullptr;
-  double scale = 1.0;     // display units per model unit
-  double yuan_per = 1.0;  // model units per display unit
-  std::string source;     // "live", "saved", "user", "none"; empty for yuan chosen
-  double ts = 0.0;        // time of the live fetch behind a "live" or "saved" rate
-  bool pending = false;   // a live table is being fetched that may give a rate
-  schema::Money money;    // how money figures are shown: currency, scale, rate
+  double scale = 1.0;            // display units per model unit
+  double yuan_per = 1.0;         // model units per display unit
+  std::string source;            // "live", "saved", "user", "none"; empty for yuan chosen
+  double ts = 0.0;               // time of the live fetch behind a "live" or "saved" rate
+  bool pending = false;          // a live table is being fetched that may give a rate
+  Json refused = Json::array();  // why the table's new rate of the model or display currency was not taken
+  schema::Money money;           // how money figures are shown: currency, scale, rate
 };
 
 // The payload's currency record: code, money units, prefix and scale, and

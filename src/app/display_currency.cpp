@@ -10,6 +10,7 @@
 #include "app/rates_op.h"
 #include "base/json.h"
 #include "schema/choices.h"
+#include "schema/limits.h"
 
 namespace trevna::app {
 namespace {
@@ -46,7 +47,7 @@ DisplayCurrency Api::display_currency(const Json& params) {
     // A rate the user gave for the chosen currency is theirs to choose: it
     // wins over the table's.
     if (const Json& own = base::member(params, "fx_user_rate");
-        own.is_number() && std::isfinite(own.get<double>()) && own.get<double>() >= schema::kMinUserRate) {
+        own.is_number() && schema::user_rate_band(d.model).holds(own.get<double>())) {
       d.yuan_per = own.get<double>();
       d.source = "user";
     } else if (const std::shared_ptr<const FxState> fx = fx_state(FxMode::background, &d.pending);
@@ -54,6 +55,12 @@ DisplayCurrency Api::display_currency(const Json& params) {
       d.yuan_per = *yuan;
       d.source = fx->src;
       d.ts = fx->ts;
+      // The table's new rate of either currency refused: the note says why
+      // the held one is used.
+      for (const Json& why : fx->refused) {
+        const Json& code = base::member(base::member(why, "args"), "code");
+        if (code == d.model || code == d.wanted) d.refused.push_back(why);
+      }
     } else {
       d.source = "none";
     }
@@ -88,6 +95,7 @@ Json ccy_json(const DisplayCurrency& d) {
     if (d.source != "none") fx["yuan_per"] = round_to(d.yuan_per, 6);
     if (d.source == "live" || d.source == "saved") fx["at"] = rate_time_text(d.ts);
     if (d.pending) fx["pending"] = true;
+    if (!d.refused.empty()) fx["refused"] = d.refused;
     out["fx"] = std::move(fx);
   }
   return out;

@@ -9,7 +9,10 @@
 #include "base/errors.h"
 #include "base/json_parse.h"
 #include "engine/params.h"
+#include "schema/format.h"
+#include "schema/messages.h"
 #include "wacc/cache.h"
+#include "wacc/fx_bands.h"
 #include "wacc/http.h"
 
 namespace trevna::app {
@@ -18,14 +21,7 @@ namespace {
 constexpr base::JsonLimits kFxReplyLimits{
     .max_depth = 8, .max_keys = 1000, .max_items = 1000, .max_values = 5000};
 
-// Units per US dollar a real currency can have. Any currency: from 1e-3
-// (the strongest trade near 0.3) to 1e7 (the weakest near 1e5). The yuan:
-// from 1 to 20 (it has stayed between 1.5 and 9 since 1980). A rate outside
-// would turn every converted amount into nothing or into nonsense.
-constexpr double kMinRate = 1e-3;
-constexpr double kMaxRate = 1e7;
-constexpr double kMinCnyRate = 1.0;
-constexpr double kMaxCnyRate = 20.0;
+const wacc::FxBand kYuanBand = wacc::fx_band("CNY");
 
 bool currency_code(std::string_view code) {
   return code.size() == 3 &&
@@ -33,18 +29,23 @@ bool currency_code(std::string_view code) {
 }
 
 // The plausible entries of a rate table (a reply or the saved file): three
-// capital letters with a rate within the bounds above. The table is empty
-// when its yuan rate is missing or outside the yuan's bounds: no figure is
+// capital letters with a rate within the general band. The table is empty
+// when its yuan rate is missing or outside the yuan's band: no figure is
 // then converted by it.
 Json numeric_rates(const Json& table) {
   Json rates = Json::object();
+  const wacc::FxBand any;
   for (auto it = table.begin(); it != table.end(); ++it) {
     if (!it->is_number() || !currency_code(it.key())) continue;
     const double rate = it->get<double>();
-    if (rate >= kMinRate && rate <= kMaxRate) rates[it.key()] = rate;
+    if (any.holds(rate)) rates[it.key()] = rate;
   }
-  const double cny = fx_rate_of(rates, "CNY");
-  return cny >= kMinCnyRate && cny <= kMaxCnyRate ? rates : Json::object();
+  return kYuanBand.holds(fx_rate_of(rates, "CNY")) ? rates : Json::object();
+}
+
+// A rate as the reasons show it: six significant digits.
+std::string rate_text(double rate) {
+  return schema::fmt_general(rate, 6);
 }
 
 }  // namespace
@@ -96,6 +97,45 @@ bool FxFetch::start(const std::function<bool()>& due, std::function<void(std::op
     running_.store(false);
   });
   return true;
+}
+
+VettedFx vet_fx_rates(const Json& fetched, const Json& held) {
+  VettedFx out;
+  const auto refuse = [&out](const schema::Message& m, Json args) {
+    if (out.refused.size() < kMaxFxRefusals)
+      out.refused.push_back(Json{{"code", m.code}, {"args", std::move(args)}});
+    ++out.refused_count;
+  };
+  // The new table's order, then the held currencies it lacks.
+  for (auto it = fetched.begin(); it != fetched.end(); ++it) {
+    if (!it->is_number()) continue;
+    const std::string& code = it.key();
+    const double rate = it->get<double>();
+    const double before = fx_rate_of(held, code);
+    if (before > 0.0) {
+      const double move = rate / before;
+      if (!(move <= wacc::MAX_FX_MOVE && move >= 1.0 / wacc::MAX_FX_MOVE)) {
+        refuse(schema::msg::kFxRateMoved, {{"code", code},
+                                           {"rate", rate_text(rate)},
+                                           {"held", rate_text(before)},
+                                           {"factor", rate_text(wacc::MAX_FX_MOVE)}});
+        out.rates[code] = before;
+        continue;
+      }
+    } else if (const wacc::FxBand band = wacc::fx_band(code); !band.holds(rate)) {
+      refuse(schema::msg::kFxRateOutOfBand, {{"code", code},
+                                             {"rate", rate_text(rate)},
+                                             {"lo", rate_text(band.lo)},
+                                             {"hi", rate_text(band.hi)}});
+      continue;
+    }
+    out.rates[code] = rate;
+  }
+  if (held.is_object()) {
+    for (auto it = held.begin(); it != held.end(); ++it)
+      if (!out.rates.contains(it.key()) && fx_rate_of(held, it.key()) > 0.0) out.rates[it.key()] = *it;
+  }
+  return out;
 }
 
 Json fallback_fx_rates() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -27,7 +28,7 @@ std::string fx_service_base();
 
 // Currency code -> units per US dollar (plausible entries only: three capital
 // letters, a rate from 1e-3 to 1e7), when the service answers in time with a
-// yuan rate from 1 to 20; nullopt on any failure
+// yuan rate within the yuan's band (wacc/fx_bands.h); nullopt on any failure
 // (or when `cancelled` is set while the request runs).
 std::optional<Json> fetch_fx_rates(const std::atomic<bool>* cancelled = nullptr);
 
@@ -55,6 +56,21 @@ class FxFetch {
   std::atomic<bool> cancelled_{false};
   std::thread thread_;
 };
+
+// A fetched table set against the table held before it (the live or saved
+// one; null when there is none), entry by entry: a currency whose new rate
+// moves by more than MAX_FX_MOVE against its held rate keeps the held rate;
+// one without a held rate is taken only within its band (wacc::fx_band); a
+// held currency the new table lacks keeps its rate. `refused` holds the
+// reason of each refused entry as a message {code, args}, at most
+// kMaxFxRefusals of them, and `refused_count` how many there were.
+inline constexpr std::size_t kMaxFxRefusals = 20;
+struct VettedFx {
+  Json rates = Json::object();
+  Json refused = Json::array();
+  std::size_t refused_count = 0;
+};
+VettedFx vet_fx_rates(const Json& fetched, const Json& held);
 
 // The table used when no live table was ever fetched: the engine's default
 // exchange rate for CNY (7.0 when that is not positive) and 1 for USD.

@@ -73,8 +73,17 @@ std::shared_ptr<const FxState> Api::fx_fetched(std::optional<Json> rates) {
     return nullptr;
   }
   fx_failed_at_.store(-std::numeric_limits<double>::infinity());
-  save_fx_rates(*rates, now);  // best effort: the table in memory is used all the same
-  auto fetched = std::make_shared<const FxState>(FxState{std::move(*rates), now, "live"});
+  // Each entry is set against the table held before, or else the one saved
+  // on disk: a poisoned reply cannot replace a sound rate.
+  Json held;
+  if (const std::shared_ptr<const FxState> now_held = fx_.load())
+    held = now_held->rates;
+  else if (std::optional<SavedFx> saved = load_saved_fx_rates())
+    held = std::move(saved->rates);
+  VettedFx vetted = vet_fx_rates(*rates, held);
+  save_fx_rates(vetted.rates, now);  // best effort: the table in memory is used all the same
+  auto fetched = std::make_shared<const FxState>(
+      FxState{std::move(vetted.rates), now, "live", std::move(vetted.refused), vetted.refused_count});
   fx_.store(fetched);
   return fetched;
 }
@@ -98,6 +107,10 @@ Json Api::fx_rate(bool force) {
                  {"note", "1 美元 = " + schema::fmt_fixed(cny, 4) + " 元"},
                  {"at", fx->src == "fallback" ? std::string() : rate_time_text(fx->ts)}};
   if (force) answer["refreshed"] = refreshed;
+  if (fx->refused_count > 0) {
+    answer["refused"] = fx->refused;
+    answer["refused_count"] = fx->refused_count;
+  }
   return answer;
 }
 

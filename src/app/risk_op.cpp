@@ -15,6 +15,7 @@
 #include "engine/limits.h"
 #include "engine/params.h"
 #include "schema/coerce.h"
+#include "schema/format.h"
 #include "schema/limits.h"
 
 namespace trevna::app {
@@ -260,11 +261,21 @@ Json risk_answer(const PreparedRisk& prepared, const engine::RiskOutcome& outcom
 struct RiskJobs::Job {
   engine::RiskControl control;
   std::size_t runs = 0;
+  std::uint64_t number = 0;  // order of starting
+  std::string client;
   std::atomic<bool> finished{false};
   std::mutex mutex;
   Json result;          // guarded by mutex, set once when finished
   std::jthread thread;  // last: joined before the rest is destroyed
 };
+
+namespace {
+
+// Finished jobs whose answer nobody fetched are kept up to this many; the
+// oldest of them is forgotten beyond it.
+constexpr std::size_t kMaxKeptJobs = 64;
+
+}  // namespace
 
 RiskJobs::~RiskJobs() {
   std::lock_guard lock(mutex_);
@@ -272,38 +283,87 @@ RiskJobs::~RiskJobs() {
   jobs_.clear();
 }
 
-std::string RiskJobs::start(PreparedRisk prepared, std::function<void(const Json&)> finished) {
-  auto job = std::make_shared<Job>();
-  job->runs = prepared.plan.runs;
-  Job* raw = job.get();
+std::unique_ptr<RiskJobs::Hold> RiskJobs::hold(std::size_t runs, std::size_t leaving) {
+  std::size_t now = in_flight_->load();
+  for (;;) {
+    const std::size_t staying = now > leaving ? now - leaving : 0;
+    if (runs > kRiskMaxRunsInFlight || staying > kRiskMaxRunsInFlight - runs)
+      refuse(msg::kRiskBusy, {{"runs", schema::fmt_num(static_cast<double>(staying), 0)},
+                              {"more", schema::fmt_num(static_cast<double>(runs), 0)},
+                              {"max", schema::fmt_num(static_cast<double>(kRiskMaxRunsInFlight), 0)}});
+    if (in_flight_->compare_exchange_weak(now, now + runs)) break;
+  }
+  return std::make_unique<Hold>(in_flight_, runs);
+}
+
+std::string RiskJobs::start(PreparedRisk prepared, std::function<void(const Json&)> finished,
+                            const std::string& client) {
+  // The client's earlier job, cancelled here, is let go after the lock: its
+  // thread is joined once it has seen the cancel.
+  std::shared_ptr<Job> replaced;
   std::string id;
   {
     std::lock_guard lock(mutex_);
+    if (const auto r = running_.find(client); r != running_.end()) {
+      if (const auto it = jobs_.find(r->second); it != jobs_.end() && !it->second->finished)
+        replaced = it->second;
+    }
+    // Refused beyond the cap before anything changes: the earlier job runs on.
+    std::unique_ptr<Hold> held = hold(prepared.plan.runs, replaced ? replaced->runs : 0);
+    if (replaced) {
+      replaced->control.cancel = true;
+      jobs_.erase(running_[client]);
+    }
+    // Answers nobody fetched are not kept for ever.
+    while (jobs_.size() >= kMaxKeptJobs) {
+      auto oldest = jobs_.end();
+      for (auto it = jobs_.begin(); it != jobs_.end(); ++it)
+        if (it->second->finished && (oldest == jobs_.end() || it->second->number < oldest->second->number))
+          oldest = it;
+      if (oldest == jobs_.end()) break;
+      jobs_.erase(oldest);
+    }
+    auto job = std::make_shared<Job>();
+    job->runs = prepared.plan.runs;
+    job->number = next_;
+    job->client = client;
     id = "risk-" + std::to_string(next_++);
     jobs_[id] = job;
-  }
-  // The thread sees the job through a plain pointer: the registry owns it, and
-  // destroying it joins the thread first.
-  job->thread = std::jthread([raw, prepared = std::move(prepared), finished = std::move(finished)] {
-    Json result;
-    try {
-      const engine::RiskOutcome outcome = engine::run_risk(prepared.plan, &raw->control);
-      if (outcome.cancelled) {
-        result = {{"ok", false}, {"cancelled", true}};
-      } else {
-        result = risk_answer(prepared, outcome);
-        if (finished) finished(result);
+    running_[client] = id;
+    Job* raw = job.get();
+    // The thread sees the job through a plain pointer: the registry owns it,
+    // and destroying it joins the thread first. Its runs count in progress
+    // until it ends.
+    job->thread = std::jthread([raw, held = std::move(held), prepared = std::move(prepared),
+                                finished = std::move(finished)]() mutable {
+      Json result;
+      try {
+        const engine::RiskOutcome outcome = engine::run_risk(prepared.plan, &raw->control);
+        if (outcome.cancelled) {
+          result = {{"ok", false}, {"cancelled", true}};
+        } else {
+          result = risk_answer(prepared, outcome);
+          if (finished) finished(result);
+        }
+      } catch (const std::exception& e) {
+        result = failure(e);
       }
-    } catch (const std::exception& e) {
-      result = failure(e);
-    }
-    {
-      std::lock_guard lock(raw->mutex);
-      raw->result = std::move(result);
-    }
-    raw->finished = true;
-  });
+      {
+        std::lock_guard lock(raw->mutex);
+        raw->result = std::move(result);
+      }
+      held.reset();
+      raw->finished = true;
+    });
+  }
+  replaced.reset();
   return id;
+}
+
+void RiskJobs::forget(std::map<std::string, std::shared_ptr<Job>>::iterator it) {
+  if (const auto r = running_.find(it->second->client); r != running_.end() && r->second == it->first)
+    running_.erase(r);
+  jobs_.erase(it);
 }
 
 Json RiskJobs::poll(const std::string& id) {
@@ -313,7 +373,7 @@ Json RiskJobs::poll(const std::string& id) {
     auto it = jobs_.find(id);
     if (it == jobs_.end()) return failure(msg::kRiskUnknownJob, {{"job", id}});
     job = it->second;
-    if (job->finished) jobs_.erase(it);
+    if (job->finished) forget(it);
   }
   const std::size_t done = std::min(job->runs, job->control.done.load());
   Json answer = {{"ok", true},
@@ -335,8 +395,8 @@ Json RiskJobs::cancel(const std::string& id) {
     std::lock_guard lock(mutex_);
     auto it = jobs_.find(id);
     if (it == jobs_.end()) return {{"ok", true}, {"cancelled", true}};
-    job = std::move(it->second);
-    jobs_.erase(it);
+    job = it->second;
+    forget(it);
   }
   job->control.cancel = true;
   return {{"ok", true}, {"cancelled", true}};
@@ -368,6 +428,16 @@ Json on_risk_case(Api& api, const Json& raw, Body body) {
 
 namespace {
 
+// The client a job runs for (`client` of the options: a page names itself
+// so that its new run replaces its own running one); "" when none is named.
+std::string client_of(const Json& options) {
+  const Json& client = base::member(options, "client");
+  if (client.is_null()) return {};
+  if (!client.is_string() || client.get_ref<const std::string&>().size() > kRiskMaxClientName)
+    refuse(msg::kRiskBadClient);
+  return client.get<std::string>();
+}
+
 void shown_in(PreparedRisk& prepared, const DisplayCurrency& d) {
   prepared.money = d.money;
   prepared.ccy = ccy_json(d);
@@ -391,6 +461,7 @@ Json Api::risk(const Json& raw, const Json& options) {
   return on_risk_case(*this, raw, [&](const Json& params) -> Json {
     PreparedRisk prepared = prepare_risk(params, options);
     shown_in(prepared, display_currency(params));
+    const auto held = risk_jobs_->hold(prepared.plan.runs);
     Json answer = risk_answer(prepared, engine::run_risk(prepared.plan));
     last_risk_.store(std::make_shared<const KeptComparison>(KeptComparison{params, answer}));
     return answer;
@@ -400,11 +471,15 @@ Json Api::risk(const Json& raw, const Json& options) {
 Json Api::risk_start(const Json& raw, const Json& options) {
   return on_risk_case(*this, raw, [&](const Json& params) -> Json {
     PreparedRisk prepared = prepare_risk(params, options);
+    const std::string client = client_of(options);
     shown_in(prepared, display_currency(params));
     const std::size_t runs = prepared.plan.runs;
-    const std::string id = risk_jobs_->start(std::move(prepared), [this, params](const Json& answer) {
-      last_risk_.store(std::make_shared<const KeptComparison>(KeptComparison{params, answer}));
-    });
+    const std::string id = risk_jobs_->start(
+        std::move(prepared),
+        [this, params](const Json& answer) {
+          last_risk_.store(std::make_shared<const KeptComparison>(KeptComparison{params, answer}));
+        },
+        client);
     return {{"ok", true}, {"job", id}, {"runs", runs}};
   });
 }

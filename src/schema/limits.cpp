@@ -9,6 +9,7 @@
 #include "schema/dictionary.h"
 #include "schema/fields.h"
 #include "schema/format.h"
+#include "wacc/fx_bands.h"
 
 namespace trevna::schema {
 namespace {
@@ -115,6 +116,11 @@ Problem problem_from(const InputError& e, const Json& raw) {
 
 const std::span<const MessageTemplate> MESSAGES = message_catalog();
 
+engine::Bounds user_rate_band(std::string_view model_ccy) {
+  const wacc::FxBand model = wacc::fx_band(model_ccy);
+  return {.lo = model.lo / wacc::MAX_FX_RATE, .hi = model.hi / wacc::MIN_FX_RATE};
+}
+
 std::string problem_message(const Problem& p) {
   return message_text(template_of(p.code), p.args);
 }
@@ -177,12 +183,14 @@ FormCheck check_form(const Json& raw) {
       fc.problems.push_back(range_problem(v.key, v.value, v.bounds, v.hard, typed_text(raw, v.key)));
   }
   // The user's own exchange rate is not a model input and has no row of the
-  // engine's: model-currency units per unit of the display currency, at least kMinUserRate.
+  // engine's: model-currency units per unit of the display currency, within
+  // the band of the model currency.
   if (const auto it = fc.params.find("fx_user_rate"); it != fc.params.end() && it->is_number()) {
-    const engine::Bounds positive{.lo = kMinUserRate};
-    if (!positive.holds(it->get<double>()))
+    const Json& model = base::member(fc.params, "model_ccy");
+    const engine::Bounds band = user_rate_band(model.is_string() ? model.get<std::string>() : "CNY");
+    if (!band.holds(it->get<double>()))
       fc.problems.push_back(
-          range_problem("fx_user_rate", it->get<double>(), positive, true, typed_text(raw, "fx_user_rate")));
+          range_problem("fx_user_rate", it->get<double>(), band, true, typed_text(raw, "fx_user_rate")));
   }
   std::stable_sort(fc.problems.begin(), fc.problems.end(), [](const Problem& a, const Problem& b) {
     if (a.error != b.error) return a.error;

@@ -11,16 +11,20 @@
 
 #include "base/errors.h"
 #include "base/json.h"
+#include "engine/limits.h"
 #include "engine/model.h"
 #include "schema/json_writer.h"
 #include "schema/messages.h"
 
 namespace trevna::schema {
 
-// The smallest exchange rate of the user's own (model-currency units per unit
-// of the display currency): every result is divided by it, so a rate near
-// zero would overflow them. Far below any currency's real rate.
-inline constexpr double kMinUserRate = 1e-9;
+// The band of the user's own exchange rate (model-currency units per unit of
+// the display currency), the rates the exchange-rate feed could give: the
+// display currency anywhere in the feed's band (1e-3 to 1e7 per US dollar),
+// the model currency within its own band (the dollar at 1, the yuan from 3.6
+// to 14.4). Every result is divided by the rate, so one far outside would
+// turn them into nothing or into hundreds of digits.
+engine::Bounds user_rate_band(std::string_view model_ccy);
 
 // A message template: Chinese and English, with {name} placeholders filled
 // from a problem's arguments (the rows of schema/messages.h).

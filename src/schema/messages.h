@@ -55,6 +55,8 @@ struct Message {
   X(kPageScenariosNote, "page.scenarios_note", "每个情景以当前表单为基础，叠加情景预设的参数；金额为{unit}。", "Each scenario starts from the current form with its preset values on top; amounts in {unit}.") \
   X(kPageSensitivityNote, "page.sensitivity_note", "基准值按表单的单位显示；驱动因素按对所选指标的影响从大到小排列，与龙卷风图一致；NPV 为{unit}。值为零的驱动因素不参与；在当前设置下不影响结果的驱动因素注明原因。", "Base values in the form's units; drivers ordered by their effect on the chosen metric, largest first, as in the tornado; NPV in {unit}. Drivers at zero are left out; a driver with no effect under the current settings says why.") \
   X(kPageNoRate, "page.no_rate", "没有 {code} 的汇率，结果仍以{model}显示；可在“我的汇率”中填写。", "No rate is known for {code}: figures stay in {model}. You can enter one under \"My Rate\".") \
+  X(kFxRateMoved, "fx.rate_moved", "{code} 的新汇率 {rate} 较此前的 {held} 变动超过 {factor} 倍，未采用，仍用 {held}", "The new rate {rate} for {code} moves by more than a factor of {factor} from the earlier {held}; it is not taken and {held} stays") \
+  X(kFxRateOutOfBand, "fx.rate_out_of_band", "{code} 的汇率 {rate} 不在每美元 {lo}–{hi} 的合理范围内，未采用", "The rate {rate} for {code} is outside its plausible range of {lo}–{hi} per US dollar; it is not taken") \
   /* the decision table: {unit}, {money}, {price} and {storage} are unit descriptors, {label} and {name} pairs */ \
   X(kDecisionBanner, "decision.banner", "{name} 投资构成情况", "{name} Investment Composition")                 \
   X(kDecisionUnitRow, "decision.unit_row", "单位：{money} · 单价按 {price}（储能 {storage}）计", "Unit: {money} · Prices in {price} (storage {storage})") \
@@ -202,6 +204,7 @@ struct Message {
   X(kMarketNoYield, "market.no_yield", "无法取得 10 年期国债收益率", "Could not get the 10-year government bond yield") \
   X(kMarketYieldNoData, "market.yield_no_data", "10 年期国债收益率页面没有数据", "The 10-year government bond yield page has no data") \
   X(kMarketYieldImplausible, "market.yield_implausible", "10 年期国债收益率 {rate} 超出合理范围", "10-year government bond yield {rate} is outside the plausible range") \
+  X(kMarketYieldMoved, "market.yield_moved", "10 年期国债收益率 {rate} 较此前的 {held} 变动超过 {points} 个百分点，未采用，仍用 {held}", "The 10-year government bond yield {rate} moves more than {points} percentage points from the earlier {held}; it is not taken and {held} stays") \
   X(kMarketNoCountryTable, "market.no_country_table", "无法取得国家风险表", "Could not get the country risk table")    \
   X(kMarketNoBetaTable, "market.no_beta_table", "无法取得行业贝塔表", "Could not get the industry beta table")        \
   X(kMarketCountryTable, "market.country_table", "国家风险表", "country risk table")                                 \
@@ -243,6 +246,8 @@ struct Message {
   X(kRiskBadCorrelation, "risk.bad_correlation", "相关系数须在 -1 与 1 之间", "The correlation must lie between -1 and 1") \
   X(kRiskCorrelationNotObject, "risk.correlation_not_object", "相关性设置应为 JSON 对象", "The correlation setting must be a JSON object") \
   X(kRiskUnknownJob, "risk.unknown_job", "没有这个风险分析任务：{job}", "No such risk analysis job: {job}") \
+  X(kRiskBusy, "risk.busy", "正在进行的风险分析共有 {runs} 次模拟，再加 {more} 次将超过同时进行的上限 {max} 次；请等其完成或取消后再试", "Risk analyses in progress hold {runs} runs; {more} more would exceed the limit of {max} runs at a time. Wait for them to finish or cancel them, then try again") \
+  X(kRiskBadClient, "risk.bad_client", "风险分析的客户端标识应为不超过 64 个字符的文本", "The client name of a risk analysis must be a text of at most 64 characters") \
   X(kRiskShareOver, "risk.share_over", "{share}（< {threshold}，{runs} 次模拟中）", "{share} (< {threshold}, over {runs} runs)") \
   X(kRiskNoIrrBelow, "risk.no_irr_below", "其中 {runs} 次没有资本金 IRR（现金流始终未转正），计为低于门槛", "{runs} of them have no equity IRR (the flows never turn positive) and count as below the hurdle") \
   X(kRiskNoServiceAbove, "risk.no_service_above", "其中 {runs} 次没有还本付息（DSCR 无穷大），计为不低于约束", "{runs} of them have no debt service (an infinite DSCR) and count as not below the covenant") \

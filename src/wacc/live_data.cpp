@@ -50,6 +50,21 @@ Json rf_cny_or_default(const Json& snapshot) {
   return rf.is_number() && plausible_yield(rf.get<double>()) ? rf : Json(percent_to_fraction(RF_DB.rmb10y));
 }
 
+// The yield held before a refresh, with its date: the cache's, else the
+// embedded data's.
+struct HeldYield {
+  double rate;
+  std::string asof;
+};
+HeldYield held_yield() {
+  if (const std::optional<Json> cache = read_cache()) {
+    const Json rf = number_or(*cache, "rf_usd", nullptr);
+    if (rf.is_number() && plausible_yield(rf.get<double>()))
+      return {rf.get<double>(), text_or_empty(*cache, "asof")};
+  }
+  return {percent_to_fraction(RF_DB.usd10y), std::string(RF_DB.asof)};
+}
+
 }  // namespace
 
 Json pct_to_dec_countries(const Json& countries) {
@@ -178,14 +193,24 @@ Json fetch_live(RefreshProgress* progress, Problem* why) {
     return nullptr;
   }
 
+  // A yield far from the one held is a poisoned feed: the held yield and its
+  // date stay, the tables are taken, and the record says why.
+  std::optional<Problem> refused;
+  double rf_usd = yield->rate;
+  std::string asof = yield->date.empty() ? local_time("%Y-%m-%d") : yield->date;
+  if (const HeldYield held = held_yield(); !yield_move_allowed(yield->rate, held.rate)) {
+    refused = yield_moved(yield->rate, held.rate, MAX_YIELD_MOVE);
+    rf_usd = held.rate;
+    asof = held.asof;
+  }
   Json snapshot{{"fetched_at", local_time("%Y-%m-%dT%H:%M:%S")},
-                {"asof", yield->date.empty() ? local_time("%Y-%m-%d") : yield->date},
-                {"rf_usd", base::round_to(yield->rate, 6)},
+                {"asof", asof},
+                {"rf_usd", base::round_to(rf_usd, 6)},
                 {"rf_cny", percent_to_fraction(RF_DB.rmb10y)},
                 {"countries", pct_to_dec_countries(countries.rows)},
                 {"sectors", sectors.rows}};
   write_cache(snapshot);  // a cache that cannot be written only costs the next start a refresh
-  return market_record("live", true, snapshot);
+  return market_record("live", true, snapshot, refused);
 }
 
 std::string country_rating(const Json& record, std::string_view country) {

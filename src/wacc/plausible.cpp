@@ -51,6 +51,11 @@ bool plausible_yield(double fraction) {
   return std::isfinite(fraction) && fraction >= MIN_YIELD && fraction <= MAX_YIELD;
 }
 
+bool yield_move_allowed(double fresh, double held) {
+  // A hair of slack: 14.2 % against 4.2 % is a move of ten points, not more.
+  return std::abs(fresh - held) <= MAX_YIELD_MOVE + 1e-12;
+}
+
 CheckedTable check_countries(const Json& rows, double scale, std::size_t min_rows) {
   return check_rows(rows, MarketTable::kCountry, MAX_COUNTRY_ROWS, min_rows,
                     [scale](const std::string& name, const Json& entry) {

@@ -15,6 +15,9 @@ namespace trevna::wacc {
 // Ten-year government yield, decimal fraction.
 inline constexpr double MIN_YIELD = -0.02;
 inline constexpr double MAX_YIELD = 0.20;
+// A new yield that moves more than this (ten percentage points) from the one
+// held is refused and the held one kept.
+inline constexpr double MAX_YIELD_MOVE = 0.10;
 // Country table bounds, percent: default spread, country risk premium,
 // total equity risk premium, corporate tax rate.
 inline constexpr double MAX_DEFAULT_SPREAD_PCT = 30.0;
@@ -29,6 +32,8 @@ inline constexpr std::size_t MAX_COUNTRY_ROWS = 400;
 inline constexpr std::size_t MAX_SECTOR_ROWS = 300;
 
 bool plausible_yield(double fraction);
+// Whether `fresh` lies within MAX_YIELD_MOVE of `held`.
+bool yield_move_allowed(double fresh, double held);
 
 // A table as it passed the checks: the rows kept, and why the table as a
 // whole is refused (empty when it is usable).

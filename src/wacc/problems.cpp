@@ -60,6 +60,16 @@ Problem yield_implausible(double rate) {
               {{"rate", buffer}});
 }
 
+Problem yield_moved(double rate, double held, double points) {
+  char fresh[64], before[64], move[32];
+  std::snprintf(fresh, sizeof fresh, "%.2f%%", rate * 100.0);
+  std::snprintf(before, sizeof before, "%.2f%%", held * 100.0);
+  std::snprintf(move, sizeof move, "%g", points * 100.0);
+  return make("10 年期国债收益率 " + std::string(fresh) + " 较此前的 " + before + " 变动超过 " + move +
+                  " 个百分点，未采用，仍用 " + before,
+              "market.yield_moved", {{"rate", fresh}, {"held", before}, {"points", move}});
+}
+
 Problem no_country_table() {
   return make("无法取得国家风险表", "market.no_country_table");
 }

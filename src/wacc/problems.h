@@ -28,6 +28,8 @@ Problem no_yield();
 Problem yield_no_data();
 // `rate` a fraction, shown as a percent with two decimals.
 Problem yield_implausible(double rate);
+// A yield that moved more than `points` (a fraction) from the `held` one.
+Problem yield_moved(double rate, double held, double points);
 Problem no_country_table();
 Problem no_beta_table();
 Problem table_not_table(MarketTable table);

@@ -64,6 +64,8 @@ export function renderFx(fx, shown) {
     const text = `1 ${fx.wanted} = ${rate} ${model} · ${source}${fx.at ? ' ' + fx.at : ''}`;
     note.innerHTML = `<span class="fx-text" data-fx-source="${esc(fx.source)}"><bdi>${esc(text)}</bdi></span> ${refresh}`;
   }
+  // The latest table's rate of either currency was not taken: why the held one is shown.
+  for (const why of fx.refused || []) note.insertAdjacentHTML('beforeend', `<div class="warn fx-refused">${problemHtml(why)}</div>`);
   if ($('fx-refresh')) $('fx-refresh').onclick = () => handlers.refreshFx();
   return Boolean(fx.pending);
 }

@@ -7,6 +7,8 @@ import * as form from './form.js';
 import * as market from './market.js';
 import * as status from './status.js';
 import { toastError } from './errors.js';
+import { esc } from './escape.js';
+import { problemTexts } from './problems.js';
 import { PAGE_DEFAULTS, S } from './state.js';
 
 // What the controller does for this module: compute (now or soon) and reload a country's options.
@@ -23,6 +25,7 @@ async function refreshFx() {
   try {
     const res = await call('fx_rate', true);
     if (res && res.refreshed === false) status.toast('error', bi('汇率未能刷新，仍使用此前的汇率。', 'The rates could not be refreshed; the earlier rates stay in use.'));
+    else if (res && res.refused && res.refused.length) status.toast('warn', res.refused.map((why) => esc(problemTexts(why)[0])).join('<br>'), 8000);
   } catch (error) {
     toastError(error);
   }

@@ -12,6 +12,9 @@ import { currentValues } from './values.js';
 import { S } from './state.js';
 
 const $ = (id) => document.getElementById(id);
+// This page's name for its risk jobs: a new run of the page replaces its own
+// running one, not another page's.
+const PAGE_CLIENT = `page-${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 10)}`;
 let canvases = null; // {riskHist, riskExceed}
 
 export function init(chartCanvases) {
@@ -69,7 +72,7 @@ async function runRisk() {
   if (error || S.risk.job) return;
   let started;
   try {
-    started = await call('risk_start', currentValues(), risk.requestOf(options));
+    started = await call('risk_start', currentValues(), { ...risk.requestOf(options), client: PAGE_CLIENT });
   } catch (err) {
     risk.showError(box, errorText(err));
     return;

@@ -263,17 +263,161 @@ TEST(DisplayCurrency, FiguresAreConvertedOnlyAtAKnownRate) {
   EXPECT_EQ(scenarios["ccy"]["code"], "JPY");
   EXPECT_EQ(scenarios["rows"][0]["lcoe"], schema::fmt_num(m.metrics.lcoe / 0.05, 4));
 
-  // A rate below 1e-9 (zero, or so near it that every result divided by it
-  // overflows) is refused at its field; 1e-9 itself is taken.
-  for (const char* rate : {"0", "5e-324", "0.0000000009"}) {
-    request["fx_user_rate"] = rate;
-    const Json refused = api.compute(request);
-    EXPECT_EQ(refused["ok"], false) << rate;
-    EXPECT_EQ(refused["key"], "fx_user_rate") << refused.dump();
-    EXPECT_EQ(refused["code"], "out_of_range") << rate;
+  // Only a rate the exchange-rate feed could give is taken: JPY per dollar
+  // within 1e-3…1e7 and the yuan within its band of 3.6…14.4, so yuan per
+  // yen from 3.6e-7 to 14,400 (for a dollar model from 1e-7 to 1,000).
+  // Outside, the field refuses it with the value as typed and the band.
+  const struct {
+    const char* model;
+    const char* rate;
+    const char* range;  // null: taken
+  } cases[] = {
+      {nullptr, "0", "3.6e-07–14,400"},           {nullptr, "5e-324", "3.6e-07–14,400"},
+      {nullptr, "1e-300", "3.6e-07–14,400"},      {nullptr, "1e308", "3.6e-07–14,400"},
+      {nullptr, "-0.05", "3.6e-07–14,400"},       {nullptr, "0.00000035", "3.6e-07–14,400"},
+      {nullptr, "14401", "3.6e-07–14,400"},       {nullptr, "0.00000036", nullptr},
+      {nullptr, "0.000000001", "3.6e-07–14,400"}, {nullptr, "14400", nullptr},
+      {"美元 USD", "1000.5", "1e-07–1,000"},      {"美元 USD", "1000", nullptr},
+      {"美元 USD", "0.0000001", nullptr},         {"美元 USD", "0.00000009", "1e-07–1,000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.model ? c.model : "yuan") + " " + c.rate);
+    Json one = request;
+    if (c.model) one["model_ccy"] = c.model;
+    one["fx_user_rate"] = c.rate;
+    const Json answer = api.compute(one);
+    if (!c.range) {
+      EXPECT_EQ(answer["ok"], true) << answer.dump().substr(0, 300);
+      EXPECT_EQ(answer["ccy"]["fx"]["source"], "user");
+      continue;
+    }
+    EXPECT_EQ(answer["ok"], false);
+    EXPECT_EQ(answer["key"], "fx_user_rate") << answer.dump().substr(0, 300);
+    EXPECT_EQ(answer["code"], "out_of_range");
+    EXPECT_EQ(answer["args"]["value"], c.rate);
+    EXPECT_EQ(answer["args"]["range"], c.range);
   }
-  request["fx_user_rate"] = "0.000000001";
-  EXPECT_EQ(api.compute(request)["ok"], true);
+}
+
+// A new table is set against the one held, entry by entry: a rate that moves
+// more than tenfold keeps the held rate, a currency without a held rate is
+// taken only within its band, a held currency the table lacks keeps its rate.
+TEST(ExchangeRates, EachNewRateIsSetAgainstTheHeldOne) {
+  const Json held = {{"CNY", 7.2}, {"EUR", 0.9}, {"JPY", 150.0}, {"USD", 1.0}};
+  const struct {
+    const char* name;
+    Json fetched;
+    Json held;
+    Json rates;
+    std::vector<std::string> refused;  // codes of the refusals, in order
+  } cases[] = {
+      {"sound moves",
+       {{"CNY", 7.3}, {"EUR", 0.95}, {"JPY", 160.0}, {"USD", 1.0}},
+       held,
+       {{"CNY", 7.3}, {"EUR", 0.95}, {"JPY", 160.0}, {"USD", 1.0}},
+       {}},
+      {"euro nine million times",
+       {{"CNY", 7.2}, {"EUR", 9e6}, {"USD", 1.0}},
+       held,
+       {{"CNY", 7.2}, {"EUR", 0.9}, {"USD", 1.0}, {"JPY", 150.0}},
+       {"fx.rate_moved"}},
+      // 0.9 / 0.0011 = 818; 0.9 / 0.095 = 9.47 (taken); 150 * 10.1 = 1515
+      {"euro and yen beyond tenfold",
+       {{"CNY", 7.2}, {"EUR", 0.0011}, {"JPY", 1515.0}, {"USD", 1.0}},
+       held,
+       {{"CNY", 7.2}, {"EUR", 0.9}, {"JPY", 150.0}, {"USD", 1.0}},
+       {"fx.rate_moved", "fx.rate_moved"}},
+      {"within tenfold",
+       {{"CNY", 7.2}, {"EUR", 0.095}, {"JPY", 1499.0}},
+       held,
+       {{"CNY", 7.2}, {"EUR", 0.095}, {"JPY", 1499.0}, {"USD", 1.0}},
+       {}},
+      {"euro missing (a negative one is not a rate)",
+       {{"CNY", 7.1}},
+       held,
+       {{"CNY", 7.1}, {"EUR", 0.9}, {"JPY", 150.0}, {"USD", 1.0}},
+       {}},
+      // No held table: the euro's band is 0.184…4.6, the yen's 30…750; a
+      // currency outside the list has the general band.
+      {"new table, bands",
+       {{"CNY", 7.2}, {"EUR", 9e6}, {"JPY", 29.0}, {"GBP", 0.79}, {"XAG", 0.03}},
+       nullptr,
+       {{"CNY", 7.2}, {"GBP", 0.79}, {"XAG", 0.03}},
+       {"fx.rate_out_of_band", "fx.rate_out_of_band"}},
+      {"new table, the dollar is 1",
+       {{"CNY", 7.2}, {"USD", 1.5}, {"EUR", 0.0011}},
+       nullptr,
+       {{"CNY", 7.2}},
+       {"fx.rate_out_of_band", "fx.rate_out_of_band"}},
+      {"new currency beside a held table",
+       {{"CNY", 7.2}, {"KRW", 1e6}, {"THB", 36.0}},
+       held,
+       {{"CNY", 7.2}, {"THB", 36.0}, {"EUR", 0.9}, {"JPY", 150.0}, {"USD", 1.0}},
+       {"fx.rate_out_of_band"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const VettedFx vetted = vet_fx_rates(c.fetched, c.held);
+    EXPECT_EQ(vetted.rates, c.rates);
+    std::vector<std::string> codes;
+    for (const Json& why : vetted.refused) codes.push_back(why["code"]);
+    EXPECT_EQ(codes, c.refused);
+    EXPECT_EQ(vetted.refused_count, c.refused.size());
+  }
+  EXPECT_EQ(vet_fx_rates({{"EUR", 9e6}}, held).refused[0]["args"],
+            (Json{{"code", "EUR"}, {"rate", "9e+06"}, {"held", "0.9"}, {"factor", "10"}}));
+  EXPECT_EQ(vet_fx_rates({{"EUR", 9e6}}, nullptr).refused[0]["args"],
+            (Json{{"code", "EUR"}, {"rate", "9e+06"}, {"lo", "0.184"}, {"hi", "4.6"}}));
+  // A reply of a thousand poisoned rates keeps twenty reasons and the count.
+  Json many = Json::object();
+  Json wide = Json::object();
+  for (char a = 'A'; a <= 'Z'; ++a)
+    for (char b = 'A'; b <= 'Z' && many.size() < 500; ++b) {
+      const std::string code = std::string("Q") + a + b;
+      wide[code] = 1.0;
+      many[code] = 1000.0;
+    }
+  const VettedFx flood = vet_fx_rates(many, wide);
+  EXPECT_EQ(flood.refused.size(), kMaxFxRefusals);
+  EXPECT_EQ(flood.refused_count, many.size());
+  EXPECT_EQ(flood.rates, wide);
+}
+
+// A poisoned reply after a good table: the good rates stay in memory, on disk
+// and in the figures, and both the rate answer and the figures' note say why.
+TEST(ExchangeRates, APoisonedReplyKeepsTheHeldRatesAndSaysWhy) {
+  FxServer fx;
+  fx.rates(7.2, 0.9);
+  ScopedEnv env({{"TREVNA_FX_BASE", fx.base()}});
+  Api api(TempDir().path(), RatesFetch::in_call);
+  ASSERT_EQ(api.fx_rate()["source"], "live");
+  fx.rates(7.2, 9e6);
+  const Json answer = api.fx_rate(true);
+  EXPECT_EQ(answer["refreshed"], true);
+  EXPECT_EQ(answer["rates"], (Json{{"USD", 1}, {"CNY", 7.2}, {"EUR", 0.9}}));
+  ASSERT_EQ(answer["refused"].size(), 1u);
+  EXPECT_EQ(answer["refused"][0]["code"], "fx.rate_moved");
+  EXPECT_EQ(answer["refused_count"], 1);
+  EXPECT_EQ(load_saved_fx_rates()->rates, answer["rates"]);
+  Json request = default_request(api);
+  request["display_ccy"] = "欧元 EUR";
+  const Json payload = api.compute(request);
+  ASSERT_EQ(payload["ok"], true);
+  EXPECT_DOUBLE_EQ(payload["ccy"]["fx"]["yuan_per"].get<double>(), 8.0);
+  EXPECT_EQ(payload["ccy"]["fx"]["refused"], answer["refused"]);
+  EXPECT_EQ(schema::message_text(*schema::find_message("fx.rate_moved"), answer["refused"][0]["args"]),
+            "EUR 的新汇率 9e+06 较此前的 0.9 变动超过 10 倍，未采用，仍用 0.9");
+
+  // A yuan outside its band (19.9) is no table at all: the held one stays.
+  fx.rates(19.9, 0.9);
+  EXPECT_EQ(api.fx_rate(true)["refreshed"], false);
+  EXPECT_EQ(api.fx_rate()["usd_cny"], 7.2);
+
+  // A restart without a held table in memory sets the reply against the saved one.
+  Api later(TempDir().path(), RatesFetch::in_call);
+  fx.rates(7.25, 0.0011);
+  const Json again = later.fx_rate(true);
+  EXPECT_EQ(again["rates"], (Json{{"USD", 1}, {"CNY", 7.25}, {"EUR", 0.9}}));
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "app/risk_op.h"
+
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -153,6 +155,71 @@ TEST(RiskOperation, JobReportsProgressAndEndsWithTheSameAnswerOrACancel) {
   ASSERT_EQ(big["ok"], true);
   EXPECT_EQ(api.risk_cancel(big["job"].get<std::string>())["cancelled"], true);
   EXPECT_EQ(api.risk_poll(big["job"].get<std::string>())["ok"], false);
+}
+
+// One running job per client: a client's new job cancels its earlier one.
+// The runs in progress across all jobs are capped at two full-size analyses,
+// and a job beyond the cap is refused with nothing changed.
+TEST(RiskJobs, OneRunningJobPerClientAndACapOnRunsInProgress) {
+  RiskJobs jobs;
+  // One thread each: the million-run jobs run far longer than this test.
+  const auto plan = [](double runs) {
+    return prepare_risk(Json::object(), {{"runs", runs}, {"threads", 1}});
+  };
+  const std::string first = jobs.start(plan(1e6), nullptr, "page-a");
+  const std::string other = jobs.start(plan(1e6), nullptr, "page-b");
+  EXPECT_EQ(jobs.runs_in_flight(), 2'000'000u);
+  try {
+    jobs.start(plan(1), nullptr, "page-c");
+    ADD_FAILURE() << "a job beyond the cap was started";
+  } catch (const InputError& e) {
+    EXPECT_EQ(e.code(), "risk.busy");
+    EXPECT_EQ(e.args(), (Json{{"runs", "2,000,000"}, {"more", "1"}, {"max", "2,000,000"}}));
+  }
+  EXPECT_EQ(jobs.poll(first)["done"], false);
+  EXPECT_EQ(jobs.poll(other)["done"], false);
+
+  // Page a starts again: its first job is cancelled and forgotten (its runs
+  // given back once its thread has seen the cancel), page b's runs on.
+  const std::string second = jobs.start(plan(1e6), nullptr, "page-a");
+  EXPECT_EQ(jobs.poll(first)["code"], "risk.unknown_job");
+  EXPECT_EQ(jobs.poll(other)["done"], false);
+  EXPECT_EQ(jobs.poll(second)["done"], false);
+  EXPECT_EQ(jobs.runs_in_flight(), 2'000'000u);
+
+  jobs.cancel(second);
+  jobs.cancel(other);
+  // Runs made in the call count too, and are given back when they end.
+  RiskJobs idle;
+  {
+    const auto held = idle.hold(kRiskMaxRunsInFlight);
+    EXPECT_THROW(idle.hold(1), InputError);
+  }
+  EXPECT_EQ(idle.runs_in_flight(), 0u);
+  const std::string small = idle.start(plan(50), nullptr);
+  Json polled;
+  for (int i = 0; i < 5000 && polled["done"] != true; ++i) {
+    polled = idle.poll(small);
+    if (polled["done"] != true) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(polled["done"], true);
+  EXPECT_EQ(polled["result"]["ok"], true);
+  EXPECT_EQ(idle.runs_in_flight(), 0u);
+}
+
+// The risk door refuses a client name it cannot key a job by.
+TEST(RiskOperation, ClientNamesAreShortTexts) {
+  Api api(TempDir().path());
+  const Json request = default_request(api);
+  for (const Json& client : {Json(5), Json(std::string(65, 'x')), Json::array({"a"}), Json::object()}) {
+    SCOPED_TRACE(client.dump());
+    const Json refused = api.risk_start(request, {{"runs", 10}, {"client", client}});
+    EXPECT_EQ(refused["ok"], false);
+    EXPECT_EQ(refused["code"], "risk.bad_client");
+  }
+  const Json started = api.risk_start(request, {{"runs", 10}, {"client", std::string(64, 'x')}});
+  ASSERT_EQ(started["ok"], true) << started.dump();
+  api.risk_cancel(started["job"].get<std::string>());
 }
 
 }  // namespace

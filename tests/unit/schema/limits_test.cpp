@@ -6,7 +6,9 @@
 
 #include <algorithm>
 
+#include "schema/choices.h"
 #include "schema/fields.h"
+#include "wacc/fx_bands.h"
 
 namespace trevna::schema {
 namespace {
@@ -23,6 +25,22 @@ TEST(CheckForm, ATenorIsCheckedAgainstTheOperatingPeriodOfTheSameRequest) {
   ASSERT_EQ(fc.problems.size(), 1u);
   EXPECT_EQ(problem_message(fc.problems[0]), "「借款期限」超出允许范围（1–15 年）：20");
   EXPECT_TRUE(check_form({{"debt_tenor", "15"}, {"oper_period", "15"}}).ok());
+}
+
+// The user's own rate (model units per display unit) may be any the feed
+// could give: the model currency's band (wacc/fx_bands.h) over the general
+// one, 1e-3…1e7 per US dollar. Every currency of the list has a band.
+TEST(ExchangeRateBands, BoundTheUsersRateByTheModelCurrencysBand) {
+  for (std::string_view code : CCY_CODES) EXPECT_TRUE(wacc::has_fx_band(code)) << code;
+  const struct {
+    const char* model;
+    double lo, hi;
+  } users[] = {{"CNY", 3.6e-7, 14400.0}, {"USD", 1e-7, 1000.0}, {"TRY", 7e-7, 3.5e7}, {"XXX", 1e-10, 1e10}};
+  for (const auto& u : users) {
+    SCOPED_TRACE(u.model);
+    EXPECT_DOUBLE_EQ(user_rate_band(u.model).lo, u.lo);
+    EXPECT_DOUBLE_EQ(user_rate_band(u.model).hi, u.hi);
+  }
 }
 
 TEST(Messages, EveryCodeHasBothTemplatesWithTheSamePlaceholders) {

@@ -130,6 +130,8 @@ TEST(WaccMessages, MarketProblemsRenderAsTheirChineseText) {
       {no_yield(), "无法取得 10 年期国债收益率"},
       {yield_no_data(), "10 年期国债收益率页面没有数据"},
       {yield_implausible(4.5), "10 年期国债收益率 450.00% 超出合理范围"},
+      {yield_moved(0.199, 0.042, 0.10),
+       "10 年期国债收益率 19.90% 较此前的 4.20% 变动超过 10 个百分点，未采用，仍用 4.20%"},
       {no_country_table(), "无法取得国家风险表"},
       {no_beta_table(), "无法取得行业贝塔表"},
       {table_not_table(MarketTable::kBeta), "行业贝塔表不是表格"},

@@ -348,6 +348,56 @@ TEST_F(LiveData, PoisonedFeedsKeepThePreviousDataAndSayWhy) {
   EXPECT_EQ(record["countries"]["Kyrgyzstan"]["crp"], percent_to_fraction(find_country("Kyrgyzstan")->crp));
 }
 
+// A yield that moves more than ten points from the one held (the cache's,
+// else the embedded 5.24 %) is not taken: the held yield and its date stay,
+// the tables are updated, and the record says why.
+TEST_F(LiveData, AYieldFarFromTheHeldOneKeepsTheHeldYield) {
+  const auto fred = [](const char* percent) {
+    // Padded past the shortest body a source may answer.
+    return "observation_date,DGS10\n" + std::string(600, ' ') + "\n2026-01-01,4.0\n2026-01-02," +
+           std::string(percent) + "\n";
+  };
+  const struct {
+    const char* name;
+    const char* held;  // the cached yield, or null for none
+    const char* fetched;
+    double rf_usd;  // the record's yield
+    const char* why;
+  } cases[] = {
+      {"nineteen point nine against 4.2", "0.042", "19.9", 0.042,
+       "10 年期国债收益率 19.90% 较此前的 4.20% 变动超过 10 个百分点，未采用，仍用 4.20%"},
+      {"ten points up is a move of ten points", "0.042", "14.2", 0.142, nullptr},
+      {"a fall of more than ten points", "0.15", "4.9", 0.15,
+       "10 年期国债收益率 4.90% 较此前的 15.00% 变动超过 10 个百分点，未采用，仍用 15.00%"},
+      {"no cache: the embedded yield is held", nullptr, "15.3", 0.0524,
+       "10 年期国债收益率 15.30% 较此前的 5.24% 变动超过 10 个百分点，未采用，仍用 5.24%"},
+      {"no cache, a negative yield", nullptr, "-2.0", -0.02, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(cache_file());
+    if (c.held)
+      write_file(
+          cache_file(),
+          std::string(R"({"countries": {}, "sectors": {}, "asof": "2025-12-31", "rf_usd": )") + c.held + "}");
+    server_.page(kFredPath, fred(c.fetched));
+    const Json record = live_data(true);
+    EXPECT_EQ(record["source"], "live");
+    EXPECT_DOUBLE_EQ(record["rf_usd"].get<double>(), c.rf_usd);
+    EXPECT_EQ(record["countries"].size(), COUNTRY_DB.size());
+    const Json cache = Json::parse(read_file(cache_file()));
+    EXPECT_DOUBLE_EQ(cache["rf_usd"].get<double>(), c.rf_usd);
+    if (c.why) {
+      EXPECT_EQ(record["error"], c.why);
+      EXPECT_EQ(record["error_msg"]["code"], "market.yield_moved");
+      EXPECT_EQ(record["asof"], c.held ? "2025-12-31" : std::string(RF_DB.asof));
+    } else {
+      EXPECT_TRUE(record["error"].is_null()) << record["error"];
+      EXPECT_EQ(record["asof"], "2026-01-02");
+    }
+  }
+}
+
 TEST_F(LiveData, CountryPageInUtf8IsReadAsUtf8) {
   server_.page(kCtryPath, latin1_to_utf8(country_page(COUNTRY_DB.size())));
   ASSERT_EQ(live_data(true)["source"], "live");

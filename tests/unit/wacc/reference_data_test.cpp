@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "wacc/fx_bands.h"
 #include "wacc/spreads.h"
 
 namespace trevna::wacc {
@@ -122,6 +123,23 @@ TEST(SectorTable, HoldsNinetySixIndustriesWithTheTellingBetas) {
     EXPECT_EQ(find_sector(name)->beta_u, beta);
   }
   EXPECT_NE(find_sector("Heathcare Information and Technology"), nullptr);  // spelt as the source spells it
+}
+
+// Bands of units per US dollar, by hand: a peg halves or doubles, a floating
+// currency moves fivefold, a devaluing one may weaken fiftyfold, an inflating
+// one a thousandfold, all within 1e-3…1e7.
+TEST(ExchangeRateBands, FollowEachCurrencysDrift) {
+  const struct {
+    const char* code;
+    double lo, hi;
+  } bands[] = {{"USD", 1.0, 1.0},    {"CNY", 3.6, 14.4},    {"EUR", 0.184, 4.6},  {"KWD", 0.1535, 0.614},
+               {"BRL", 1.16, 290.0}, {"TRY", 7.0, 35000.0}, {"IRR", 8400.0, 1e7}, {"XAU", 1e-3, 1e7}};
+  for (const auto& b : bands) {
+    SCOPED_TRACE(b.code);
+    EXPECT_DOUBLE_EQ(fx_band(b.code).lo, b.lo);
+    EXPECT_DOUBLE_EQ(fx_band(b.code).hi, b.hi);
+    EXPECT_EQ(has_fx_band(b.code), b.code != std::string("XAU"));
+  }
 }
 
 TEST(CurrencyTables, EveryMappedCountryIsInTheCountryTable) {
