@@ -349,7 +349,7 @@ std::string RiskJobs::start(PreparedRisk prepared, std::function<void(const Json
         result = failure(e);
       }
       {
-        std::lock_guard lock(raw->mutex);
+        std::lock_guard result_lock(raw->mutex);
         raw->result = std::move(result);
       }
       held.reset();
