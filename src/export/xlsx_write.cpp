@@ -176,7 +176,8 @@ void write_sheet(lxw_workbook* wb, Formats& formats, const SheetModel& sheet) {
 std::filesystem::path make_temp_beside(const std::filesystem::path& target) {
   std::filesystem::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
-  std::string name = "." + target.filename().string();
+  std::string name(1, '.');
+  name += target.filename().string();
   if (!name.ends_with(".xlsx")) name += ".xlsx";
   std::string pattern = (dir / (name + ".XXXXXX")).string();
   std::vector<char> buf(pattern.begin(), pattern.end());

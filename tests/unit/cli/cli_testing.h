@@ -34,8 +34,14 @@ inline Outcome run_with_stdin(const std::vector<std::string>& args, const std::f
   trevna::testing::TempDir folder;
   const auto err_file = folder.path() / "stderr";
   std::string command = shell_quoted(TREVNA_PROGRAM);
-  for (const auto& a : args) command += " " + shell_quoted(a);
-  command += " <" + shell_quoted(stdin_path.string()) + " 2>" + shell_quoted(err_file.string());
+  for (const auto& a : args) {
+    command += ' ';
+    command += shell_quoted(a);
+  }
+  command += " <";
+  command += shell_quoted(stdin_path.string());
+  command += " 2>";
+  command += shell_quoted(err_file.string());
   Outcome r{};
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) throw std::runtime_error("popen failed");
