@@ -42,11 +42,11 @@ BENCHMARK(BM_LinesStdGetline)->Unit(benchmark::kMillisecond);
 void BM_LinesBounded(benchmark::State& state) {
   for (auto _ : state) {
     std::istringstream in(lines());
+    trevna::base::LineReader reader(in, trevna::app::MAX_INPUT_BYTES + 1);
     std::string line;
     bool too_long = false;
     std::size_t bytes = 0;
-    while (trevna::base::read_line(in, line, trevna::app::MAX_INPUT_BYTES + 1, too_long))
-      bytes += line.size();
+    while (reader.next(line, too_long)) bytes += line.size();
     benchmark::DoNotOptimize(bytes);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * lines().size()));

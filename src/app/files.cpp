@@ -134,7 +134,9 @@ Json read_json_file(const std::filesystem::path& path) {
 
 std::optional<std::filesystem::path> set_aside(const std::filesystem::path& path) {
   std::filesystem::path aside = path;
-  aside += "." + local_time("%Y%m%d-%H%M%S") + ".damaged";
+  aside += ".";
+  aside += local_time("%Y%m%d-%H%M%S");
+  aside += ".damaged";
   std::error_code ec;
   std::filesystem::rename(path, aside, ec);
   if (ec) return std::nullopt;

@@ -1,6 +1,8 @@
 #include "base/bounded_read.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -79,26 +81,33 @@ BoundedRead read_stream(std::istream& in, std::size_t cap) {
   return r;
 }
 
-bool read_line(std::istream& in, std::string& line, std::size_t cap, bool& too_long) {
+bool LineReader::fill() {
+  block_.resize(1 << 16);
+  in_.read(block_.data(), static_cast<std::streamsize>(block_.size()));
+  block_.resize(static_cast<std::size_t>(in_.gcount()));
+  at_ = 0;
+  return !block_.empty();
+}
+
+bool LineReader::next(std::string& line, bool& too_long) {
   line.clear();
   too_long = false;
-  std::streambuf* buf = in.rdbuf();
-  const std::istream::sentry ok(in, /*noskipws=*/true);
-  if (!ok || buf == nullptr) return false;
   bool any = false;
   for (;;) {
-    const auto c = buf->sbumpc();
-    if (std::char_traits<char>::eq_int_type(c, std::char_traits<char>::eof())) {
-      in.setstate(any ? std::ios::eofbit : std::ios::eofbit | std::ios::failbit);
-      return any;
-    }
+    if (at_ == block_.size() && !fill()) return any;
     any = true;
-    const char ch = std::char_traits<char>::to_char_type(c);
-    if (ch == '\n') return true;
-    if (line.size() < cap)
-      line.push_back(ch);
-    else
-      too_long = true;
+    const char* start = block_.data() + at_;
+    const std::size_t left = block_.size() - at_;
+    const auto* newline = static_cast<const char*>(std::memchr(start, '\n', left));
+    const std::size_t piece = newline ? static_cast<std::size_t>(newline - start) : left;
+    const std::size_t kept = std::min(piece, cap_ - line.size());
+    line.append(start, kept);
+    if (kept < piece) too_long = true;
+    at_ += piece;
+    if (newline) {
+      ++at_;
+      return true;
+    }
   }
 }
 

@@ -30,9 +30,25 @@ BoundedRead read_regular_file(const std::filesystem::path& path, std::size_t cap
 // Reads `in` to its end, stopping once it holds more than `cap` bytes.
 BoundedRead read_stream(std::istream& in, std::size_t cap);
 
-// Reads one line of `in` (without its "\n") into `line`, keeping at most `cap`
-// bytes: the rest of a longer line is read and dropped, and `too_long` set.
-// False at the end of the input with nothing read.
-bool read_line(std::istream& in, std::string& line, std::size_t cap, bool& too_long);
+// Reads the lines of a stream, each kept to at most `cap` bytes: the rest of
+// a longer line is read and dropped, and the line marked too long. Reads the
+// stream in blocks of its own, so it takes the stream over: read nothing else
+// from it meanwhile.
+class LineReader {
+ public:
+  LineReader(std::istream& in, std::size_t cap) : in_(in), cap_(cap) {}
+  // The next line (without its "\n") into `line`; false at the end of the
+  // input with nothing read, `bad()` then tells a failed read from the end.
+  bool next(std::string& line, bool& too_long);
+  bool bad() const { return in_.bad(); }
+
+ private:
+  bool fill();
+
+  std::istream& in_;
+  std::size_t cap_;
+  std::string block_;
+  std::size_t at_ = 0;
+};
 
 }  // namespace trevna::base

@@ -151,15 +151,15 @@ BatchTotals run_batch(std::istream& in, std::ostream& out, const BatchRunner& ru
   std::vector<BatchAnswer> answers;
   std::size_t line_number = 0;
   std::string line;
+  // A line is kept to one byte beyond the cap, enough for its refusal: an
+  // endless line (a device, a pipe) never fills the memory.
+  base::LineReader reader(in, MAX_INPUT_BYTES + 1);
   bool more = true;
   while (more) {
     lines.clear();
     numbers.clear();
-    // A line is kept to one byte beyond the cap, enough for its refusal: an
-    // endless line (a device, a pipe) never fills the memory.
     bool too_long = false;
-    while (lines.size() < kLinesPerRound &&
-           (more = base::read_line(in, line, MAX_INPUT_BYTES + 1, too_long))) {
+    while (lines.size() < kLinesPerRound && (more = reader.next(line, too_long))) {
       ++line_number;
       if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
       lines.push_back(std::move(line));

@@ -49,13 +49,16 @@ TEST(BoundedRead, StreamsAndLinesStopAtTheCap) {
   EXPECT_EQ(read_stream(eleven, 10).outcome, Outcome::too_large);
 
   // A long line keeps its first `cap` bytes and is marked; the next line is whole.
-  std::istringstream lines("abcdef\nxy\n\nlast");
+  // Across the reader's blocks as well: a line of 100,000 bytes spans two.
+  std::istringstream lines("abcdef\nxy\n\n" + std::string(100000, 'z') + "\nlast");
+  LineReader reader(lines, 4);
   std::string line;
   bool too_long = true;
   std::vector<std::pair<std::string, bool>> read;
-  while (read_line(lines, line, 4, too_long)) read.emplace_back(line, too_long);
+  while (reader.next(line, too_long)) read.emplace_back(line, too_long);
   EXPECT_EQ(read, (std::vector<std::pair<std::string, bool>>{
-                      {"abcd", true}, {"xy", false}, {"", false}, {"last", false}}));
+                      {"abcd", true}, {"xy", false}, {"", false}, {"zzzz", true}, {"last", false}}));
+  EXPECT_FALSE(reader.bad());
 }
 
 }  // namespace
