@@ -21,7 +21,9 @@ struct JsonLimits {
   std::size_t max_keys = 5000;                   // members of one object
   std::size_t max_items = 10000;                 // elements of one array
   std::size_t max_values = 200000;               // values in the whole document
-  std::size_t max_bytes = std::size_t{1} << 20;  // the text (the largest input, the market-data cache)
+  // The text: the largest input, a window message that carries a chart
+  // picture (shell/bridge.h); readers of smaller inputs pass their own cap.
+  std::size_t max_bytes = std::size_t{24} << 20;
 };
 
 // Text beyond JsonLimits::max_bytes.
