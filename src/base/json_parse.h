@@ -17,10 +17,10 @@ namespace trevna::base {
 // copying, dumping or inserting into ordered objects would cost stack depth or
 // quadratic time. Every such text is parsed through parse_json below.
 struct JsonLimits {
-  std::size_t max_depth = 32;                    // nested objects and arrays
-  std::size_t max_keys = 5000;                   // members of one object
-  std::size_t max_items = 10000;                 // elements of one array
-  std::size_t max_values = 200000;               // values in the whole document
+  std::size_t max_depth = 32;       // nested objects and arrays
+  std::size_t max_keys = 5000;      // members of one object
+  std::size_t max_items = 10000;    // elements of one array
+  std::size_t max_values = 200000;  // values in the whole document
   // The text: the largest input, a window message that carries a chart
   // picture (shell/bridge.h); readers of smaller inputs pass their own cap.
   std::size_t max_bytes = std::size_t{24} << 20;
