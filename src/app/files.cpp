@@ -208,6 +208,7 @@ void note_export_folder(const std::filesystem::path& folder_in) {
   std::filesystem::path folder = std::filesystem::absolute(folder_in.empty() ? "." : folder_in, ec);
   if (ec) return;
   folder = folder.lexically_normal();
+  if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();  // "a/b/" as "a/b"
   std::vector<std::filesystem::path> folders = export_folders();
   if (!folders.empty() && folders.front() == folder) return;
   std::erase(folders, folder);
