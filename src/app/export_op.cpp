@@ -103,11 +103,13 @@ std::string failure_kind(const std::exception& e) {
   return "RuntimeError";
 }
 
-// Writes the run's workbook; {ok, path, lang} or the failure.
+// Writes the run's workbook to `target`; {ok, path, lang} or the failure. The
+// folder is noted first, so that a start-up after a killed export sweeps the
+// half-written workbook left there.
 Json write_export(const LastRun& run, const Json& live, const Json& comparisons,
-                  const std::filesystem::path& path, const ExportRequest& request,
+                  const std::filesystem::path& target, const ExportRequest& request,
                   const std::filesystem::path& asset_base) {
-  const std::filesystem::path target = xport::with_xlsx_extension(path);
+  note_export_folder(target.parent_path());
   try {
     const Json pack = schema::build_wacc_pack(run.m, live);
     const xport::ExportRun source{run.m, run.params, live, pack, &comparisons};
@@ -143,13 +145,10 @@ Json Api::export_to(const std::filesystem::path& path, std::string_view lang, co
   if (text.ends_with('/') || std::filesystem::is_directory(path, ec)) {
     // A folder: the workbook gets its default name inside it.
     target = path / path_of(default_name(*request));
-  } else if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
-    // A device or pipe the user named: never written, never given a suffix.
-    return failure(msg::kExportNotRegularFile, {{"path", text}});
   }
-  if (const auto with_extension = xport::with_xlsx_extension(target);
-      std::filesystem::exists(with_extension, ec) && !std::filesystem::is_regular_file(with_extension, ec))
-    return failure(msg::kExportNotRegularFile, {{"path", path_text(with_extension)}});
+  // The named path as given, whatever its extension; a device or pipe is never written.
+  if (std::filesystem::exists(target, ec) && !std::filesystem::is_regular_file(target, ec))
+    return failure(msg::kExportNotRegularFile, {{"path", path_text(target)}});
   return write_export(*run, *live_record(), comparisons_for(run->params), target, *request, asset_base_);
 }
 
@@ -169,10 +168,13 @@ Json Api::export_workbook(std::string_view lang, const Json& tables, const Json&
   try {
     if (auto chosen = dialogs->save_file(folder, name, {{"Excel 工作簿 (*.xlsx)", {"*.xlsx"}}});
         chosen && !chosen->empty())
-      target = *chosen;
+      target = xport::with_xlsx_extension(*chosen);
   } catch (const std::exception&) {
     // A dialog that fails does not stop the export: it goes to the default place.
   }
+  std::error_code ec;
+  if (std::filesystem::exists(target, ec) && !std::filesystem::is_regular_file(target, ec))
+    return failure(msg::kExportNotRegularFile, {{"path", path_text(target)}});
   return write_export(*run, *live_record(), comparisons_for(run->params), target, *request, asset_base_);
 }
 

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "app/app_info.h"
+#include "base/bounded_read.h"
 #include "base/environment.h"
 #include "base/errors.h"
 #include "base/json_parse.h"
@@ -23,6 +24,7 @@
 #include <process.h>
 #else
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -44,6 +46,19 @@ int process_id() {
   throw schema::message_error("OSError", what, {{"path", path_text(path)}, {"reason", reason}});
 }
 
+// A file that replaces `target` gets its permissions: a read-only project
+// stays read-only.
+void keep_permissions(const std::filesystem::path& target, const std::filesystem::path& temp) {
+#ifndef _WIN32
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(temp.c_str(), st.st_mode & 07777);
+#else
+  std::error_code ec;
+  const auto perms = std::filesystem::status(target, ec).permissions();
+  if (!ec) std::filesystem::permissions(temp, perms, ec);
+#endif
+}
+
 // The application data folder of the market-data cache, one level up.
 std::filesystem::path profile_folder() {
   return wacc::app_dir().parent_path() / "Trevna Financial Model" / "profiles";
@@ -53,11 +68,15 @@ std::filesystem::path profile_folder() {
 
 void write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
   static std::atomic<unsigned long> counter{0};
+  // A NUL would cut the name short for the system: another file, written in place.
+  if (path.native().find('\0') != std::filesystem::path::string_type::npos)
+    fail(msg::kFileWriteFailed, path, std::strerror(EINVAL));
   std::filesystem::path temp = path;
   temp += "." + std::to_string(process_id()) + "." + std::to_string(counter.fetch_add(1)) + ".tmp";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) fail(msg::kFileWriteFailed, path, std::strerror(errno));
+    keep_permissions(path, temp);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
@@ -83,20 +102,41 @@ std::string json_text(const Json& value, int indent) {
   }
 }
 
+std::string record_text(const Json& record, int indent) {
+  std::string text = json_text(record, indent);
+  try {
+    base::check_json(text, {.max_bytes = MAX_JSON_FILE_BYTES});
+  } catch (const InputError& e) {
+    throw schema::message_error(
+        "ValueError", msg::kSaveUnreadable,
+        {{"reason", schema::find_message(e.code())
+                        ? schema::message_ref(*schema::find_message(e.code()), e.args())
+                        : schema::message_ref(msg::kMessage, {{"message", e.what()}})}});
+  }
+  return text;
+}
+
 Json read_json_file(const std::filesystem::path& path) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (!ec && size > MAX_JSON_FILE_BYTES)
-    throw schema::message_error("JSONDecodeError", msg::kFileTooLarge,
-                                {{"kb", MAX_JSON_FILE_BYTES >> 10}, {"path", path_text(path)}});
-  std::string text;
-  if (!read_file(path, text)) fail(msg::kFileReadFailed, path, std::strerror(errno));
-  return base::parse_json(text);
+  base::BoundedRead read = base::read_regular_file(path, MAX_JSON_FILE_BYTES);
+  switch (read.outcome) {
+    case base::BoundedRead::Outcome::ok:
+      break;
+    case base::BoundedRead::Outcome::not_regular:
+      throw schema::message_error("OSError", msg::kFileNotRegular, {{"path", path_text(path)}});
+    case base::BoundedRead::Outcome::too_large:
+      throw schema::message_error("JSONDecodeError", msg::kFileTooLarge,
+                                  {{"kb", MAX_JSON_FILE_BYTES >> 10}, {"path", path_text(path)}});
+    case base::BoundedRead::Outcome::failed:
+      fail(msg::kFileReadFailed, path, std::strerror(read.error));
+  }
+  return base::parse_json(read.text);
 }
 
 std::optional<std::filesystem::path> set_aside(const std::filesystem::path& path) {
   std::filesystem::path aside = path;
-  aside += "." + local_time("%Y%m%d-%H%M%S") + ".damaged";
+  aside += ".";
+  aside += local_time("%Y%m%d-%H%M%S");
+  aside += ".damaged";
   std::error_code ec;
   std::filesystem::rename(path, aside, ec);
   if (ec) return std::nullopt;
@@ -138,11 +178,58 @@ std::string local_time_text(bool iso) {
   return local_time(iso ? "%Y-%m-%dT%H:%M:%S" : "%Y-%m-%d %H:%M:%S");
 }
 
+namespace {
+
+// The list of export folders, beside the profile folder.
+std::filesystem::path export_folders_file() {
+  return profile_folder().parent_path() / "export_folders.json";
+}
+
+constexpr std::size_t kExportFoldersKept = 20;
+
+}  // namespace
+
+std::vector<std::filesystem::path> export_folders() {
+  std::vector<std::filesystem::path> folders;
+  try {
+    const Json list = read_json_file(export_folders_file());
+    if (!list.is_array()) return folders;
+    for (const Json& item : list)
+      if (item.is_string() && folders.size() < kExportFoldersKept)
+        folders.push_back(path_of(item.get<std::string>()));
+  } catch (const InputError&) {
+    // Missing or damaged: no folder to sweep beyond the usual ones.
+  }
+  return folders;
+}
+
+void note_export_folder(const std::filesystem::path& folder_in) {
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::absolute(folder_in.empty() ? "." : folder_in, ec);
+  if (ec) return;
+  folder = folder.lexically_normal();
+  if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();  // "a/b/" as "a/b"
+  std::vector<std::filesystem::path> folders = export_folders();
+  if (!folders.empty() && folders.front() == folder) return;
+  std::erase(folders, folder);
+  folders.insert(folders.begin(), folder);
+  if (folders.size() > kExportFoldersKept) folders.resize(kExportFoldersKept);
+  Json list = Json::array();
+  for (const auto& f : folders) list.push_back(path_text(f));
+  try {
+    std::filesystem::create_directories(export_folders_file().parent_path(), ec);
+    write_file_atomic(export_folders_file(), json_text(list, 1));
+  } catch (const InputError&) {
+    // Not kept: the export itself goes on.
+  }
+}
+
 void remove_stale_temporaries_at_start() {
   constexpr auto kStale = std::chrono::minutes(15);
   const std::filesystem::path home = base::home_folder();
   for (const std::filesystem::path& folder : {profile_folder(), wacc::app_dir(), home / "Desktop", home})
     remove_stale_temporaries(folder, kStale);
+  for (const std::filesystem::path& folder : export_folders()) remove_stale_temporaries(folder, kStale);
 }
 
 std::filesystem::path profile_dir() {

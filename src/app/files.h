@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/json.h"
 #include "wacc/cache.h"
@@ -16,8 +17,9 @@
 namespace trevna::app {
 
 // Writes `bytes` to `path` through a uniquely named temporary file in the same
-// folder. Throws InputError ("OSError") with a Chinese message on failure; an
-// existing file then stays as it was.
+// folder; a file it replaces keeps its permissions. Throws InputError
+// ("OSError") with a Chinese message on failure; an existing file then stays
+// as it was.
 void write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
 
 // JSON text with non-ASCII characters unescaped: `indent` < 0 on one line.
@@ -28,9 +30,20 @@ std::string json_text(const Json& value, int indent);
 // a file beyond this is not one of ours.
 inline constexpr std::size_t MAX_JSON_FILE_BYTES = std::size_t{256} << 10;
 
-// Reads and parses a JSON file within the limits of base::parse_json. Throws
-// InputError ("OSError" when it cannot be read, "JSONDecodeError" when it is
-// too large, does not parse or goes beyond the limits).
+// Input that stands for a request body (standard input, one batch line) is
+// held to the browser mode's body cap.
+inline constexpr std::size_t MAX_INPUT_BYTES = std::size_t{640} << 10;
+
+// The text of a saved record (json_text), refused before anything is written
+// when read_json_file would refuse it back: beyond MAX_JSON_FILE_BYTES or the
+// JSON limits. Throws InputError (code "file.save_unreadable").
+std::string record_text(const Json& record, int indent);
+
+// Reads and parses a JSON file within the limits of base::parse_json, only
+// when it is a regular file, never more than MAX_JSON_FILE_BYTES of it.
+// Throws InputError ("OSError" when it cannot be read or is not a regular
+// file, "JSONDecodeError" when it is too large, does not parse or goes
+// beyond the limits).
 Json read_json_file(const std::filesystem::path& path);
 
 // Renames a damaged file to "<name>.<YYYYmmdd-HHMMSS>.damaged" beside it, so
@@ -47,8 +60,17 @@ bool is_own_temporary(std::string_view name);
 void remove_stale_temporaries(const std::filesystem::path& folder, std::chrono::seconds min_age);
 
 // The same, at start-up, for the folders the program writes to by itself:
-// the profile folder, the market-data folder, the desktop and the home folder.
+// the profile folder, the market-data folder, the desktop and the home
+// folder, and the folders workbooks were last exported to.
 void remove_stale_temporaries_at_start();
+
+// Notes `folder` among the folders workbooks were exported to (the most
+// recent few, kept in the application data folder), before a workbook is
+// written there, so that a start-up after a killed export sweeps it.
+void note_export_folder(const std::filesystem::path& folder);
+
+// The folders note_export_folder keeps, most recent first.
+std::vector<std::filesystem::path> export_folders();
 
 // The local time now in a strftime format ("%Y%m%d").
 using wacc::local_time;

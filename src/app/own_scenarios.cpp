@@ -1,6 +1,7 @@
 #include "app/own_scenarios.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "app/answers.h"
@@ -52,10 +53,19 @@ Json apply_own_scenario(const Json& params, const Json& scenario) {
       next = base + value / unit;
     else
       refuse(msg::kOwnBadOp, {{"name", name}, {"op", op}});
-    if (field->type == engine::ParamType::Integer)
-      out[key] = static_cast<int>(std::lround(next));
-    else
+    if (field->type == engine::ParamType::Integer) {
+      // Checked before the cast: a value beyond an int would wrap into a
+      // plausible one (4294967306 years into 10). The refusal shows the
+      // value as the user gave it.
+      const double rounded = std::round(next);
+      if (!(std::fabs(rounded) <= static_cast<double>(std::numeric_limits<int>::max())))
+        refuse(msg::kOwnOutOfRange, {{"name", name}, {"key", key}, {"value", base::dump_json(v)}});
+      out[key] = static_cast<int>(rounded);
+    } else {
+      if (!std::isfinite(next))
+        refuse(msg::kOwnOutOfRange, {{"name", name}, {"key", key}, {"value", base::dump_json(v)}});
       out[key] = next;
+    }
   }
   return out;
 }

@@ -146,6 +146,19 @@ std::string file_name(const std::filesystem::path& path) {
   return path_text(path.filename());
 }
 
+// The reason of a failed step as another message's argument: the error's own
+// message when it has a code, its text otherwise.
+Json reason_of(const InputError& e) {
+  return e.code().empty() ? Json(e.what()) : cause_of(e);
+}
+
+bool has_control(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return c < 0x20 || c == 0x7f;
+  });
+}
+
 }  // namespace
 
 Json Api::profiles() {
@@ -184,8 +197,7 @@ Json Api::save_profile(std::string_view name_in, const Json& values, bool overwr
   const std::string name(base::trim(name_in));
   if (name.empty()) return failure(msg::kProfileNameEmpty);
   if (name.size() > kMaxNameBytes) return failure(msg::kProfileNameTooLong, {{"max", kMaxNameBytes}});
-  for (unsigned char c : name)
-    if (c < 0x20 || c == 0x7f) return failure(msg::kProfileNameControl);
+  if (has_control(name)) return failure(msg::kProfileNameControl);
   std::string lower;
   for (char c : name) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
   if (lower == kReservedName || lower == std::string(kReservedName) + ".json")
@@ -216,7 +228,12 @@ Json Api::save_profile(std::string_view name_in, const Json& values, bool overwr
   const std::string saved_at = local_time_text();
   const Json record = {
       {"name", name}, {"savedAt", saved_at}, {"version", APP_VERSION}, {"values", values_or_empty(values)}};
-  write_file_atomic(dir / path_of(id + ".json"), json_text(record, 1));
+  try {
+    // Refused before anything is written when the profile list could not read it back.
+    write_file_atomic(dir / path_of(id + ".json"), record_text(record, 1));
+  } catch (const InputError& e) {
+    return failure(e);
+  }
   return {{"ok", true}, {"id", id}, {"item", {{"id", id}, {"name", name}, {"savedAt", saved_at}}}};
 }
 
@@ -247,7 +264,7 @@ Json Api::delete_profile(std::string_view pid) {
 Json Api::autosave(const Json& values) {
   try {
     const Json record = {{"savedAt", local_time_text(true)}, {"values", values_or_empty(values)}};
-    write_file_atomic(profile_dir() / path_of(std::string(kLastSession)), json_text(record, -1));
+    write_file_atomic(profile_dir() / path_of(std::string(kLastSession)), record_text(record, -1));
   } catch (const std::exception& e) {
     return failure(e, false);
   }
@@ -285,7 +302,9 @@ Json Api::write_project(const std::filesystem::path& path, const Json& values, s
                        {"savedAt", saved_at},
                        {"values", values_or_empty(values)}};
   try {
-    write_file_atomic(path, json_text(record, 1));
+    write_file_atomic(path, record_text(record, 1));
+  } catch (const InputError& e) {
+    return failure(msg::kProjectWriteFailed, {{"reason", reason_of(e)}});
   } catch (const std::exception& e) {
     return failure(msg::kProjectWriteFailed, {{"reason", e.what()}});
   }
@@ -298,6 +317,8 @@ Json Api::save_to_file(const Json& values) {
   std::optional<std::filesystem::path> chosen;
   try {
     chosen = dialogs->save_file(desktop(), std::string(kProjectName), {});
+  } catch (const InputError& e) {
+    return failure(msg::kSaveDialogFailed, {{"reason", reason_of(e)}});
   } catch (const std::exception& e) {
     return failure(msg::kSaveDialogFailed, {{"reason", e.what()}});
   }
@@ -339,6 +360,9 @@ std::string png_of(const Json& bytes) {
 
 // The chart's picture, written where the user chooses in the save dialog.
 Json Api::save_picture(std::string_view name, const Json& bytes) {
+  // A control character in a name from the page (a NUL cuts it short for the
+  // system) is refused, as in a profile name.
+  if (has_control(name)) return failure(msg::kProfileNameControl);
   const std::string data = png_of(bytes);
   const std::shared_ptr<Dialogs> dialogs = dialogs_.load();
   if (!dialogs) return failure(msg::kWindowNotReady);
@@ -349,6 +373,8 @@ Json Api::save_picture(std::string_view name, const Json& bytes) {
   std::optional<std::filesystem::path> chosen;
   try {
     chosen = dialogs->save_file(desktop(), suggested, {{"PNG (*.png)", {"*.png"}}});
+  } catch (const InputError& e) {
+    return failure(msg::kSaveDialogFailed, {{"reason", reason_of(e)}});
   } catch (const std::exception& e) {
     return failure(msg::kSaveDialogFailed, {{"reason", e.what()}});
   }
@@ -433,6 +459,7 @@ Json Api::open_project(const std::filesystem::path& path, bool at_start) {
 }
 
 Json Api::open_project_text(std::string_view name, std::string_view text) {
+  if (has_control(name)) return failure(msg::kProfileNameControl);
   if (text.size() > MAX_JSON_FILE_BYTES)
     return failure(msg::kProjectTooLarge, {{"kb", MAX_JSON_FILE_BYTES >> 10}});
   Json record;
@@ -460,9 +487,10 @@ Json Api::project_download(const Json& values) {
                        {"values", values_or_empty(values)}};
   std::string text;
   try {
-    text = json_text(record, 1);
+    // The project Open would refuse back is never offered for download.
+    text = record_text(record, 1);
   } catch (const InputError& e) {
-    return failure(msg::kProjectWriteFailed, {{"reason", e.what()}});
+    return failure(msg::kProjectWriteFailed, {{"reason", reason_of(e)}});
   }
   return {{"ok", true},
           {"name", project_file_name(text_or(values, "project_name", ""))},

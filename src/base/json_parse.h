@@ -12,14 +12,27 @@
 namespace trevna::base {
 
 // Bounds on JSON that comes from outside the program (request bodies, the
-// command line, saved files, the market-data cache). Real inputs stay far
-// below them; beyond them copying, dumping or inserting into ordered objects
-// would cost stack depth or quadratic time.
+// command line, standard input, saved files, language packs, the market-data
+// cache, the window's messages). Real inputs stay far below them; beyond them
+// copying, dumping or inserting into ordered objects would cost stack depth or
+// quadratic time. Every such text is parsed through parse_json below.
 struct JsonLimits {
   std::size_t max_depth = 32;       // nested objects and arrays
   std::size_t max_keys = 5000;      // members of one object
   std::size_t max_items = 10000;    // elements of one array
   std::size_t max_values = 200000;  // values in the whole document
+  // The text: the largest input, a window message that carries a chart
+  // picture (shell/bridge.h); readers of smaller inputs pass their own cap.
+  std::size_t max_bytes = std::size_t{24} << 20;
+};
+
+// Text beyond JsonLimits::max_bytes.
+class JsonTooLargeError : public InputError {
+ public:
+  // The code and the template are the message catalog's (schema/messages.h).
+  explicit JsonTooLargeError(std::size_t max_bytes)
+      : InputError("JSONDecodeError", "JSON 文本超过 " + std::to_string(max_bytes >> 10) + " KB",
+                   "json.too_large", Json{{"kb", max_bytes >> 10}}) {}
 };
 
 // JSON that parses but goes beyond the bounds.
@@ -31,9 +44,13 @@ class JsonLimitError : public InputError {
 };
 
 // Parses text from outside the program. Text that is not JSON, or that goes
-// beyond `limits` (JsonLimitError), throws InputError ("JSONDecodeError");
-// nothing is built before the text has been checked.
+// beyond `limits` (JsonLimitError, JsonTooLargeError), throws InputError
+// ("JSONDecodeError"); nothing is built before the text has been checked.
 inline Json parse_json(std::string_view text, const JsonLimits& limits = {});
+
+// Checks text within `limits` as parse_json does, without building it: what
+// a writer runs before saving a record that parse_json will read back.
+inline void check_json(std::string_view text, const JsonLimits& limits = {});
 
 namespace json_limits_detail {
 
@@ -107,13 +124,18 @@ class LimitCheck final : public nlohmann::json_sax<Json> {
 
 }  // namespace json_limits_detail
 
-inline Json parse_json(std::string_view text, const JsonLimits& limits) {
+inline void check_json(std::string_view text, const JsonLimits& limits) {
+  if (text.size() > limits.max_bytes) throw JsonTooLargeError(limits.max_bytes);
   json_limits_detail::LimitCheck check(limits);
   Json::sax_parse(text, &check);
   if (!check.problem.empty()) throw JsonLimitError(check.problem);
   if (!check.syntax_error.empty())
     throw InputError("JSONDecodeError", check.syntax_error, "json.invalid",
                      Json{{"reason", check.syntax_error}});
+}
+
+inline Json parse_json(std::string_view text, const JsonLimits& limits) {
+  check_json(text, limits);
   return Json::parse(text);
 }
 

@@ -4,12 +4,15 @@
 #include <atomic>
 #include <cmath>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <thread>
 #include <vector>
 
 #include "app/api.h"
+#include "app/files.h"
 #include "app/market_step.h"
+#include "base/bounded_read.h"
 #include "base/errors.h"
 #include "base/json_parse.h"
 #include "engine/model.h"
@@ -79,12 +82,16 @@ void BatchRunner::run(const Json& input, engine::ModelResult& into) const {
 
 BatchAnswer BatchRunner::answer(std::string_view line, std::size_t line_number) const {
   // Bounded like every input from outside: a deeply nested line is refused, not copied.
+  // A line beyond a request body's cap is refused with its code.
   Json input(Json::value_t::discarded);
   std::string refused = "不是有效的 JSON";
+  std::optional<InputError> too_large;
   try {
-    input = base::parse_json(line);
+    input = base::parse_json(line, {.max_bytes = MAX_INPUT_BYTES});
   } catch (const base::JsonLimitError& e) {
     refused = e.what();
+  } catch (const base::JsonTooLargeError& e) {
+    too_large = e;
   } catch (const InputError&) {
   }
   // Each thread runs into a record of its own, whose arrays are reused line after line.
@@ -93,6 +100,7 @@ BatchAnswer BatchRunner::answer(std::string_view line, std::size_t line_number) 
   Json code, args;
   bool ok = false;
   try {
+    if (too_large) throw *too_large;
     if (input.is_discarded()) throw InputError("JSONDecodeError", refused);
     run(input, workspace);
     ok = true;
@@ -143,11 +151,15 @@ BatchTotals run_batch(std::istream& in, std::ostream& out, const BatchRunner& ru
   std::vector<BatchAnswer> answers;
   std::size_t line_number = 0;
   std::string line;
+  // A line is kept to one byte beyond the cap, enough for its refusal: an
+  // endless line (a device, a pipe) never fills the memory.
+  base::LineReader reader(in, MAX_INPUT_BYTES + 1);
   bool more = true;
   while (more) {
     lines.clear();
     numbers.clear();
-    while (lines.size() < kLinesPerRound && (more = static_cast<bool>(std::getline(in, line)))) {
+    bool too_long = false;
+    while (lines.size() < kLinesPerRound && (more = reader.next(line, too_long))) {
       ++line_number;
       if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
       lines.push_back(std::move(line));

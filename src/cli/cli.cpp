@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -17,6 +19,8 @@
 #include "app/api.h"
 #include "app/app_info.h"
 #include "app/files.h"
+#include "app/risk_op.h"
+#include "base/bounded_read.h"
 #include "base/errors.h"
 #include "base/json.h"
 #include "base/json_parse.h"
@@ -26,6 +30,7 @@
 #include "engine/model.h"
 #include "schema/fields.h"
 #include "schema/limits.h"
+#include "schema/messages.h"
 
 namespace trevna::cli {
 
@@ -221,11 +226,36 @@ std::vector<std::string_view> engine_keys() {
 }
 
 // Removes "--strict" from the arguments; true when it was there.
+bool take_strict(std::vector<std::string>& args);
+
+// A short value of an option as JSON within the bounds of every outside
+// input; discarded when it is not JSON or goes beyond them.
+Json parse_or_discarded(std::string_view text) {
+  try {
+    return base::parse_json(text);
+  } catch (const InputError&) {
+    return Json(Json::value_t::discarded);
+  }
+}
+
 bool take_strict(std::vector<std::string>& args) {
   const auto it = std::remove(args.begin(), args.end(), "--strict");
   const bool found = it != args.end();
   args.erase(it, args.end());
   return found;
+}
+
+// Standard input, all of it, when it holds at most `cap` bytes; throws
+// InputError (code "input.too_large") otherwise, whatever the input is (a
+// device, a pipe that never ends).
+std::string read_stdin(std::size_t cap) {
+  base::BoundedRead read = base::read_stream(std::cin, cap);
+  if (read.outcome == base::BoundedRead::Outcome::too_large)
+    throw schema::message_error("ValueError", schema::msg::kInputTooLarge, {{"kb", cap >> 10}});
+  if (!read.ok())
+    throw schema::message_error("OSError", schema::msg::kFileReadFailed,
+                                {{"path", "-"}, {"reason", std::strerror(read.error)}});
+  return std::move(read.text);
 }
 
 // Runs one command's work and turns a thrown failure into its message on
@@ -348,8 +378,8 @@ int run_model(const char* /*argv0*/, std::span<char* const> args) {
     std::cerr << "未知选项：" << options.front() << "\n用法：trevna model [--strict] < overrides.json\n";
     return 2;
   }
-  std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
   try {
+    const std::string input = read_stdin(MAX_INPUT_BYTES);
     Json overrides = Json::object();
     if (input.find_first_not_of(" \t\r\n") != std::string::npos) {
       try {
@@ -464,8 +494,8 @@ bool read_options(std::span<char* const> args, std::initializer_list<Switch> swi
 Json form_values(const std::string& source) {
   Json data;
   if (source == "-") {
-    std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-    data = base::parse_json(input);
+    // Held to the cap of the files it stands for.
+    data = base::parse_json(read_stdin(MAX_JSON_FILE_BYTES));
   } else {
     data = read_json_file(path_of(source));
   }
@@ -558,7 +588,7 @@ int run_solve(const char* argv0, std::span<char* const> args) {
     return 2;
   }
   const std::string metric = target.substr(0, equals);
-  const Json value = Json::parse(target.substr(equals + 1), nullptr, false);
+  const Json value = parse_or_discarded(target.substr(equals + 1));
   if (value.is_discarded() || !value.is_number()) {
     std::cerr << "目标值不是有效数字：" << target.substr(equals + 1) << '\n';
     return 2;
@@ -599,14 +629,37 @@ int run_risk_command(const char* argv0, std::span<char* const> args) {
     if (flag == "--values") {
       values = value;
     } else if (flag == "--options") {
-      Json given = Json::parse(value, nullptr, false);
+      Json given;
+      try {
+        given = base::parse_json(value);
+      } catch (const InputError& e) {
+        std::cerr << schema::form_words(e) << '\n';
+        return 2;
+      }
       if (!given.is_object()) {
         std::cerr << "--options 应为 JSON 对象：" << value << '\n';
         return 2;
       }
-      for (auto& [key, v] : given.items()) options[key] = v;
-    } else if (flag == "--runs" || flag == "--seed" || flag == "--hurdle" || flag == "--covenant") {
-      Json number = Json::parse(value, nullptr, false);
+      for (auto& [key, v] : given.items()) options[key] = std::move(v);
+    } else if (flag == "--runs" || flag == "--seed") {
+      // Whole numbers, checked here against the text the user typed.
+      const bool runs = flag == "--runs";
+      const double low = runs ? 1.0 : 0.0;
+      const double high = runs ? static_cast<double>(kRiskMaxRuns) : 9007199254740991.0;
+      const Json number = parse_or_discarded(value);
+      if (!number.is_number() || !(number.get<double>() >= low && number.get<double>() <= high) ||
+          number.get<double>() != std::floor(number.get<double>())) {
+        std::cerr << schema::message_text(schema::msg::kOptionNotInteger,
+                                          {{"flag", flag},
+                                           {"min", runs ? "1" : "0"},
+                                           {"max", runs ? "1,000,000" : "9,007,199,254,740,991"},
+                                           {"value", value}})
+                  << '\n';
+        return 2;
+      }
+      options[std::string(flag.substr(2))] = number;
+    } else if (flag == "--hurdle" || flag == "--covenant") {
+      Json number = parse_or_discarded(value);
       if (!number.is_number()) {
         std::cerr << "选项 " << flag << " 应为数字：" << value << '\n';
         return 2;

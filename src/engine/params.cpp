@@ -62,6 +62,10 @@ double real_of(std::string_view key, const Json& v) {
 }
 
 int int_of(std::string_view key, const Json& v) {
+  // An unsigned value beyond long long would read as a negative one.
+  if (v.is_number_unsigned() &&
+      v.get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<int>::max()))
+    wrong_type(key, v, kInteger);
   if (v.is_number_integer()) {
     auto i = v.get<long long>();
     if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())

@@ -7,7 +7,10 @@
 #include <memory>
 #include <mutex>
 
+#include "base/bounded_read.h"
+#include "base/errors.h"
 #include "base/json.h"
+#include "base/json_parse.h"
 #include "base/text.h"
 #include "export/translate_tables.h"
 #include "export/utf8.h"
@@ -16,6 +19,9 @@
 
 namespace trevna::xport {
 namespace {
+
+// A language pack is some 200 kB; one beyond this is not one.
+constexpr std::size_t kMaxPackBytes = std::size_t{1} << 20;
 
 // The empty code is the default language: Chinese.
 bool is_chinese_code(std::string_view code) {
@@ -153,10 +159,16 @@ std::string to_tw(std::string_view s) {
 
 std::optional<Json> read_language_pack(const std::filesystem::path& dir, std::string_view code) {
   if (!base::is_file_stem(code)) return std::nullopt;
-  std::ifstream in(dir / std::filesystem::path(std::u8string(code.begin(), code.end()) + u8".json"),
-                   std::ios::binary);
-  if (!in) return std::nullopt;
-  Json doc = Json::parse(in, nullptr, /*allow_exceptions=*/false);
+  // A pack is a file like any other: read only when regular, within the bounds of outside input.
+  const base::BoundedRead read = base::read_regular_file(
+      dir / std::filesystem::path(std::u8string(code.begin(), code.end()) + u8".json"), kMaxPackBytes);
+  if (!read.ok()) return std::nullopt;
+  Json doc;
+  try {
+    doc = base::parse_json(read.text, {.max_bytes = kMaxPackBytes});
+  } catch (const InputError&) {
+    return std::nullopt;
+  }
   if (!doc.is_object()) return std::nullopt;
   return doc;
 }

@@ -170,11 +170,16 @@ void write_sheet(lxw_workbook* wb, Formats& formats, const SheetModel& sheet) {
     }
 }
 
-// A new, empty, uniquely named file in `dir`; its path.
+// A new, empty, uniquely named file beside `target`; its path. The name is
+// ".<name>.xlsx.XXXXXX" (".xlsx" added for a target of another extension), the
+// form the start-up sweep knows as a workbook being written.
 std::filesystem::path make_temp_beside(const std::filesystem::path& target) {
   std::filesystem::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
-  std::string pattern = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string name(1, '.');
+  name += target.filename().string();
+  if (!name.ends_with(".xlsx")) name += ".xlsx";
+  std::string pattern = (dir / (name + ".XXXXXX")).string();
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
   const int fd = ::mkstemp(buf.data());
@@ -199,6 +204,10 @@ void write_xlsx(std::span<const SheetModel> sheets, const std::filesystem::path&
       throw;
     }
     check(workbook_close(wb), "保存");
+    // The permissions of the file it replaces: a read-only workbook stays
+    // read-only; a new workbook is readable by all and writable by its owner.
+    if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      ::chmod(temp.c_str(), st.st_mode & 07777);
     std::error_code ec;
     std::filesystem::rename(temp, path, ec);
     if (ec) fail("无法写入文件：" + path.string() + "：" + ec.message());

@@ -122,10 +122,14 @@ struct Message {
   X(kFileWriteFailed, "file.write_failed", "无法写入文件：{path}（{reason}）", "Cannot write the file {path} ({reason})") \
   X(kFileWriteIncomplete, "file.write_incomplete", "无法写入文件：{path}（写入未完成）", "Cannot write the file {path} (the write did not complete)") \
   X(kFileReadFailed, "file.read_failed", "无法读取文件：{path}（{reason}）", "Cannot read the file {path} ({reason})") \
+  X(kFileNotRegular, "file.not_regular", "无法读取文件：{path} 不是普通文件", "Cannot read the file {path}: it is not a regular file") \
   X(kFileTooLarge, "file.too_large", "文件过大（超过 {kb} KB）：{path}", "The file is too large (over {kb} KB): {path}") \
   X(kFileNotUtf8, "file.not_utf8", "内容不是有效的 UTF-8 文本：{reason}", "The content is not valid UTF-8 text: {reason}") \
+  X(kSaveUnreadable, "file.save_unreadable", "无法保存：保存后将无法读回（{reason}）", "Cannot save: it could not be read back ({reason})") \
+  X(kInputTooLarge, "input.too_large", "标准输入过大（超过 {kb} KB）", "The standard input is too large (over {kb} KB)") \
   X(kJsonInvalid, "json.invalid", "{reason}", "{reason}")                                                         \
   X(kJsonBeyondLimits, "json.beyond_limits", "{reason}", "{reason}")                                                         \
+  X(kJsonTooLarge, "json.too_large", "JSON 文本超过 {kb} KB", "The JSON text is over {kb} KB") \
   /* project files */                                                                                            \
   X(kProjectReadFailed, "project.read_failed", "读取失败：{reason}", "Cannot read the file: {reason}")              \
   X(kProjectTooLarge, "project.too_large", "读取失败：文件过大（超过 {kb} KB）", "Cannot read the file: it is too large (over {kb} KB)") \
@@ -154,6 +158,7 @@ struct Message {
   X(kCopyFailed, "dialog.copy_failed", "复制失败：{reason}", "Copying failed: {reason}")                            \
   X(kPictureInvalid, "picture.invalid", "图片无效", "The picture is not valid")                                    \
   X(kPictureNotPng, "picture.not_png", "图片不是 PNG 格式", "The picture is not a PNG")                            \
+  X(kNoFreeName, "dialog.no_free_name", "无法保存：{folder} 中“{name}”及其编号 2–{tries} 都已存在", "Cannot save: \"{name}\" and its numbered names 2–{tries} all exist in {folder}") \
   /* the workbook export */                                                                                      \
   X(kExportNotRun, "export.not_run", "尚未计算", "Nothing has been calculated yet")                                 \
   X(kExportUnknownTable, "export.unknown_table", "未知表格：{tables}", "Unknown tables: {tables}")                  \
@@ -169,6 +174,7 @@ struct Message {
   X(kOwnNoChanges, "scenario.own_no_changes", "自定义情景「{name}」缺少变化列表", "The own scenario \"{name}\" has no list of changes") \
   X(kOwnFixedParam, "scenario.own_fixed_param", "自定义情景「{name}」中不能改变的参数：{key}", "The own scenario \"{name}\" changes a parameter that cannot change: {key}") \
   X(kOwnNotNumber, "scenario.own_not_number", "自定义情景「{name}」中「{label}」的变化值应为数字", "In the own scenario \"{name}\", the change of {label} must be a number") \
+  X(kOwnOutOfRange, "scenario.own_out_of_range", "自定义情景「{name}」中「{label}」的取值超出范围：{value}", "In the own scenario \"{name}\", the value of {label} is out of range: {value}") \
   X(kOwnBadOp, "scenario.own_bad_op", "自定义情景「{name}」的变化方式无效：{op}", "The own scenario \"{name}\" has an invalid kind of change: {op}") \
   X(kCasesCount, "cases.count", "请选择 2 到 4 个方案进行对比", "Choose 2 to 4 cases to compare")                   \
   X(kCasesProfile, "cases.profile", "{cause}：{id}", "{cause}: {id}")                                              \
@@ -231,6 +237,7 @@ struct Message {
   X(kRiskTooFewRuns, "risk.too_few_runs", "模拟次数必须至少为 1", "There must be at least 1 run")                  \
   X(kRiskBadSeed, "risk.bad_seed", "随机种子须为非负整数", "The random seed must be a whole number of at least 0")  \
   X(kRiskBadThreads, "risk.bad_threads", "线程数必须是 0 到 1024 之间的整数", "The number of threads must be a whole number from 0 to 1024") \
+  X(kOptionNotInteger, "option.not_integer", "选项 {flag} 应为 {min} 到 {max} 之间的整数：{value}", "The option {flag} must be a whole number from {min} to {max}: {value}") \
   X(kRiskInputsNotList, "risk.inputs_not_list", "不确定输入应为列表", "The uncertain inputs must be a list")         \
   X(kRiskInputNoKey, "risk.input_no_key", "每个不确定输入须有参数名 key", "Every uncertain input needs a parameter name, key") \
   X(kRiskBadInput, "risk.bad_input", "不能作为不确定输入的参数：{key}", "This parameter cannot be an uncertain input: {key}") \

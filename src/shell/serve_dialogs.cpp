@@ -4,11 +4,16 @@
 #include <string>
 #include <system_error>
 
+#include "app/app_info.h"
 #include "base/errors.h"
+#include "schema/messages.h"
 
 namespace trevna::shell {
 
 namespace {
+
+// Numbered names tried after the proposed one is taken.
+constexpr int kMaxNumberedNames = 999;
 
 std::filesystem::path existing_folder(const std::filesystem::path& folder) {
   std::error_code error;
@@ -24,15 +29,29 @@ std::optional<std::filesystem::path> ServeDialogs::save_file(const std::filesyst
                                                              const std::string& file_name,
                                                              const std::vector<app::FileFilter>&) {
   const auto base = existing_folder(folder);
-  // Only the name part: the proposal never picks another folder.
-  const std::filesystem::path name = std::filesystem::path(file_name).filename();
+  // Only the name part: the proposal never picks another folder. A control
+  // character (a NUL cuts the name short for the system) is refused.
+  for (const char ch : file_name)
+    if (const auto c = static_cast<unsigned char>(ch); c < 0x20 || c == 0x7f)
+      throw schema::message_error("ValueError", schema::msg::kProfileNameControl);
+  const std::filesystem::path name = app::path_of(file_name).filename();
   if (name.empty()) throw InputError("保存", "没有可用的文件名");
-  const std::string stem = name.stem().string();
-  const std::string extension = name.extension().string();
-  std::error_code error;
+  const std::string stem = app::path_text(name.stem());
+  const std::string extension = app::path_text(name.extension());
   auto target = base / name;
-  for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(target, error)); ++n)
-    target = base / (stem + " (" + std::to_string(n) + ")" + extension);
+  const auto taken = [&] {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(target, error);
+    // A name whose state cannot be told is not free either.
+    return std::filesystem::exists(status) || (error && error != std::errc::no_such_file_or_directory);
+  };
+  for (int n = 2; taken(); ++n) {
+    if (n > kMaxNumberedNames)
+      throw schema::message_error(
+          "FileExistsError", schema::msg::kNoFreeName,
+          {{"folder", app::path_text(base)}, {"name", app::path_text(name)}, {"tries", kMaxNumberedNames}});
+    target = base / app::path_of(stem + " (" + std::to_string(n) + ")" + extension);
+  }
   return target;
 }
 

@@ -10,7 +10,8 @@ class ServeDialogs final : public app::Dialogs {
  public:
   // The proposed folder (the home folder when it is not an existing folder)
   // joined with the proposed name; a name that is taken gets " (2)", " (3)"…
-  // before its extension, so no earlier file is replaced.
+  // before its extension, so no earlier file is replaced. Throws InputError
+  // for a name with a control character, and when " (999)" is taken too.
   std::optional<std::filesystem::path> save_file(const std::filesystem::path& folder,
                                                  const std::string& file_name,
                                                  const std::vector<app::FileFilter>& filters) override;

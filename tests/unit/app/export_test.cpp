@@ -258,5 +258,42 @@ TEST_F(Export, WriteFailureIsReportedAndLeavesNoFile) {
   EXPECT_FALSE(std::filesystem::exists(target));
 }
 
+// A path named for the export is written as given; a workbook it replaces
+// keeps its permissions; a half-written workbook that a killed export left in
+// that folder is swept at the next start, one still being written is not.
+TEST_F(Export, NamedPathAsGivenPermissionsKeptAndItsFolderSweptAtStart) {
+  computed();
+  const auto folder = home.path() / "books";
+  std::filesystem::create_directories(folder);
+  const auto target = folder / "o.txt";
+  ASSERT_EQ(api.export_to(target, "bi", "核心指标"),
+            (Json{{"ok", true}, {"path", path_text(target)}, {"lang", "bi"}}));
+  EXPECT_FALSE(std::filesystem::exists(folder / "o.txt.xlsx"));
+  EXPECT_EQ(sheets(path_text(target)).size(), 1u);
+
+  using std::filesystem::perms;
+  const perms read_only = perms::owner_read | perms::group_read;
+  std::filesystem::permissions(target, read_only);
+  ASSERT_EQ(api.export_to(target, "en", "核心指标")["ok"], true);
+  EXPECT_EQ(std::filesystem::status(target).permissions() & perms::all, read_only);
+  EXPECT_EQ(sheets(path_text(target)), std::vector<std::string>{"Key Metrics"});
+  std::filesystem::permissions(target, perms::owner_all);
+
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  const std::vector<std::string> left = {".o.txt.xlsx.a1B2c3", ".book.xlsx.Zz9x8Y"};
+  for (const auto& name : left) {
+    write_file(folder / name, "x");
+    std::filesystem::last_write_time(folder / name, old);
+  }
+  write_file(folder / ".now.xlsx.q1w2e3", "x");  // an export in progress right now
+  write_file(folder / "notes.xlsx", "x");
+  std::filesystem::last_write_time(folder / "notes.xlsx", old);
+  Api restarted{TempDir().path()};
+  for (const auto& name : left) EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
+  EXPECT_TRUE(std::filesystem::exists(folder / ".now.xlsx.q1w2e3"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "notes.xlsx"));
+  EXPECT_TRUE(std::filesystem::exists(target));
+}
+
 }  // namespace
 }  // namespace trevna::app::testing

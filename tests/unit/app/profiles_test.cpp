@@ -250,6 +250,19 @@ TEST_F(ProjectFiles, SaveAsAddsTheExtensionThenSaveOverwrites) {
   EXPECT_EQ(Json::parse(read_text(file))["values"], (Json{{"a", "2"}}));
   EXPECT_EQ(Json::parse(read_text(file))["savedAt"], again["savedAt"]);
 
+  // A read-only project stays read-only when it is saved over; a save of a
+  // record too large to open again is refused and the file kept as it was.
+  using std::filesystem::perms;
+  std::filesystem::permissions(file, perms::owner_read | perms::group_read);
+  ASSERT_EQ(api.save_current({{"a", "3"}})["ok"], true);
+  EXPECT_EQ(std::filesystem::status(file).permissions() & perms::all, perms::owner_read | perms::group_read);
+  const std::string before = read_text(file);
+  const Json large = api.save_current({{"a", std::string(300 << 10, 'x')}});
+  EXPECT_EQ(large["code"], "project.write_failed");
+  EXPECT_EQ(large["args"]["reason"]["code"], "file.save_unreadable");
+  EXPECT_EQ(read_text(file), before);
+  std::filesystem::permissions(file, perms::owner_read | perms::owner_write);
+
   dialogs->chosen = home.path() / "乙.trevnamodel";
   EXPECT_EQ(api.save_to_file({})["name"], "乙.trevnamodel");
   EXPECT_TRUE(std::filesystem::exists(home.path() / "乙.trevnamodel"));

@@ -12,6 +12,7 @@
 #include "schema/coerce.h"
 #include "unit/app/app_testing.h"
 #include "unit/app/limit_cases.h"
+#include "unit/cli/cli_testing.h"
 
 // trevna finds web/ in the source tree of its build.
 
@@ -20,40 +21,7 @@ namespace {
 
 using namespace app;
 using namespace app::testing;
-
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-std::string shell_quoted(std::string_view arg) {
-  std::string q = "'";
-  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// Runs the program with `args`, `input` on its stdin.
-Outcome run(const std::vector<std::string>& args, const std::string& input = {}) {
-  TempDir folder;
-  const auto err_file = folder.path() / "stderr";
-  const auto in_file = folder.path() / "stdin";
-  write_file(in_file, input);
-  std::string command = shell_quoted(TREVNA_PROGRAM);
-  for (const auto& a : args) command += " " + shell_quoted(a);
-  command += " <" + shell_quoted(in_file.string()) + " 2>" + shell_quoted(err_file.string());
-  Outcome r{};
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) throw std::runtime_error("popen failed");
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(err_file);
-  std::stringstream text;
-  text << in.rdbuf();
-  r.err = text.str();
-  return r;
-}
+using namespace cli::testing;
 
 TEST(CommandLine, CallPrintsTheResultAsJson) {
   const Outcome r = run({"call", "preset", "\"乐观\""});
@@ -176,9 +144,11 @@ TEST(CommandLine, ExportWritesTheWorkbookOfAProjectFile) {
   const Outcome r = run({"export", "--values", (folder.path() / "p.trevnamodel").string(), "--lang", "en",
                          "--tables", "核心指标,损益表", "--out", (folder.path() / "book").string()});
   EXPECT_EQ(r.status, 0) << r.err;
-  const auto book = folder.path() / "book.xlsx";
+  // The named path as given: no ".xlsx" added.
+  const auto book = folder.path() / "book";
   EXPECT_EQ(Json::parse(r.out), (Json{{"ok", true}, {"path", book.string()}, {"lang", "en"}}));
   EXPECT_TRUE(std::filesystem::exists(book));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "book.xlsx"));
 
   const Outcome bad = run({"export", "--values", (folder.path() / "p.trevnamodel").string(), "--tables", "甲",
                            "--out", (folder.path() / "b2").string()});

@@ -24,6 +24,35 @@ TEST(ServeDialogs, SaveAnswersTheProposedPlaceWithoutReplacingAFile) {
   EXPECT_EQ(dialogs.save_file(temp.path(), "../elsewhere/a.json", {}), temp.path() / "a.json");
 }
 
+// A control character in the proposed name is refused (a NUL would cut the
+// name short: every numbered name the same file); when every numbered name
+// up to " (999)" is taken the save fails with a message, it never loops.
+TEST(ServeDialogs, SaveRefusesControlCharactersAndStopsAfterTheLastNumberedName) {
+  TempDir temp;
+  ServeDialogs dialogs;
+  for (const std::string name :
+       {std::string("a\0.png", 6), std::string("a\n.png"), std::string("a\x7f.png")}) {
+    try {
+      dialogs.save_file(temp.path(), name, {});
+      FAIL() << "accepted a control character";
+    } catch (const InputError& e) {
+      EXPECT_EQ(e.code(), "profile.name_control");
+    }
+  }
+  write_file(temp.path() / "c.png", "x");
+  for (int n = 2; n <= 999; ++n) write_file(temp.path() / ("c (" + std::to_string(n) + ").png"), "x");
+  try {
+    dialogs.save_file(temp.path(), "c.png", {});
+    FAIL() << "found a free name";
+  } catch (const InputError& e) {
+    EXPECT_EQ(e.code(), "dialog.no_free_name");
+    EXPECT_EQ(e.args()["tries"], 999);
+    EXPECT_EQ(e.args()["name"], "c.png");
+  }
+  std::filesystem::remove(temp.path() / "c (517).png");
+  EXPECT_EQ(dialogs.save_file(temp.path(), "c.png", {}), temp.path() / "c (517).png");
+}
+
 TEST(ServeDialogs, SaveFallsBackToHomeWhenTheFolderIsMissing) {
   TempDir temp;
   ScopedEnv home("HOME", temp.path().string());
