@@ -30,7 +30,7 @@ TEST(ServeDialogs, SaveAnswersTheProposedPlaceWithoutReplacingAFile) {
 TEST(ServeDialogs, SaveRefusesControlCharactersAndStopsAfterTheLastNumberedName) {
   TempDir temp;
   ServeDialogs dialogs;
-  for (const std::string name :
+  for (const std::string& name :
        {std::string("a\0.png", 6), std::string("a\n.png"), std::string("a\x7f.png")}) {
     try {
       dialogs.save_file(temp.path(), name, {});
