@@ -73,7 +73,8 @@ void trickle(std::uint16_t port, int count, const std::string& request, std::siz
       }
     }
     std::erase_if(clients, [](const Slow& client) { return client.fd < 0; });
-    for (auto waited = std::chrono::milliseconds(0); waited < pause && !done; waited += std::chrono::milliseconds(20))
+    for (auto waited = std::chrono::milliseconds(0); waited < pause && !done;
+         waited += std::chrono::milliseconds(20))
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   for (const auto& client : clients) ::close(client.fd);
@@ -105,7 +106,8 @@ void BM_ServeComputesWithSlowClients(benchmark::State& state) {
     for (int i = 0; i < 64; ++i) lines += host;
     std::thread slow(
         [&] { trickle(port, kSlowClients, lines, host.size(), std::chrono::milliseconds(1500), done); });
-    const std::string request = "POST /api/compute HTTP/1.1\r\n" + host + "Content-Type: application/json\r\n" +
+    const std::string request = "POST /api/compute HTTP/1.1\r\n" + host +
+                                "Content-Type: application/json\r\n" +
                                 "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
     std::thread trickling(
         [&] { trickle(port, kTricklingClients, request, 1, std::chrono::milliseconds(1900), done); });
