@@ -19,7 +19,7 @@ export default [
     languageOptions: { globals: { ...globals.browser, Chart: 'readonly' } },
   },
   {
-    files: ['tests/**/*.mjs', 'tests/**/*.js', 'scripts/**/*.mjs', '*.js'],
+    files: ['tests/**/*.mjs', 'tests/**/*.js', 'scripts/**/*.mjs', 'bench/**/*.mjs', '*.js'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
 ];

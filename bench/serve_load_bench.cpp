@@ -1,18 +1,21 @@
 // The browser mode under load, on loopback only and bounded in count: 2,000
-// computes of the default form over 50 keep-alive connections while 16 slow
-// clients trickle their requests and 16 more sit idle on kept-alive
-// connections. Every call must answer; the latency percentiles are reported
-// as counters (p50, p99, max in ms), never asserted.
+// computes of the default form over 50 keep-alive connections while hostile
+// clients without the token do their worst: 16 trickle their request a header
+// line at a time, 200 more send one byte every 1.9 s, 16 sit idle on kept-alive
+// connections. Every call must answer, and the 99th percentile of the calls'
+// latency must stay within 50 ms; p50, p99 and max are reported in ms.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -29,6 +32,8 @@ namespace {
 constexpr int kComputes = 2000;
 constexpr int kConnections = 50;
 constexpr int kSlowClients = 16;
+constexpr int kTricklingClients = 200;
+constexpr double kP99GoalMs = 50;
 
 int connect_raw(std::uint16_t port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -40,7 +45,39 @@ int connect_raw(std::uint16_t port) {
     ::close(fd);
     return -1;
   }
+  int yes = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
   return fd;
+}
+
+// Keeps `count` raw connections open until `done`, sending each the next piece
+// of `request` (`piece` bytes) every `pause`; one the server closed is
+// replaced by a new one that starts over.
+void trickle(std::uint16_t port, int count, const std::string& request, std::size_t piece,
+             std::chrono::milliseconds pause, const std::atomic<bool>& done) {
+  struct Slow {
+    int fd;
+    std::size_t sent;
+  };
+  std::vector<Slow> clients;
+  while (!done) {
+    while (static_cast<int>(clients.size()) < count) clients.push_back({connect_raw(port), 0});
+    for (auto& client : clients) {
+      if (client.fd < 0) continue;
+      const std::size_t n = std::min(piece, request.size() - client.sent);
+      if (n == 0 || ::send(client.fd, request.data() + client.sent, n, MSG_NOSIGNAL) < 0) {
+        ::close(client.fd);
+        client.fd = -1;
+      } else {
+        client.sent += n;
+      }
+    }
+    std::erase_if(clients, [](const Slow& client) { return client.fd < 0; });
+    for (auto waited = std::chrono::milliseconds(0); waited < pause && !done;
+         waited += std::chrono::milliseconds(20))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (const auto& client : clients) ::close(client.fd);
 }
 
 void BM_ServeComputesWithSlowClients(benchmark::State& state) {
@@ -57,7 +94,6 @@ void BM_ServeComputesWithSlowClients(benchmark::State& state) {
   for (int i = 0; i < 200 && !probe.Get("/"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
   for (auto _ : state) {
-    // The hostile clients: one header line at a time, and idle keep-alive.
     std::atomic<bool> done{false};
     std::vector<int> idle;
     for (int i = 0; i < kSlowClients; ++i) {
@@ -66,25 +102,17 @@ void BM_ServeComputesWithSlowClients(benchmark::State& state) {
       if (fd >= 0) (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
       idle.push_back(fd);
     }
-    std::thread slow([&] {
-      std::vector<int> fds;
-      while (!done) {
-        for (int i = static_cast<int>(fds.size()); i < kSlowClients; ++i) {
-          const int fd = connect_raw(port);
-          const std::string start = "POST /api/compute HTTP/1.1\r\n";
-          if (fd >= 0) (void)::send(fd, start.data(), start.size(), MSG_NOSIGNAL);
-          fds.push_back(fd);
-        }
-        for (int& fd : fds)
-          if (fd >= 0 && ::send(fd, host.data(), host.size(), MSG_NOSIGNAL) < 0) {
-            ::close(fd);
-            fd = -1;
-          }
-        std::erase(fds, -1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-      }
-      for (int fd : fds) ::close(fd);
-    });
+    std::string lines = "POST /api/compute HTTP/1.1\r\n";
+    for (int i = 0; i < 64; ++i) lines += host;
+    std::thread slow(
+        [&] { trickle(port, kSlowClients, lines, host.size(), std::chrono::milliseconds(1500), done); });
+    const std::string request = "POST /api/compute HTTP/1.1\r\n" + host +
+                                "Content-Type: application/json\r\n" +
+                                "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    std::thread trickling(
+        [&] { trickle(port, kTricklingClients, request, 1, std::chrono::milliseconds(1900), done); });
+    // Let every hostile client connect and start before the calls.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     std::mutex mutex;
     std::vector<double> latencies;
@@ -94,6 +122,7 @@ void BM_ServeComputesWithSlowClients(benchmark::State& state) {
       workers.emplace_back([&] {
         httplib::Client client("127.0.0.1", port);
         client.set_keep_alive(true);
+        client.set_tcp_nodelay(true);
         client.set_read_timeout(60, 0);
         const httplib::Headers headers = {{trevna::shell::kTokenHeader, server.token()}};
         std::vector<double> mine;
@@ -110,6 +139,7 @@ void BM_ServeComputesWithSlowClients(benchmark::State& state) {
     for (auto& worker : workers) worker.join();
     done = true;
     slow.join();
+    trickling.join();
     for (int fd : idle)
       if (fd >= 0) ::close(fd);
 
@@ -122,7 +152,13 @@ void BM_ServeComputesWithSlowClients(benchmark::State& state) {
     state.counters["p50_ms"] = at(0.50);
     state.counters["p99_ms"] = at(0.99);
     state.counters["max_ms"] = latencies.back();
-    if (failed.load() > 0) state.SkipWithError("some calls did not answer");
+    // An error hides the counters: print them too.
+    std::fprintf(stderr, "calls %zu, failed %d, p50 %.1f ms, p99 %.1f ms, max %.1f ms\n", latencies.size(),
+                 failed.load(), at(0.50), at(0.99), latencies.back());
+    if (failed.load() > 0)
+      state.SkipWithError("some calls did not answer");
+    else if (at(0.99) > kP99GoalMs)
+      state.SkipWithError("p99 above the 50 ms goal");
   }
   server.stop();
   serving.wait();

@@ -115,6 +115,10 @@ struct Message {
   X(kRequestBadToken, "request.bad_token", "拒绝访问：缺少或错误的访问令牌", "Access denied: the access token is missing or wrong") \
   X(kRequestBadHost, "request.bad_host", "拒绝访问：主机名不是 127.0.0.1 或 localhost", "Access denied: the host name is not 127.0.0.1 or localhost") \
   X(kRequestNotFound, "request.not_found", "未找到", "Not found")                                                  \
+  X(kRequestBadHead, "request.bad_head", "请求格式错误：请求行或请求头无效", "Bad request: the request line or headers are not valid") \
+  X(kRequestNoLength, "request.no_length", "请求格式错误：请求体须注明长度（Content-Length），不接受分块传输", "Bad request: the body must state its length (Content-Length); chunked bodies are not accepted") \
+  X(kRequestTimeout, "request.timeout", "请求超时：请求未在 {seconds} 秒内完整送达", "Request timeout: the request did not arrive in full within {seconds} s") \
+  X(kRequestBusy, "request.busy", "连接过多，请稍后重试", "Too many connections; try again later") \
   X(kInternalError, "internal.error", "{reason}", "{reason}")                                                     \
   X(kInternalUnknown, "internal.unknown", "未知错误", "Unknown error")                                              \
   X(kInternalServer, "internal.server", "服务器内部错误", "Internal server error")                                  \

@@ -2,13 +2,16 @@
 #include "shell/serve.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -51,17 +54,21 @@ Json fake_answer(std::string_view op, const Json& args) {
   throw InputError("未知操作", std::string(op));
 }
 
+std::atomic<int> bridge_calls{0};
+
 std::string fake_call(std::string_view op, const Json& args) {
+  ++bridge_calls;
   return base::dump_json(fake_answer(op, args));
 }
 
 class ServeTest : public ::testing::Test {
  protected:
+  virtual ServeLimits limits() const { return {}; }
   void SetUp() override {
     write_file(temp_.path() / "web" / "index.html", "<!doctype html><title>Trevna</title>");
     write_file(temp_.path() / "web" / "js" / "api.js", "export {};");
     write_file(temp_.path() / "secret.txt", "secret");
-    server_ = std::make_unique<LoopbackServer>(fake_call, temp_.path() / "web");
+    server_ = std::make_unique<LoopbackServer>(fake_call, temp_.path() / "web", limits());
     server_->bind(0);
     serving_ = std::async(std::launch::async, [this] { return server_->run(); });
     client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->port());
@@ -285,7 +292,41 @@ class RawClient {
   ~RawClient() { ::close(fd_); }
   RawClient(const RawClient&) = delete;
   RawClient& operator=(const RawClient&) = delete;
-  void send(std::string_view text) { (void)::send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
+  bool send(std::string_view text) { return ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) >= 0; }
+  // Everything the server sends until it closes the connection, or until
+  // `limit` passes (then with "<open>" at the end).
+  std::string until_closed(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    std::string received;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) return received;
+      received.append(buffer, static_cast<size_t>(n));
+    }
+    return received + "<open>";
+  }
+  // What the server sends until `text` has arrived.
+  std::string until(std::string_view text, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    std::string received;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (received.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      received.append(buffer, static_cast<size_t>(n));
+    }
+    return received;
+  }
+  // True when the server has sent something (or closed).
+  bool readable() {
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+  }
   // True when the server closes the connection (whatever it answers first)
   // within `limit`.
   bool closed_by_server(std::chrono::milliseconds limit) {
@@ -323,6 +364,228 @@ TEST_F(ServeTest, SlowAndIdleClientsDoNotHoldUpTheCalls) {
   RawClient stalled(server_->port());
   stalled.send("POST /api/echo HTTP/1.1\r\n" + host);
   EXPECT_TRUE(stalled.closed_by_server(std::chrono::seconds(8)));
+}
+
+// The status and the body of the one answer in `raw`.
+std::pair<int, std::string> status_and_body(const std::string& raw) {
+  if (raw.rfind("HTTP/1.1 ", 0) != 0) return {0, raw};
+  const size_t body = raw.find("\r\n\r\n");
+  return {std::stoi(raw.substr(9, 3)), body == std::string::npos ? "" : raw.substr(body + 4)};
+}
+
+TEST_F(ServeTest, HostileRequestsAreRefusedBeforeTheBridge) {
+  const std::string start = "POST /api/echo HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server_->port()) +
+                            "\r\n" + kTokenHeader + ": " + server_->token() + "\r\n";
+  std::string many_headers;
+  for (int i = 0; i < 2000; ++i) many_headers += "X-Pad-" + std::to_string(i) + ": 0123456789\r\n";
+  const struct {
+    const char* name;
+    std::string request;
+    int status;
+    Json reply;
+  } cases[] = {
+      {"head over 32 kB",
+       start + many_headers + "\r\n",
+       431,
+       {{"error", "请求格式错误：请求行或请求头无效"},
+        {"code", "request.bad_head"},
+        {"args", Json::object()}}},
+      {"length not a number",
+       start + "Content-Length: 2x\r\n\r\n[]",
+       400,
+       {{"error", "请求格式错误：请求行或请求头无效"},
+        {"code", "request.bad_head"},
+        {"args", Json::object()}}},
+      {"length of 20 digits",
+       start + "Content-Length: 18446744073709551618\r\n\r\n[]",
+       400,
+       {{"error", "请求格式错误：请求行或请求头无效"},
+        {"code", "request.bad_head"},
+        {"args", Json::object()}}},
+      {"two lengths that differ",
+       start + "Content-Length: 2\r\ncontent-length: 3\r\n\r\n[1]",
+       400,
+       {{"error", "请求格式错误：请求行或请求头无效"},
+        {"code", "request.bad_head"},
+        {"args", Json::object()}}},
+      {"chunked body",
+       start + "Transfer-Encoding: chunked\r\n\r\n2\r\n[]\r\n0\r\n\r\n",
+       411,
+       {{"error", "请求格式错误：请求体须注明长度（Content-Length），不接受分块传输"},
+        {"code", "request.no_length"},
+        {"args", Json::object()}}},
+      {"body over the cap, announced only",
+       start + "Content-Length: 700000\r\n\r\n",
+       413,
+       {{"error", "请求过大：超过 640 KB"}, {"code", "request.too_large"}, {"args", {{"kb", 640}}}}},
+  };
+  const int before = bridge_calls.load();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawClient client(server_->port());
+    client.send(c.request);
+    const auto [status, body] = status_and_body(client.until_closed());
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(Json::parse(body, nullptr, false), c.reply);
+  }
+  EXPECT_EQ(bridge_calls.load(), before);
+  // The server goes on answering.
+  auto reply = api("echo", R"(["after"])");
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body, R"({"echo":"after"})");
+}
+
+TEST_F(ServeTest, KeepsTheRulesOfHttpThatClientsRelyOn) {
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(server_->port()) + "\r\n";
+  const std::string token = std::string(kTokenHeader) + ": " + server_->token() + "\r\n";
+  {
+    SCOPED_TRACE("two requests in one write are answered in order");
+    RawClient client(server_->port());
+    client.send("POST /api/echo HTTP/1.1\r\n" + host + token + "Content-Length: 5\r\n\r\n[\"a\"]" +
+                "POST /api/echo HTTP/1.1\r\n" + host + token +
+                "Content-Length: 5\r\nConnection: close\r\n\r\n[\"b\"]");
+    const std::string both = client.until_closed();
+    const size_t a = both.find(R"({"echo":"a"})");
+    ASSERT_NE(a, std::string::npos) << both;
+    EXPECT_NE(both.find(R"({"echo":"b"})", a), std::string::npos) << both;
+  }
+  {
+    SCOPED_TRACE("a body that waits for 100 Continue");
+    RawClient client(server_->port());
+    client.send("POST /api/echo HTTP/1.1\r\n" + host + token +
+                "Expect: 100-continue\r\nContent-Length: 5\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(client.until("\r\n\r\n"), "HTTP/1.1 100 Continue\r\n\r\n");
+    client.send(R"(["c"])");
+    const auto [status, body] = status_and_body(client.until_closed());
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(body, R"({"echo":"c"})");
+  }
+  {
+    SCOPED_TRACE("page files go out plain whatever the browser accepts");
+    RawClient client(server_->port());
+    client.send("GET /js/api.js HTTP/1.1\r\n" + host +
+                "Accept-Encoding: gzip, deflate, br\r\nConnection: close\r\n\r\n");
+    const std::string raw = client.until_closed();
+    EXPECT_EQ(raw.find("Content-Encoding"), std::string::npos) << raw;
+    EXPECT_EQ(status_and_body(raw), std::make_pair(200, std::string("export {};")));
+  }
+}
+
+// The server's end of the connections to `port` in this process: the
+// listening socket (no peer) and the accepted ones.
+std::vector<int> server_sockets(std::uint16_t port) {
+  std::vector<int> found;
+  DIR* fds = ::opendir("/proc/self/fd");
+  if (!fds) return found;
+  while (const dirent* entry = ::readdir(fds)) {
+    const int fd = std::atoi(entry->d_name);
+    sockaddr_in local{};
+    socklen_t size = sizeof local;
+    if (fd <= 2 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0 ||
+        local.sin_family != AF_INET || ntohs(local.sin_port) != port)
+      continue;
+    found.push_back(fd);
+  }
+  ::closedir(fds);
+  return found;
+}
+
+TEST_F(ServeTest, ListensForBurstsAndSendsWithoutDelay) {
+  RawClient client(server_->port());
+  client.send("GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server_->port()) + "\r\n\r\n");
+  ASSERT_NE(client.until("</title>").find("200 OK"), std::string::npos);
+  int listening = 0, accepted = 0;
+  for (const int fd : server_sockets(server_->port())) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size), 0);
+    if (info.tcpi_state == TCP_LISTEN) {
+      ++listening;
+      // For a listening socket the kernel reports its backlog here.
+      EXPECT_GE(info.tcpi_sacked, 1024u);
+      continue;
+    }
+    ++accepted;
+    int nodelay = 0;
+    size = sizeof nodelay;
+    ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nodelay, &size), 0);
+    EXPECT_EQ(nodelay, 1);
+  }
+  EXPECT_EQ(listening, 1);
+  EXPECT_GE(accepted, 1);
+}
+
+class TightServeTest : public ServeTest {
+ protected:
+  ServeLimits limits() const override {
+    ServeLimits tight;
+    tight.request_deadline = std::chrono::milliseconds(400);
+    tight.connections_per_address = 4;
+    return tight;
+  }
+};
+
+TEST_F(TightServeTest, ARequestMustArriveWholeWithinItsDeadline) {
+  // Each pause is far below the deadline; the request as a whole is not.
+  const std::string request =
+      "POST /api/echo HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server_->port()) + "\r\n" +
+      kTokenHeader + ": " + server_->token() + "\r\nContent-Length: 5\r\n\r\n[\"x\"]";
+  RawClient trickling(server_->port());
+  const int before = bridge_calls.load();
+  size_t sent = 0;
+  while (sent < request.size() && !trickling.readable() && trickling.send(request.substr(sent, 1))) {
+    ++sent;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_LT(sent, request.size());
+  const auto [status, body] = status_and_body(trickling.until_closed());
+  EXPECT_EQ(status, 408);
+  EXPECT_EQ(Json::parse(body, nullptr, false),
+            Json({{"error", "请求超时：请求未在 0.4 秒内完整送达"},
+                  {"code", "request.timeout"},
+                  {"args", {{"seconds", {{"number", 0.4}, {"decimals", 1}}}}}}));
+  EXPECT_EQ(bridge_calls.load(), before);
+}
+
+TEST_F(TightServeTest, ConnectionsBeyondTheCapCloseTheOldestWithoutTheToken) {
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(server_->port()) + "\r\n";
+  const std::string call = "POST /api/echo HTTP/1.1\r\n" + host + kTokenHeader + ": " + server_->token() +
+                           "\r\nContent-Length: 5\r\n\r\n[\"p\"]";
+  // The page's connection has carried the token once.
+  RawClient page(server_->port());
+  page.send(call);
+  ASSERT_NE(page.until(R"({"echo":"p"})").find("200 OK"), std::string::npos);
+  std::vector<std::unique_ptr<RawClient>> idle;
+  for (int i = 0; i < 6; ++i) {
+    idle.push_back(std::make_unique<RawClient>(server_->port()));
+    idle.back()->send("GET / HTTP/1.1\r\n");  // and never more
+  }
+  // Four per address: the page's and the three newest idle ones stay.
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(idle[static_cast<size_t>(i)]->closed_by_server(std::chrono::seconds(5))) << i;
+  page.send(call);
+  EXPECT_NE(page.until(R"({"echo":"p"})").find("200 OK"), std::string::npos);
+}
+
+TEST(CallWorkers, KeepWorkersForCallsThatCarryTheToken) {
+  CallWorkers workers(8, 2);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> open_started{0};
+  for (int i = 0; i < 3; ++i)
+    workers.submit(false, [&] {
+      ++open_started;
+      released.wait();
+    });
+  std::promise<int> token_job;
+  workers.submit(true, [&] { token_job.set_value(open_started.load()); });
+  auto ran = token_job.get_future();
+  ASSERT_EQ(ran.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  // Two jobs without the token hold their two workers; the third waits, the token's job did not.
+  EXPECT_LE(ran.get(), 2);
+  EXPECT_LE(open_started.load(), 2);
+  release.set_value();
+  workers.shutdown();
 }
 
 }  // namespace
