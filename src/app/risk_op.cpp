@@ -59,6 +59,12 @@ double number_or(const Json& object, std::string_view name, double fallback,
   return v.get<double>();
 }
 
+// A refused option as it was given: its JSON text (a typed number keeps its
+// digits, 4294967306 or 1e+308).
+std::string typed(const Json& options, std::string_view name) {
+  return base::member(options, name).dump();
+}
+
 double base_value(const engine::Params& p, std::string_view key) {
   const Json v = engine::get_param(p, key);
   return v.is_number() ? v.get<double>() : 0.0;
@@ -105,13 +111,15 @@ PreparedRisk prepare_risk(const Json& params, const Json& options_in) {
   const double runs =
       number_or(options, "runs", static_cast<double>(kRiskDefaultRuns), msg::kRiskRunsNotNumber);
   if (!(runs >= 1 && runs <= static_cast<double>(kRiskMaxRuns)) || runs != std::floor(runs))
-    refuse(msg::kRiskBadRuns);
+    refuse(msg::kRiskBadRuns, {{"value", typed(options, "runs")}});
   out.plan.runs = static_cast<std::size_t>(runs);
   const double seed = number_or(options, "seed", 1.0, msg::kRiskSeedNotNumber);
-  if (!(seed >= 0 && seed <= 9007199254740991.0) || seed != std::floor(seed)) refuse(msg::kRiskBadSeed);
+  if (!(seed >= 0 && seed <= 9007199254740991.0) || seed != std::floor(seed))
+    refuse(msg::kRiskBadSeed, {{"value", typed(options, "seed")}});
   out.plan.seed = static_cast<std::uint64_t>(seed);
   const double threads = number_or(options, "threads", 0.0, msg::kRiskThreadsNotNumber);
-  if (!(threads >= 0 && threads <= 1024) || threads != std::floor(threads)) refuse(msg::kRiskBadThreads);
+  if (!(threads >= 0 && threads <= 1024) || threads != std::floor(threads))
+    refuse(msg::kRiskBadThreads, {{"value", typed(options, "threads")}});
   out.plan.threads = static_cast<unsigned>(threads);
   const double hurdle = number_or(options, "hurdle", 8.0, msg::kRiskHurdleNotNumber);
   out.hurdle = hurdle / 100.0;

@@ -237,10 +237,10 @@ struct Message {
   X(kRiskHurdleNotNumber, "risk.hurdle_not_number", "门槛收益率应为数字", "The hurdle rate must be a number")       \
   X(kRiskCovenantNotNumber, "risk.covenant_not_number", "偿债覆盖率约束应为数字", "The DSCR covenant must be a number") \
   X(kRiskRhoNotNumber, "risk.rho_not_number", "相关系数应为数字", "The correlation must be a number")               \
-  X(kRiskBadRuns, "risk.bad_runs", "模拟次数须为 1 到 1,000,000 之间的整数", "The number of runs must be a whole number from 1 to 1,000,000") \
+  X(kRiskBadRuns, "risk.bad_runs", "模拟次数须为 1 到 1,000,000 之间的整数：{value}", "The number of runs must be a whole number from 1 to 1,000,000: {value}") \
   X(kRiskTooFewRuns, "risk.too_few_runs", "模拟次数必须至少为 1", "There must be at least 1 run")                  \
-  X(kRiskBadSeed, "risk.bad_seed", "随机种子须为非负整数", "The random seed must be a whole number of at least 0")  \
-  X(kRiskBadThreads, "risk.bad_threads", "线程数必须是 0 到 1024 之间的整数", "The number of threads must be a whole number from 0 to 1024") \
+  X(kRiskBadSeed, "risk.bad_seed", "随机种子须为非负整数：{value}", "The random seed must be a whole number of at least 0: {value}")  \
+  X(kRiskBadThreads, "risk.bad_threads", "线程数必须是 0 到 1024 之间的整数：{value}", "The number of threads must be a whole number from 0 to 1024: {value}") \
   X(kOptionNotInteger, "option.not_integer", "选项 {flag} 应为 {min} 到 {max} 之间的整数：{value}", "The option {flag} must be a whole number from {min} to {max}: {value}") \
   X(kRiskInputsNotList, "risk.inputs_not_list", "不确定输入应为列表", "The uncertain inputs must be a list")         \
   X(kRiskInputNoKey, "risk.input_no_key", "每个不确定输入须有参数名 key", "Every uncertain input needs a parameter name, key") \

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/bounded_read.h"
 #include "base/environment.h"
 #include "base/json.h"
 #include "base/json_parse.h"
@@ -73,19 +74,19 @@ std::filesystem::path cache_path() {
 
 std::optional<Json> read_cache(Problem* damage) {
   const std::filesystem::path path = cache_path();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  // Only a regular file is read, and never beyond the cap: a FIFO or device
+  // put at the path neither blocks the start nor is taken for market data.
+  const base::BoundedRead read = base::read_regular_file(path, MAX_CACHE_BYTES);
+  using Outcome = base::BoundedRead::Outcome;
+  if (read.outcome == Outcome::failed || read.outcome == Outcome::not_regular) return std::nullopt;
   Problem problem;
   Json snapshot;
   std::error_code ec;
-  if (const auto size = std::filesystem::file_size(path, ec); !ec && size > MAX_CACHE_BYTES) {
+  if (read.outcome == Outcome::too_large) {
     problem = cache_too_large();
   } else {
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;  // unreadable now, not damaged
     try {
-      snapshot = base::parse_json(text.str());
+      snapshot = base::parse_json(read.text);
     } catch (const std::exception& e) {
       problem = cache_unreadable(e);
     }
@@ -99,7 +100,6 @@ std::optional<Json> read_cache(Problem* damage) {
     else
       return snapshot;
   }
-  in.close();
   std::filesystem::path aside = path;
   aside += "." + local_time("%Y%m%d-%H%M%S") + ".damaged";
   std::filesystem::rename(path, aside, ec);

@@ -66,7 +66,7 @@ TEST(FailureCodes, EachAnswerHasItsCodeArgumentsAndTodaysText) {
        [&] {
          return risk({{"runs", 0}});
        },
-       "ValueError: 模拟次数须为 1 到 1,000,000 之间的整数", "risk.bad_runs", Json::object()},
+       "ValueError: 模拟次数须为 1 到 1,000,000 之间的整数：0", "risk.bad_runs", Json{{"value", "0"}}},
       {"negative sd",
        [&] {
          return risk({{"inputs", {{{"key", "actual_gen_hours"}, {"dist", "normal"}, {"sd", -1}}}}});

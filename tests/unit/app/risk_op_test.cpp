@@ -54,9 +54,9 @@ TEST(RiskOperation, BadOptionsAnswerWithAMessageAndKeepTheLastRun) {
     std::string error;
   };
   const Case cases[] = {
-      {{{"runs", 0}}, "ValueError: 模拟次数须为 1 到 1,000,000 之间的整数"},
-      {{{"runs", 1000001}}, "ValueError: 模拟次数须为 1 到 1,000,000 之间的整数"},
-      {{{"seed", -1}}, "ValueError: 随机种子须为非负整数"},
+      {{{"runs", 0}}, "ValueError: 模拟次数须为 1 到 1,000,000 之间的整数：0"},
+      {{{"runs", 1000001}}, "ValueError: 模拟次数须为 1 到 1,000,000 之间的整数：1000001"},
+      {{{"seed", -1}}, "ValueError: 随机种子须为非负整数：-1"},
       {{{"inputs", {{{"key", "debt_rate"}, {"dist", "lognormal"}}}}},
        "ValueError: 「债务利率」的分布类型无效：lognormal"},
       {{{"inputs",

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -304,6 +305,17 @@ TEST_F(LiveData, UnusableCacheFilesCountAsAbsent) {
   write_file(cache_file(), deep);
   EXPECT_TRUE(
       live_data()["error"].get<std::string>().starts_with("市场数据缓存已损坏（JSON 嵌套超过 32 层）"));
+}
+
+// A FIFO at the cache's path is no cache: the start neither waits for a
+// writer nor sets the FIFO aside.
+TEST_F(LiveData, AFifoAtTheCachePathCountsAsAbsentWithoutWaiting) {
+  std::filesystem::create_directories(cache_file().parent_path());
+  ASSERT_EQ(::mkfifo(cache_file().c_str(), 0600), 0);
+  const Json record = live_data();
+  EXPECT_EQ(record["source"], "fallback");
+  EXPECT_TRUE(record["error"].is_null());
+  EXPECT_TRUE(std::filesystem::is_fifo(cache_file()));
 }
 
 TEST_F(LiveData, PoisonedFeedsKeepThePreviousDataAndSayWhy) {
