@@ -403,7 +403,7 @@ function wire() {
     // An opened project starts a history of its own; a loaded profile is a step.
     loaded: (kind, name) => {
       if (kind === 'project') history.restart();
-      else history.recordNow(() => `${tr('已载入方案', 'Profile loaded')}: ${name}`);
+      else history.recordNow(() => problems.messageText('page.profile_loaded', { name }));
     },
   });
   chartFiles.bind({

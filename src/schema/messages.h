@@ -47,6 +47,12 @@ struct Message {
   /* the page's own notices */                                                                                   \
   X(kPageComputeFailed, "page.compute_failed", "计算失败", "Compute failed")                                      \
   X(kPagePresetLoaded, "page.preset_loaded", "已载入情景预设：{name}", "Scenario preset loaded: {name}")          \
+  X(kPageProfileLoaded, "page.profile_loaded", "已载入方案：{name}", "Profile loaded: {name}")                   \
+  X(kPageCurrent, "page.current", "当前", "current")                                                                \
+  X(kPageIrrAxis, "page.irr_axis", "全投资 IRR（%）", "Project IRR (%)")                                            \
+  X(kPageSolveStep, "page.solve_step", "求解：{field} = {value}", "Solve: {field} = {value}")                      \
+  X(kPageRiskBelowIrr, "page.risk_below_irr", "资本金 IRR 低于门槛的概率", "Probability equity IRR below hurdle")     \
+  X(kPageRiskBelowDscr, "page.risk_below_dscr", "最小 DSCR 低于约束的概率", "Probability min DSCR below covenant")    \
   X(kPageUndo, "page.undo", "撤销", "Undo")                                                                        \
   /* what a preset sets: {sets} is the list of "input value unit" of the preset, in the interface language */ \
   X(kPagePresetSets, "page.preset_sets", "改为：{sets}", "Sets: {sets}") \

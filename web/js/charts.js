@@ -6,6 +6,7 @@ import { inMoney, labelUnitPair, unitPair } from './units.js';
 import { metricNames } from './schema_fields.js';
 import { fmtNum, fmtPct, distinctLabels } from './format.js';
 import { byImpact } from './compare.js';
+import { problemTexts } from './problems.js';
 
 const charts = new Map();
 const COLORS = {
@@ -209,7 +210,7 @@ export function drawTornado(canvas, sens, metric, money) {
       suggestedMin: lo - pad,
       suggestedMax: hi + pad,
       grid: { color: COLORS.grid },
-      title: { display: true, text: isRate ? flat('全投资 IRR（%）', 'Project IRR (%)', ' / ') : oneLine(labelUnitPair(npvNames.label, npvNames.label_en, inMoney('money', money)), ' / ') },
+      title: { display: true, text: isRate ? problemTexts({ code: 'page.irr_axis' }).filter(Boolean).join(' / ') : oneLine(labelUnitPair(npvNames.label, npvNames.label_en, inMoney('money', money)), ' / ') },
       ticks: { callback: (v) => (isRate ? fmtNum(v, 1) + '%' : fmtNum(v, 0)) },
     },
     y: { grid: { display: false }, stacked: true },

@@ -2,7 +2,7 @@
 // loan-tenor sensitivity. Amounts are in the display currency of the answer;
 // `money` is its money descriptor, from which every unit text is rendered.
 import { esc } from './escape.js';
-import { bi, markup, tr } from './lang.js';
+import { bi, markup } from './lang.js';
 import { inMoney, labelUnitPair } from './units.js';
 import { metricNames, presetSettings } from './schema_fields.js';
 import { messageText, problemHtml } from './problems.js';
@@ -37,7 +37,7 @@ export function renderScenarios(container, rows, current, money) {
   container.innerHTML = `<div class="scroll"><table class="grid compare-table" data-compare="scenarios">
     <thead><tr><th>${bi('情景', 'Scenario')}</th>${cols.map((c) => `<th>${head(c)}</th>`).join('')}</tr></thead>
     <tbody>${rows.map((r) => `<tr class="${r.name === current ? 'current' : ''}">
-      <th scope="row">${bi(r.name, r.name_en)}${r.name === current ? `<span class="tag">${esc(tr('当前', 'current'))}</span>` : ''}${presetNote(r)}</th>
+      <th scope="row">${bi(r.name, r.name_en)}${r.name === current ? `<span class="tag">${esc(messageText('page.current'))}</span>` : ''}${presetNote(r)}</th>
       ${cols.map((c) => `<td class="num">${esc(r[c[0]])}</td>`).join('')}</tr>`).join('')}</tbody></table></div>
     <p class="table-note">${problemHtml({ code: 'page.scenarios_note', args: { unit: inMoney('money', money) } })}</p>`;
 }

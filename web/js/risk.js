@@ -175,15 +175,17 @@ export function renderResult(container, result, chosen) {
   };
   const stats = (name) => result.metrics.find((m) => m.metric === name) || {};
   const counted = (code, runs) => (runs > 0 ? `<div class="r-fact-note">${problemHtml({ code, args: { runs: fmtNum(runs, 0) } })}</div>` : '');
-  const fact = (zh, en, value, cls = '', note = '') => `<div class="fact"><div class="f-lbl">${bi(zh, en)}</div><b class="${cls}">${esc(value)}</b>${note}</div>`;
+  // A fact's label: a [zh, en] pair, or a message code of the catalog.
+  const factLabel = (zh, en) => (en === null ? problemHtml({ code: zh }) : bi(zh, en));
+  const fact = (zh, en, value, cls = '', note = '') => `<div class="fact"><div class="f-lbl">${factLabel(zh, en)}</div><b class="${cls}">${esc(value)}</b>${note}</div>`;
   const facts = [
     ['有效次数', 'Valid runs', `${fmtNum(result.valid, 0)} / ${fmtNum(result.runs, 0)}`, ''],
     ['超出范围', 'Out of range', fmtNum(result.out_of_range, 0), ''],
     ['模型拒绝', 'Rejected', fmtNum(result.rejected, 0), ''],
     ['随机种子', 'Seed', String(result.seed), ''],
-    ['资本金 IRR 低于门槛的概率', 'Probability equity IRR below hurdle', share(result.below.equity_irr, `${fmtNum(result.hurdle, 2)}%`, over.equity_irr), 'r-below-irr',
+    ['page.risk_below_irr', null, share(result.below.equity_irr, `${fmtNum(result.hurdle, 2)}%`, over.equity_irr), 'r-below-irr',
       counted('risk.no_irr_below', stats('equity_irr').minus_inf)],
-    ['最小 DSCR 低于约束的概率', 'Probability min DSCR below covenant', share(result.below.min_dscr, fmtNum(result.covenant, 2), over.min_dscr), 'r-below-dscr',
+    ['page.risk_below_dscr', null, share(result.below.min_dscr, fmtNum(result.covenant, 2), over.min_dscr), 'r-below-dscr',
       counted('risk.no_service_above', stats('min_dscr').plus_inf)],
   ];
   container.innerHTML = `<div class="risk-facts">${facts.map((f) => fact(...f)).join('')}</div>
